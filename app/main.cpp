@@ -1,0 +1,2 @@
+#include <cstdio>
+int main() { std::puts("pgw52"); return 0; }

@@ -1,0 +1,41 @@
+#include <gtest/gtest.h>
+
+#include "data/fields.hpp"
+
+using namespace pgw52;
+
+TEST(Fields, StringIsBlankPaddedAndCut) {
+  Str<5> s;
+  s.set("ab");
+  EXPECT_EQ(std::string(s.b, 5), "ab   ");
+  s.set("abcdefg");
+  EXPECT_EQ(std::string(s.b, 5), "abcde");
+  EXPECT_EQ(s.clipped(), "abcde");
+}
+
+TEST(Fields, CStringKeepsItsTerminatorInsideItsBytes) {
+  CStr<21> c;
+  c.set(std::string(30, 'x'));
+  EXPECT_EQ(c.view().size(), 20u);
+  EXPECT_EQ(c.b[20], '\0');
+}
+
+TEST(Fields, TextRules) {
+  EXPECT_TRUE(same_text("N ", "N"));
+  EXPECT_FALSE(same_text("n", "N"));
+  EXPECT_TRUE(same_text_nocase("email  ", "EMAIL"));
+  EXPECT_EQ(upper_1252("d\xe9jalo"), "D\xc9JALO");
+}
+
+TEST(Fields, DayNumbersRoundTrip) {
+  const Long n = day_number(2024, 3, 5);
+  const Ymd d = calendar_date(n);
+  EXPECT_EQ(d.year, 2024);
+  EXPECT_EQ(d.month, 3);
+  EXPECT_EQ(d.day, 5);
+  EXPECT_EQ(iso_date(n), "2024-03-05");
+  Long back = 0;
+  ASSERT_TRUE(parse_iso_date("2024-03-05", back));
+  EXPECT_EQ(back, n);
+  EXPECT_FALSE(parse_iso_date("2024-13-05", back));
+}
