@@ -1,0 +1,95 @@
+#include "data/cp1252.hpp"
+
+#include <array>
+#include <cstdint>
+
+namespace pgw52 {
+namespace {
+
+// Code points of the bytes 0x80 to 0x9F; the unassigned ones keep their C1 value.
+constexpr std::array<char32_t, 32> kHigh = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+char32_t code_point(unsigned char b) {
+  if (b >= 0x80 && b <= 0x9F) return kHigh[b - 0x80];
+  return b;
+}
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += char(c);
+  } else if (c < 0x800) {
+    out += char(0xC0 | (c >> 6));
+    out += char(0x80 | (c & 0x3F));
+  } else {
+    out += char(0xE0 | (c >> 12));
+    out += char(0x80 | ((c >> 6) & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  }
+}
+
+int byte_of(char32_t c) {
+  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return int(c);
+  for (std::size_t i = 0; i < kHigh.size(); ++i)
+    if (kHigh[i] == c) return int(0x80 + i);
+  return -1;
+}
+
+}  // namespace
+
+std::string to_utf8(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char ch : s) append_utf8(out, code_point(static_cast<unsigned char>(ch)));
+  return out;
+}
+
+std::string to_cp1252(std::string_view s, bool* lossless) {
+  std::string out;
+  out.reserve(s.size());
+  bool ok = true;
+  for (std::size_t i = 0; i < s.size();) {
+    const unsigned char b = static_cast<unsigned char>(s[i]);
+    char32_t c = 0;
+    std::size_t len = 0;
+    if (b < 0x80) {
+      c = b;
+      len = 1;
+    } else if ((b & 0xE0) == 0xC0) {
+      c = b & 0x1F;
+      len = 2;
+    } else if ((b & 0xF0) == 0xE0) {
+      c = b & 0x0F;
+      len = 3;
+    } else if ((b & 0xF8) == 0xF0) {
+      c = b & 0x07;
+      len = 4;
+    }
+    bool valid = len > 0 && i + len <= s.size();
+    for (std::size_t k = 1; valid && k < len; ++k) {
+      const unsigned char cb = static_cast<unsigned char>(s[i + k]);
+      if ((cb & 0xC0) != 0x80) valid = false;
+      c = (c << 6) | (cb & 0x3F);
+    }
+    if (!valid) {
+      out += '?';
+      ok = false;
+      ++i;
+      continue;
+    }
+    const int byte = byte_of(c);
+    if (byte < 0) {
+      out += '?';
+      ok = false;
+    } else {
+      out += char(byte);
+    }
+    i += len;
+  }
+  if (lossless) *lossless = ok;
+  return out;
+}
+
+}  // namespace pgw52

@@ -1,0 +1,18 @@
+// Conversion between the single-byte Windows-1252 text of record buffers and
+// the UTF-8 text that the database holds.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace pgw52 {
+
+// Every Windows-1252 byte has a UTF-8 form (the five unassigned bytes map to
+// the C1 controls of the same number), so this direction never loses anything.
+std::string to_utf8(std::string_view cp1252);
+
+// Characters that Windows-1252 cannot hold become '?'; `lossless` tells
+// whether that happened (or the input was not valid UTF-8).
+std::string to_cp1252(std::string_view utf8, bool* lossless = nullptr);
+
+}  // namespace pgw52

@@ -1,0 +1,55 @@
+// Globals of the data module that the caller of the check run sets and the
+// run reads or writes, and the settings kept by the system-services library.
+#pragma once
+
+#include <vector>
+
+#include "data/records.hpp"
+
+namespace pgw52 {
+
+struct GLO_Globals {
+  std::vector<QGCIG_Record> QGCIG;  // selected orders, read by position from 1
+  CStr<100> STRING99;               // first character "0" = posting run
+  CStr<21> CIAUSR;                  // company of the user
+  Long FECHA = 0;
+  Long HORA = 0;
+  Long TREG = 0;
+  Byte GlobalRequest = 0;
+  Byte GlobalResponse = 0;
+
+  GLO_Globals() {
+    STRING99.clear();
+    CIAUSR.clear();
+  }
+};
+
+struct KVT_Settings {
+  Str<25> PROCESO;
+  Str<12> APLICACION;
+  CStr<31> USUARIO;
+  Str<9> DESTINO;
+  Str<30> SAVPRINTER;
+  CStr<31> GENPRINT;
+  Str<60> TMPFILE;
+  Short NCOPIAS = 1;
+  Byte SLCFONT = 0;
+  Str<20> TYPEFACE;
+  Long FONTSIZE = 0;
+  Long FONTCOLOR = 0;
+  Long FONTSTYLE = 0;
+  Byte LANDSCAPE = 0;
+
+  KVT_Settings() {
+    PROCESO.clear();
+    APLICACION.clear();
+    USUARIO.clear();
+    DESTINO.clear();
+    SAVPRINTER.clear();
+    GENPRINT.clear();
+    TMPFILE.clear();
+    TYPEFACE.clear();
+  }
+};
+
+}  // namespace pgw52

@@ -1,0 +1,56 @@
+// A database connection of the data module: the part that differs between
+// the embedded SQLite file and a shared PostgreSQL server. Statements use "?"
+// for parameters; texts are UTF-8.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace pgw52 {
+
+enum class Step { Row, Done, Error };
+enum class Backend { SQLite, PostgreSQL };
+
+class Statement {
+ public:
+  virtual ~Statement() = default;
+  virtual void reset() = 0;  // ready to bind and step again; the bindings are cleared
+  virtual void bind_null(int index) = 0;  // indexes from 1
+  virtual void bind_text(int index, std::string_view utf8) = 0;
+  virtual void bind_int(int index, std::int64_t value) = 0;
+  virtual void bind_real(int index, double value) = 0;
+  virtual Step step() = 0;
+  virtual int column_count() const = 0;
+  virtual std::string column_name(int column) const = 0;  // columns from 0
+  virtual bool column_null(int column) const = 0;
+  virtual std::string column_text(int column) const = 0;
+  virtual std::int64_t column_int(int column) const = 0;
+  virtual double column_real(int column) const = 0;
+  virtual std::int64_t changes() const = 0;  // rows changed by the last step of an INSERT/UPDATE/DELETE
+};
+
+class Connection {
+ public:
+  virtual ~Connection() = default;
+  virtual Backend backend() const = 0;
+  // A statement ready to run, or nullptr with last_error() telling why.
+  virtual std::unique_ptr<Statement> prepare(std::string_view sql) = 0;
+  // Runs statements without results (schema); false with last_error() on failure.
+  virtual bool execute(std::string_view sql) = 0;
+  // Transactions: begin waits at most `wait_ms` for the other writers.
+  virtual bool begin(int wait_ms) = 0;
+  virtual bool commit() = 0;
+  virtual bool rollback() = 0;
+  virtual bool in_transaction() const = 0;
+  virtual bool table_exists(std::string_view table) = 0;
+  virtual std::string last_error() const = 0;
+};
+
+// Opens the database named by `target`: a file path (SQLite) or a
+// postgresql:// connection URI. nullptr with `error` set when it cannot.
+// With create = false a missing SQLite file is an error.
+std::unique_ptr<Connection> open_connection(const std::string& target, bool create, std::string& error);
+
+}  // namespace pgw52

@@ -1,0 +1,115 @@
+// The shared data module: record buffers of every database file, file and
+// relation managers, key fetches, SQL statements whose rows arrive in a
+// record buffer, appends, transactions, and the error of the last operation.
+// It works over a Connection, so the run never knows which database is behind it.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/globals.hpp"
+#include "data/records.hpp"
+#include "services/catalogue.hpp"
+#include "services/connection.hpp"
+
+namespace pgw52 {
+
+// Error codes of the last operation.
+inline constexpr int kNoError = 0;
+inline constexpr int kRecordNotFound = 35;
+inline constexpr int kFileBusy = 37;
+inline constexpr int kDatabaseError = 90;
+
+// Operations where a test can make a call fail (the data module's fault seam).
+enum class Operation { Fetch, Get, Sql, Next, Append, Begin, Commit, Rollback };
+
+class DataModule {
+ public:
+  explicit DataModule(std::unique_ptr<Connection> connection);
+  ~DataModule();
+  DataModule(const DataModule&) = delete;
+  DataModule& operator=(const DataModule&) = delete;
+
+  // Globals of the calling thread.
+  GLO_Globals GLO;
+  KVT_Settings KVT;
+
+  // Record buffers.
+  CIG_Record CIG;
+  CIGT_Record CIGT;
+  CIGD_Record CIGD;
+  PRO_Record PRO;
+  BCO_Record BCO;
+  BCU_Record BCU;
+  FCT_Record FCT;
+  FPF_Record FPF;
+  CUE_Record CUE;
+  RRU_Record RRU;
+  MCH_Record MCH;
+  BCT_Record BCT;
+  VSV_Record VSV;
+  PRM_Record PRM;
+  SEQ_Record SECUENCIA;
+
+  void* buffer(File f);
+  void clear(File f);
+
+  // Relation managers open a file (and count how often); file managers make it usable.
+  void open_relation(File f);
+  void close_relation(File f);
+  void make_ready(File f);
+  int open_count(File f) const { return open_[static_cast<int>(f)]; }
+  bool ready(File f) const { return ready_[static_cast<int>(f)]; }
+
+  // Fetch by the file's key from the key fields in its buffer: 0 = found,
+  // whole record in the buffer. The plain fetch leaves the outcome in error_code().
+  int fetch(File f);
+  void get(File f);
+
+  // Runs an SQL statement on a file; its rows then arrive one per next().
+  void exec_sql(File f, std::string_view statement_1252);
+  int next(File f);  // 0 while a row was delivered into the buffer
+
+  // Adds the buffer as a new record. A run error log line written while a
+  // transaction is open is kept aside and written right after the
+  // transaction ends, so it outlives a rollback and keeps its order.
+  void append(File f);
+
+  // Transaction over the files named; waits at most `wait_seconds` for them.
+  void begin(int wait_seconds, std::initializer_list<File> files);
+  void commit();
+  void rollback();
+  bool in_transaction() const;
+
+  int error_code() const { return error_code_; }
+  const std::string& file_error() const { return file_error_; }
+
+  Connection& connection() { return *connection_; }
+  // A statement prepared once and kept for reuse (posting and services use it).
+  Statement* cached(const std::string& sql_utf8);
+
+  // Test seam: returning true makes that operation fail with kDatabaseError.
+  std::function<bool(Operation, File)> fault;
+
+ private:
+  struct SqlCursor;
+  bool faulted(Operation op, File f);
+  void set_error(int code, std::string text);
+  void flush_error_log();
+  void end_cursors();
+  void write_error_log_line(const std::string& utf8);
+
+  std::unique_ptr<Connection> connection_;
+  std::map<std::string, std::unique_ptr<Statement>> statements_;
+  std::vector<std::unique_ptr<SqlCursor>> cursors_;
+  std::vector<std::string> pending_log_;
+  int open_[kFileCount] = {};
+  bool ready_[kFileCount] = {};
+  int error_code_ = 0;
+  std::string file_error_;
+};
+
+}  // namespace pgw52

@@ -1,0 +1,92 @@
+#include "services/field_binding.hpp"
+
+#include <cstring>
+
+#include "data/cp1252.hpp"
+
+namespace pgw52 {
+namespace {
+
+template <class T>
+T load(const void* buffer, const FieldDesc& f) {
+  T v;
+  std::memcpy(&v, static_cast<const char*>(buffer) + f.offset, sizeof(T));
+  return v;
+}
+template <class T>
+void store(void* buffer, const FieldDesc& f, T v) {
+  std::memcpy(static_cast<char*>(buffer) + f.offset, &v, sizeof(T));
+}
+
+std::string_view text_of(const void* buffer, const FieldDesc& f) {
+  const char* p = static_cast<const char*>(buffer) + f.offset;
+  if (f.kind == Kind::CString) return clip(std::string_view(p, ::strnlen(p, f.size - 1)));
+  return clip(std::string_view(p, f.size));
+}
+
+void store_text(void* buffer, const FieldDesc& f, std::string_view s) {
+  char* p = static_cast<char*>(buffer) + f.offset;
+  const std::size_t room = f.kind == Kind::CString ? f.size - 1 : f.size;
+  const std::size_t n = std::min(room, s.size());
+  std::memcpy(p, s.data(), n);
+  std::memset(p + n, f.kind == Kind::CString ? 0 : ' ', f.size - n);
+}
+
+}  // namespace
+
+void bind_field(Statement& st, int index, const FieldDesc& f, const void* buffer) {
+  switch (f.kind) {
+    case Kind::String:
+    case Kind::CString:
+      st.bind_text(index, to_utf8(text_of(buffer, f)));
+      break;
+    case Kind::Byte: st.bind_int(index, load<Byte>(buffer, f)); break;
+    case Kind::Short: st.bind_int(index, load<Short>(buffer, f)); break;
+    case Kind::Long:
+    case Kind::Time: st.bind_int(index, load<Long>(buffer, f)); break;
+    case Kind::Real: st.bind_real(index, load<Real>(buffer, f)); break;
+    case Kind::Date: st.bind_text(index, iso_date(load<Long>(buffer, f))); break;
+    case Kind::Filler: break;
+  }
+}
+
+void read_column(const Statement& st, int c, const FieldDesc& f, void* buffer) {
+  if (st.column_null(c)) {
+    std::memset(static_cast<char*>(buffer) + f.offset, f.kind == Kind::String ? ' ' : 0, f.size);
+    return;
+  }
+  switch (f.kind) {
+    case Kind::String:
+    case Kind::CString: store_text(buffer, f, to_cp1252(st.column_text(c))); break;
+    case Kind::Byte: store<Byte>(buffer, f, Byte(st.column_int(c))); break;
+    case Kind::Short: store<Short>(buffer, f, Short(st.column_int(c))); break;
+    case Kind::Long:
+    case Kind::Time: store<Long>(buffer, f, Long(st.column_int(c))); break;
+    case Kind::Real: store<Real>(buffer, f, st.column_real(c)); break;
+    case Kind::Date: {
+      Long n = 0;
+      if (!parse_iso_date(st.column_text(c), n)) n = 0;
+      store<Long>(buffer, f, n);
+      break;
+    }
+    case Kind::Filler: break;
+  }
+}
+
+std::string column_definition(const FieldDesc& f, Backend backend) {
+  const bool pg = backend == Backend::PostgreSQL;
+  switch (f.kind) {
+    case Kind::String:
+    case Kind::CString:
+    case Kind::Date: return "TEXT NOT NULL DEFAULT ''";
+    case Kind::Byte:
+    case Kind::Short:
+    case Kind::Long:
+    case Kind::Time: return pg ? "BIGINT NOT NULL DEFAULT 0" : "INTEGER NOT NULL DEFAULT 0";
+    case Kind::Real: return pg ? "DOUBLE PRECISION NOT NULL DEFAULT 0" : "REAL NOT NULL DEFAULT 0";
+    case Kind::Filler: break;
+  }
+  return {};
+}
+
+}  // namespace pgw52

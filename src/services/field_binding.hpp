@@ -1,0 +1,16 @@
+// Moving values between record buffers (Windows-1252, packed) and statement
+// parameters and result columns (UTF-8), field by field from the dictionary.
+#pragma once
+
+#include "data/dictionary.hpp"
+#include "services/connection.hpp"
+
+namespace pgw52 {
+
+void bind_field(Statement& st, int index, const FieldDesc& f, const void* buffer);
+void read_column(const Statement& st, int column, const FieldDesc& f, void* buffer);
+
+// The SQL type and default value of a field's column.
+std::string column_definition(const FieldDesc& f, Backend backend);
+
+}  // namespace pgw52

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "support/test_database.hpp"
+
+using namespace pgw52;
+using pgw52::test::TestDatabase;
+
+namespace {
+
+class DataModuleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    db_.sql(
+        "INSERT INTO BCO (BANCO, DESCRIPCION) VALUES ('01', 'Banco Uno');"
+        "INSERT INTO BCU (BANCO, SUCURSAL, DESCRIPCION) VALUES ('01', 'CENTRO', 'Centro');"
+        "INSERT INTO PRO (IDTERCERO, RAZONSOCIAL, EMAIL, BANCO) VALUES ('900', 'Peñas & Cía', 'a@b.co', '01');"
+        "INSERT INTO CIGD (CNSCIG, CNSFCT, BANCO, VALOR) VALUES ('O''1', 'F2', '01', 20.5);"
+        "INSERT INTO CIGD (CNSCIG, CNSFCT, BANCO, VALOR) VALUES ('O''1', 'F1', '02', 10);"
+        "INSERT INTO CIGD (CNSCIG, CNSFCT, BANCO, VALOR) VALUES ('O', 'F9', '03', 1);");
+    dm_ = db_.module();
+  }
+  TestDatabase db_;
+  std::unique_ptr<DataModule> dm_;
+};
+
+TEST_F(DataModuleTest, FetchByKeyFillsTheWholeRecordOrReportsNotFound) {
+  dm_->clear(File::PRO);
+  dm_->PRO.IDTERCERO = "900";
+  ASSERT_EQ(dm_->fetch(File::PRO), 0);
+  EXPECT_EQ(dm_->PRO.RAZONSOCIAL.str(), "Pe\xf1" "as & C\xed" "a");  // Windows-1252 in the buffer
+  EXPECT_EQ(dm_->PRO.BANCO.str(), "01");
+
+  dm_->clear(File::BCU);
+  dm_->BCU.BANCO = "01";
+  dm_->BCU.SUCURSAL = "NORTE";
+  EXPECT_NE(dm_->fetch(File::BCU), 0);
+  dm_->BCU.SUCURSAL = "CENTRO";
+  dm_->get(File::BCU);
+  EXPECT_EQ(dm_->error_code(), 0);
+  EXPECT_EQ(dm_->BCU.DESCRIPCION.str(), "Centro");
+}
+
+TEST_F(DataModuleTest, SqlRowsArriveInTheRecordBufferByColumnName) {
+  dm_->exec_sql(File::CIGD, "SELECT * FROM CIGD  WHERE CIGD.CNSCIG = 'O''1' ORDER BY CIGD.CNSCIG,CIGD.CNSFCT   ");
+  ASSERT_EQ(dm_->error_code(), 0) << dm_->file_error();
+  std::vector<std::string> seen;
+  while (dm_->next(File::CIGD) == 0) seen.push_back(dm_->CIGD.CNSFCT.str() + "/" + dm_->CIGD.BANCO.str());
+  EXPECT_EQ(seen, (std::vector<std::string>{"F1/02", "F2/01"}));
+  EXPECT_EQ(dm_->CIGD.CNSFCT.str(), "F2");  // the last row stays in the buffer
+  EXPECT_DOUBLE_EQ(dm_->CIGD.VALOR, 20.5);
+}
+
+TEST_F(DataModuleTest, ARefusedStatementGivesAnErrorCodeAndText) {
+  dm_->exec_sql(File::CIGD, "SELECT * FROM NOSUCHTABLE");
+  EXPECT_NE(dm_->error_code(), 0);
+  EXPECT_FALSE(dm_->file_error().empty());
+  EXPECT_NE(dm_->next(File::CIGD), 0);
+  dm_->exec_sql(File::CIGD, "SELECT * FROM CIGD; DELETE FROM CIGD");
+  EXPECT_NE(dm_->error_code(), 0);
+}
+
+TEST_F(DataModuleTest, ErrorLogLineOutlivesTheRollbackInTheOrderWritten) {
+  dm_->begin(1, {File::MCH, File::CIG});
+  ASSERT_EQ(dm_->error_code(), 0);
+  dm_->clear(File::MCH);
+  dm_->MCH.MCPCNS = "O'1";
+  dm_->append(File::MCH);
+  dm_->RRU.MENSAJE = "PRIMERA";
+  dm_->append(File::RRU);
+  dm_->RRU.MENSAJE = "SEGUNDA";
+  dm_->append(File::RRU);
+  dm_->rollback();
+
+  auto c = db_.connect();
+  auto st = c->prepare("SELECT MENSAJE FROM RRU ORDER BY ID");
+  std::vector<std::string> lines;
+  while (st->step() == Step::Row) lines.push_back(st->column_text(0));
+  EXPECT_EQ(lines, (std::vector<std::string>{"PRIMERA", "SEGUNDA"}));
+  auto mch = c->prepare("SELECT count(*) FROM MCH");
+  ASSERT_EQ(mch->step(), Step::Row);
+  EXPECT_EQ(mch->column_int(0), 0);
+}
+
+TEST_F(DataModuleTest, CommittedWorkStaysAndASecondWriterWaitsAtMostItsTimeOut) {
+  dm_->begin(1, {File::MCH});
+  dm_->clear(File::MCH);
+  dm_->MCH.MCPCNS = "X";
+  dm_->append(File::MCH);
+
+  auto other = db_.module();
+  const auto t0 = std::chrono::steady_clock::now();
+  other->begin(1, {File::MCH});
+  const auto waited = std::chrono::steady_clock::now() - t0;
+  if (other->error_code() == 0) {
+    other->rollback();  // a server database takes row locks only: nothing to wait for here
+  } else {
+    EXPECT_EQ(other->error_code(), kFileBusy);
+    EXPECT_GE(waited, std::chrono::milliseconds(900));
+    EXPECT_LT(waited, std::chrono::seconds(5));
+  }
+  dm_->commit();
+  EXPECT_EQ(dm_->error_code(), 0);
+
+  other->exec_sql(File::MCH, "SELECT * FROM MCH WHERE MCH.MCPCNS = 'X'");
+  EXPECT_EQ(other->next(File::MCH), 0);
+}
+
+TEST_F(DataModuleTest, FaultSeamMakesTheChosenOperationFail) {
+  dm_->fault = [](Operation op, File f) { return op == Operation::Fetch && f == File::BCO; };
+  dm_->clear(File::BCO);
+  dm_->BCO.BANCO = "01";
+  EXPECT_EQ(dm_->fetch(File::BCO), kDatabaseError);
+  dm_->fault = nullptr;
+  EXPECT_EQ(dm_->fetch(File::BCO), 0);
+}
+
+TEST_F(DataModuleTest, TextThatWindows1252CannotHoldIsNotChangedInTheDatabase) {
+  db_.sql("INSERT INTO BCO (BANCO, DESCRIPCION) VALUES ('07', 'Banco Ωmega')");
+  dm_->clear(File::BCO);
+  dm_->BCO.BANCO = "07";
+  ASSERT_EQ(dm_->fetch(File::BCO), 0);
+  EXPECT_EQ(dm_->BCO.DESCRIPCION.str(), "Banco ?mega");
+  auto c = db_.connect();
+  auto st = c->prepare("SELECT DESCRIPCION FROM BCO WHERE BANCO = '07'");
+  ASSERT_EQ(st->step(), Step::Row);
+  EXPECT_EQ(st->column_text(0), "Banco Ωmega");
+}
+
+}  // namespace

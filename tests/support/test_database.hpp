@@ -1,0 +1,35 @@
+// A real database with the check run's schema for one test: an SQLite file
+// in a temporary folder, or, when PGW52_TEST_POSTGRES names a server, a fresh
+// database on that server.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "services/connection.hpp"
+#include "services/data_module.hpp"
+#include "support/temp_dir.hpp"
+
+namespace pgw52::test {
+
+class TestDatabase {
+ public:
+  TestDatabase();
+  ~TestDatabase();
+  // Where the database is: a file path or a connection URI.
+  const std::string& target() const { return target_; }
+  // A new connection to it, and a data module over a new connection.
+  std::unique_ptr<Connection> connect() const;
+  std::unique_ptr<DataModule> module() const;
+  // Runs statements directly, failing the test when they fail.
+  void sql(const std::string& statements) const;
+  const TempDir& dir() const { return dir_; }
+
+ private:
+  TempDir dir_;
+  std::string target_;
+  std::string pg_admin_;   // server to drop the database on, when on PostgreSQL
+  std::string pg_name_;
+};
+
+}  // namespace pgw52::test
