@@ -62,7 +62,7 @@ struct Str {
   void clear() { std::memset(b, ' ', N); }
   void set(std::string_view s) {
     const std::size_t n = std::min(N, s.size());
-    std::memcpy(b, s.data(), n);
+    if (n) std::memcpy(b, s.data(), n);
     std::memset(b + n, ' ', N - n);
   }
   Str& operator=(std::string_view s) { set(s); return *this; }
@@ -81,7 +81,7 @@ struct CStr {
   void clear() { std::memset(b, 0, N); }
   void set(std::string_view s) {
     const std::size_t n = std::min(N - 1, s.size());
-    std::memcpy(b, s.data(), n);
+    if (n) std::memcpy(b, s.data(), n);
     std::memset(b + n, 0, N - n);
   }
   CStr& operator=(std::string_view s) { set(s); return *this; }

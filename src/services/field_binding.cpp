@@ -28,7 +28,7 @@ void store_text(void* buffer, const FieldDesc& f, std::string_view s) {
   char* p = static_cast<char*>(buffer) + f.offset;
   const std::size_t room = f.kind == Kind::CString ? f.size - 1 : f.size;
   const std::size_t n = std::min(room, s.size());
-  std::memcpy(p, s.data(), n);
+  if (n) std::memcpy(p, s.data(), n);
   std::memset(p + n, f.kind == Kind::CString ? 0 : ' ', f.size - n);
 }
 

@@ -1,0 +1,21 @@
+// The output device choice of the system-services library.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/user_interface.hpp"
+#include "services/data_module.hpp"
+
+namespace pgw52 {
+
+// The destinations offered to the user.
+inline const std::vector<std::string> kDestinations = {"Impresora", "Disco", "Archivo", "MetaFile", "Email"};
+
+// With a destination given in advance nothing is asked; otherwise the user
+// chooses. Leaves the choice in KVT:DESTINO and GlobalResponse = 1; a
+// cancelled choice (or nobody to ask) leaves KVT:PROCESO blank and
+// GlobalResponse = 2.
+void O_GETDEV(DataModule& db, UserInterface& ui, const std::optional<std::string>& preset);
+
+}  // namespace pgw52
