@@ -22,7 +22,7 @@ void append_piece(Str<100>& line, std::string_view piece) {
 std::string_view observation_line(std::string_view text) {
   text = clip(text);
   text = text.substr(0, std::min(text.size(), kObservationWidth));
-  if (text.empty() || static_cast<unsigned char>(text[0]) < ' ') return {};
+  if (text.empty() || static_cast<unsigned char>(text[0]) < ' ') return "";
   return text;
 }
 
@@ -72,7 +72,7 @@ void PARTIR_OBSERVACIONES(std::string_view observaciones, Long& ENTERS,
       OBSERVACIONES[i].clear();
       continue;
     }
-    const std::string_view from = s < text.size() ? text.substr(s) : std::string_view{};
+    const std::string_view from = s < text.size() ? text.substr(s) : std::string_view("");
     const std::size_t p = from.find(kCarriageReturn);  // none on the last line
     OBSERVACIONES[i] = observation_line(from.substr(0, p));
     s += (p == std::string_view::npos ? from.size() : p) + 2;
