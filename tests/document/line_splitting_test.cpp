@@ -63,6 +63,8 @@ TEST(LineSplitting, DescriptionBreaksAfterCommasWithinNinetyPerLine) {
       // First comma past 90: line 1 stays blank; past 180: lines 1 and 2 stay blank.
       {rep(94, 'A') + ", B", {"", rep(94, 'A') + ", B"}},
       {rep(200, 'A') + ", B", {"", "", rep(100, 'A')}},
+      // A comma exactly at 90 still ends line 1, and the text after it follows on line 1.
+      {rep(89, 'A') + ", B" + rep(10, 'C'), {rep(89, 'A') + ", B" + rep(8, 'C')}},
       // A piece that overflows loses its end, and later pieces are lost with it.
       {rep(30, 'X') + ", " + rep(120, 'Y') + ", " + rep(20, 'Z'),
        {rep(30, 'X') + ",", " " + rep(99, 'Y')}},
