@@ -10,6 +10,7 @@ namespace pgw52 {
 
 struct GLO_Globals {
   std::vector<QGCIG_Record> QGCIG;  // selected orders, read by position from 1
+  QGCIG_Record QGCIG_ENTRY;         // the current entry of QGCIG
   CStr<100> STRING99;               // first character "0" = posting run
   CStr<21> CIAUSR;                  // company of the user
   Long FECHA = 0;
@@ -21,7 +22,12 @@ struct GLO_Globals {
   GLO_Globals() {
     STRING99.clear();
     CIAUSR.clear();
+    QGCIG_ENTRY.CNS.clear();
+    QGCIG_ENTRY.TIPO.clear();
   }
+  // Makes entry `position` (from 1) the current entry.
+  void get_qgcig(std::size_t position) { QGCIG_ENTRY = QGCIG.at(position - 1); }
+  bool individual() const { return same_text(QGCIG_ENTRY.TIPO.view(), "N"); }
 };
 
 struct KVT_Settings {

@@ -1,0 +1,15 @@
+// One entry of the run's notice queue QUEEMAIL: one per committed and printed order.
+#pragma once
+
+#include "data/fields.hpp"
+
+namespace pgw52 {
+
+struct QueEmailEntry {
+  CStr<1000> EMAIL;      // supplier's addresses as one text (PRO:EMAIL)
+  LongF NRO;             // position of the order in the selection; entries ascend by it
+  CStr<21> IDTERCERO;
+  CStr<17> COMPROBANTE;  // voucher number of an individual order; blank for a global order
+};
+
+}  // namespace pgw52

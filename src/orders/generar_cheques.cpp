@@ -1,0 +1,212 @@
+#include "orders/generar_cheques.hpp"
+
+#include <string>
+
+#include "document/line_splitting.hpp"
+#include "orders/cargar_detalle.hpp"
+#include "orders/lineas_contables.hpp"
+#include "orders/run_settings.hpp"
+
+namespace pgw52 {
+namespace {
+
+// An order that failed: its reason into the run error log, its work undone.
+void fail(OrderContext& ctx, const std::string& text) {
+  log_error(ctx.db, text);
+  ctx.LOC.ERROR = 1;
+  ctx.db.rollback();
+}
+
+void reset_order(OrderContext& ctx) {
+  LOC_Record& L = ctx.LOC;
+  ctx.QCIG.clear();
+  L.NETO = 0;
+  L.VR_CUENTA.fill(0);
+  for (auto& l : L.DESCRIPCION2) l.clear();
+  for (auto& c : L.CUENTA) c.clear();
+  L.DESCRIPCION.clear();
+  L.CUENTA_PRO.clear();
+  L.N_CHEQUE.clear();
+  for (auto& o : L.OBSERVACIONES) o.clear();
+  for (auto& t : L.TIPO) t.clear();
+  for (auto& d : L.DCS_CUE) d.clear();
+  L.N_CBTE.clear();
+  L.CBTE_CNT.clear();
+  clear_record(DTO_Desc, &ctx.DTO);
+  AJUSTES_A_DTO(ctx.CTR, ctx.DTO);
+  ctx.QMCH.clear();
+  ctx.QMCH1.clear();
+  ctx.QMCH2.clear();
+}
+
+// Step 5: the order itself. False when it is not in the database.
+bool find_order(OrderContext& ctx, const std::string& K) {
+  DataModule& db = ctx.db;
+  db.clear(File::CIG);
+  if (db.GLO.individual()) {
+    db.CIG.CNSCIG = K;
+    if (db.fetch(File::CIG) != kNoError) {
+      fail(ctx, "ERROR ORDEN NO ENCONTRADA PARA CONSECUTIVO " + K);
+      return false;
+    }
+    ctx.LOC.N_CBTE = db.CIG.N_CBTE.clipped();
+  } else {
+    db.CIGT.CNSCIGT = K;
+    if (db.fetch(File::CIGT) != kNoError) {
+      fail(ctx, "ERROR ORDEN GLOBAL NO ENCONTRADA PARA CONSECUTIVO " + K);
+      return false;
+    }
+    ctx.LOC.N_CBTE = db.CIGT.N_CBTE.clipped();
+  }
+  return true;
+}
+
+void show_progress(OrderContext& ctx) {
+  ++ctx.CTR.HALLADAS;
+  ctx.db.GLO.TREG = Long((long long)ctx.CTR.HALLADAS * 100 / ctx.selected);
+  ctx.hooks.progress_line("Generando Cheques " + std::to_string(ctx.db.GLO.TREG));
+  ctx.hooks.ACTUALIZAR_PROGRESO();
+  ctx.hooks.redraw();
+}
+
+// Steps 7 to 13: third party, its bank, and the payee and account texts.
+bool payee_texts(OrderContext& ctx) {
+  DataModule& db = ctx.db;
+  LOC_Record& L = ctx.LOC;
+  const std::string id = db.GLO.individual() ? db.CIG.IDTERCERO.str() : db.CIGT.IDTERCERO.str();
+  db.clear(File::PRO);
+  db.PRO.IDTERCERO = id;
+  db.get(File::PRO);
+  if (db.error_code() != kNoError) {
+    fail(ctx, "TERCERO " + id + " NO ENCONTRADO");
+    return false;
+  }
+  db.clear(File::BCO);
+  db.BCO.BANCO = db.PRO.BANCO.view();
+  db.fetch(File::BCO);  // a missing bank leaves its name blank
+  L.DSC_TERCERO = db.PRO.RAZONSOCIAL.clipped();
+  const std::string bank_name = db.BCO.DESCRIPCION.str();
+  if (!db.PRO.CUENTA.blank())
+    L.CUENTA_PRO = db.PRO.CUENTA.str() + " - " + bank_name;
+  else
+    L.CUENTA_PRO = bank_name;
+  if (!L.CUENTA_PRO.blank()) {
+    if (same_text(db.PRO.TIPO_CTA.view(), "D"))
+      L.CUENTA_PRO = upper_1252(L.CUENTA_PRO.clipped()) + " - CUENTA CORRIENTE";
+    else if (same_text(db.PRO.TIPO_CTA.view(), "S"))
+      L.CUENTA_PRO = upper_1252(L.CUENTA_PRO.clipped()) + " - CUENTA DE AHORRO";
+  }
+  L.RAZONSOCIAL = "*** " + std::string(L.DSC_TERCERO.clipped()) + " **********";
+  L.BENEFICIARIO.clear();
+  if (db.GLO.individual() && same_text(db.CIG.OTRO_BENEF.view(), "1")) {
+    L.BENEFICIARIO = db.CIG.BENEFICIARIO.clipped();
+    L.RAZONSOCIAL = "*** " + std::string(L.BENEFICIARIO.clipped()) + " **********";
+  }
+  return true;
+}
+
+// Step 18: the paying bank of the detail lines.
+bool paying_bank(OrderContext& ctx) {
+  DataModule& db = ctx.db;
+  const std::string banco = db.CIGD.BANCO.str();
+  db.clear(File::BCO);
+  db.BCO.BANCO = banco;
+  if (db.fetch(File::BCO) != kNoError) {
+    fail(ctx, "BANCO " + banco + " NO ENCONTRADO");
+    return false;
+  }
+  ctx.LOC.BCO_DESCRIPCION = db.BCO.DESCRIPCION.view().substr(0, 30);
+  return true;
+}
+
+void queue_notice(OrderContext& ctx) {
+  DataModule& db = ctx.db;
+  QueEmailEntry e;
+  e.EMAIL.clear();
+  e.IDTERCERO.clear();
+  e.COMPROBANTE.clear();
+  e.EMAIL = db.PRO.EMAIL.view();
+  e.NRO = ctx.CTR.POSICION;
+  e.IDTERCERO = db.PRO.IDTERCERO.view();
+  e.COMPROBANTE = db.CIG.N_CBTE.view();
+  // Positions only grow, so appending keeps the queue in ascending NRO.
+  ctx.QUEEMAIL.push_back(e);
+}
+
+// Step 20 for a sound order.
+void commit_and_print(OrderContext& ctx, const std::string& K) {
+  DataModule& db = ctx.db;
+  db.commit();
+  if (db.error_code() != kNoError) {
+    // Nothing is printed for an order whose work did not reach the database.
+    log_error(db, "ERROR ORDEN " + K + " NO CONFIRMADA: " + std::string(clip(db.file_error())));
+    ctx.LOC.ERROR = 1;
+    return;
+  }
+  PARTIR_OBSERVACIONES(db.CIG.OBSERVACIONES.view(), ctx.LOC.ENTERS, ctx.LOC.OBSERVACIONES);
+  ctx.hooks.print_detail();
+  ctx.QMCH.clear();
+  ctx.QMCH1.clear();
+  ctx.QMCH2.clear();
+  queue_notice(ctx);
+}
+
+void process_order(OrderContext& ctx) {
+  DataModule& db = ctx.db;
+  LOC_Record& L = ctx.LOC;
+  const std::string K = db.GLO.QGCIG_ENTRY.CNS.str();
+  L.ERROR = 0;
+  db.begin(1, kOrderFiles);
+  if (db.error_code() != kNoError) {
+    // The files stay locked by another run: the order is left for a later run.
+    log_error(db, "ERROR ORDEN " + K + " NO PROCESADA: ARCHIVOS OCUPADOS POR OTRO PROCESO (" +
+                      std::string(clip(db.file_error())) + ")");
+    L.ERROR = 1;
+    return;
+  }
+  reset_order(ctx);
+  if (!find_order(ctx, K)) return;
+  show_progress(ctx);
+  if (!payee_texts(ctx)) return;
+  db.clear(File::CIGD);  // an order without detail rows carries nothing of the previous one
+  CARGAR_DETALLE(ctx);
+  if (L.ERROR == 1) {
+    db.rollback();
+    return;
+  }
+  if (same_text(L.IMPRIME.view(), "0")) {
+    L.ERROR = ctx.CONT_CIG(ctx.QCIG, ctx.QMCH, ctx.DTO);
+    L.N_CBTE = ctx.DTO.N_CBTE.clipped();
+    L.N_CHEQUE = ctx.DTO.N_CHEQUE.clipped();
+  }
+  L.NETO = db.GLO.individual() ? Real(db.CIG.VALOR) : Real(db.CIGT.VALOR);
+  CAMPOS_CHEQUE(FECHA_PAGO(db.GLO.QGCIG_ENTRY.TIPO.view(), db.CIG.FECHA, db.CIGT.FECHA), L.NETO, ctx.RPT, L.VALOR,
+                ctx.LINMNT1, ctx.LINMNT2, ctx.VLRNET);
+  if (!paying_bank(ctx)) return;
+  PARTIR_DESCRIPCION(L.DESCRIPCION, L.DESCRIPCION2);
+  LINEAS_CONTABLES(ctx);
+  if (L.ERROR == 0)
+    commit_and_print(ctx, K);
+  else
+    db.rollback();
+}
+
+}  // namespace
+
+void GENERAR_CHEQUES(OrderContext& ctx) {
+  clear_record(DTO_Desc, &ctx.DTO);
+  LEER_AJUSTES_CONTABLES(ctx.db, ctx.CTR);
+  const std::size_t count = ctx.db.GLO.QGCIG.size();
+  for (std::size_t pos = 1; pos <= count; ++pos) {
+    if (ctx.hooks.cancel_requested()) {
+      ctx.hooks.tell_user("Generacion cancelada: " + std::to_string(count - pos + 1) +
+                          " ordenes no procesadas");
+      break;
+    }
+    ctx.CTR.POSICION = Long(pos);
+    ctx.db.GLO.get_qgcig(pos);
+    process_order(ctx);
+  }
+}
+
+}  // namespace pgw52

@@ -1,0 +1,61 @@
+// What the order cycle works on: the run's working data, the data module, and
+// the run's hooks for progress, printing and posting.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "data/queemail.hpp"
+#include "data/working.hpp"
+#include "document/check_fields.hpp"
+#include "services/data_module.hpp"
+
+namespace pgw52 {
+
+struct QMCH2_Record {
+  CStr<21> CUENTA;
+  CStr<81> NOMCUENTA;
+  Real VALOR = 0;
+  CStr<3> TIPO;
+  Real PORCENTAJE = 0;
+};
+
+// The run's side of the order cycle.
+class CycleHooks {
+ public:
+  virtual ~CycleHooks() = default;
+  virtual void progress_line(std::string_view text) = 0;  // ?PROGRESS:USERSTRING
+  virtual void ACTUALIZAR_PROGRESO() = 0;
+  virtual void redraw() = 0;
+  virtual bool cancel_requested() = 0;          // the user asked to stop between two orders
+  virtual void print_detail() = 0;              // one detail of the check report
+  virtual void tell_user(std::string_view text) = 0;  // a note on the run's console, not a message box
+};
+
+// The posting routine: 0 = posted.
+using PostingRoutine =
+    std::function<Byte(std::vector<QCIG_Record>& QCIG, std::vector<QMCH_Record>& QMCH, DTO_Record& DTO)>;
+
+struct OrderContext {
+  DataModule& db;
+  LOC_Record& LOC;
+  DTO_Record& DTO;
+  CheckDate& RPT;
+  Str<18>& VLRNET;
+  Str<100>& LINMNT1;
+  Str<100>& LINMNT2;
+  std::vector<QCIG_Record>& QCIG;
+  std::vector<QMCH_Record>& QMCH;
+  std::vector<QMCH1_Record>& QMCH1;
+  std::vector<QMCH2_Record>& QMCH2;
+  std::vector<QueEmailEntry>& QUEEMAIL;
+  CTR_Block& CTR;
+  Long& selected;  // number of selected orders
+  CycleHooks& hooks;
+  PostingRoutine CONT_CIG;
+};
+
+// Appends one line to the run error log (cut or blank-padded to 1500 characters).
+void log_error(DataModule& db, std::string_view text);
+
+}  // namespace pgw52

@@ -1,0 +1,275 @@
+#include "services/cont_cig.hpp"
+
+#include <cmath>
+#include <map>
+#include <string>
+
+#include "data/cp1252.hpp"
+
+namespace pgw52 {
+namespace {
+
+struct PaidLine {
+  std::string cnsfct;     // Windows-1252
+  Real valor = 0;
+  std::string cuenta;     // payable account of the invoice
+  std::string idtercero;  // third party of the invoice
+  std::string factura;
+};
+
+struct Order {
+  bool individual;
+  std::string table;      // CIG or CIGT
+  std::string key;        // CNSCIG or CNSCIGT
+  std::string cns;        // Windows-1252
+  std::string idtercero;
+  Long fecha;
+  Real valor;
+};
+
+struct Failure {
+  Byte code;
+  std::string text;
+};
+
+Order current_order(DataModule& db) {
+  if (db.GLO.individual())
+    return {true, "CIG", "CNSCIG", db.CIG.CNSCIG.str(), db.CIG.IDTERCERO.str(), db.CIG.FECHA, db.CIG.VALOR};
+  return {false, "CIGT", "CNSCIGT", db.CIGT.CNSCIGT.str(), db.CIGT.IDTERCERO.str(), db.CIGT.FECHA, db.CIGT.VALOR};
+}
+
+Statement& statement(DataModule& db, const std::string& sql) {
+  Statement* st = db.cached(sql);
+  if (!st) throw Failure{kPostingFault, "ERROR AL CONTABILIZAR: " + to_cp1252(db.connection().last_error())};
+  return *st;
+}
+
+void run(DataModule& db, Statement& st) {
+  const Step r = st.step();
+  st.reset();
+  if (r == Step::Error) throw Failure{kPostingFault, "ERROR AL CONTABILIZAR: " + to_cp1252(db.connection().last_error())};
+}
+
+std::string fault_text(DataModule& db, const Order& o, const std::string& what) {
+  return "ERROR AL CONTABILIZAR ORDEN " + o.cns + ": " + what + " " + to_cp1252(db.connection().last_error());
+}
+
+// Marks the order posted; false when another posting got there first.
+bool mark_posted(DataModule& db, const Order& o) {
+  Statement& st = statement(db, "UPDATE " + o.table + " SET CONTABILIZADO = 1 WHERE " + o.key +
+                                    " = ? AND CONTABILIZADO = 0");
+  st.bind_text(1, to_utf8(o.cns));
+  const Step r = st.step();
+  const auto changed = st.changes();
+  st.reset();
+  if (r == Step::Error) throw Failure{kPostingFault, fault_text(db, o, "ORDEN BLOQUEADA O NO ACTUALIZABLE")};
+  return changed > 0;
+}
+
+std::vector<PaidLine> paid_lines(DataModule& db, const Order& o) {
+  Statement& st = statement(db, "SELECT CNSFCT, VALOR FROM CIGD WHERE " + o.key + " = ? ORDER BY CNSCIG, CNSFCT");
+  st.bind_text(1, to_utf8(o.cns));
+  std::vector<PaidLine> lines;
+  Step r;
+  while ((r = st.step()) == Step::Row) lines.push_back({to_cp1252(st.column_text(0)), st.column_real(1), {}, {}, {}});
+  st.reset();
+  if (r == Step::Error) throw Failure{kPostingFault, fault_text(db, o, "DETALLE NO LEIDO")};
+  for (PaidLine& l : lines) {
+    db.clear(File::FCT);
+    db.FCT.CNSFCT = l.cnsfct;
+    if (db.fetch(File::FCT) != kNoError || db.FCT.CUENTA.blank())
+      throw Failure{kNoPayableAccount, "ERROR FACTURA " + l.cnsfct + " SIN CUENTA CONTABLE POR PAGAR"};
+    l.cuenta = db.FCT.CUENTA.str();
+    l.idtercero = db.FCT.IDTERCERO.blank() ? o.idtercero : db.FCT.IDTERCERO.str();
+    l.factura = db.FCT.N_FACTURA.str();
+  }
+  return lines;
+}
+
+// Next number of a sequence; a sequence that does not exist yet starts at 1.
+Long next_in_sequence(DataModule& db, const Order& o, const std::string& name) {
+  Statement& ins = statement(db, "INSERT INTO SECUENCIA (NOMBRE, ULTIMO) VALUES (?, 0) ON CONFLICT (NOMBRE) DO NOTHING");
+  ins.bind_text(1, to_utf8(name));
+  if (ins.step() == Step::Error) {
+    ins.reset();
+    throw Failure{kPostingFault, fault_text(db, o, "SECUENCIA " + name)};
+  }
+  ins.reset();
+  Statement& up = statement(db, "UPDATE SECUENCIA SET ULTIMO = ULTIMO + 1 WHERE NOMBRE = ?");
+  up.bind_text(1, to_utf8(name));
+  if (up.step() == Step::Error) {
+    up.reset();
+    throw Failure{kPostingFault, fault_text(db, o, "SECUENCIA " + name)};
+  }
+  up.reset();
+  Statement& get = statement(db, "SELECT ULTIMO FROM SECUENCIA WHERE NOMBRE = ?");
+  get.bind_text(1, to_utf8(name));
+  if (get.step() != Step::Row) {
+    get.reset();
+    throw Failure{kPostingFault, fault_text(db, o, "SECUENCIA " + name)};
+  }
+  const Long n = Long(get.column_int(0));
+  get.reset();
+  return n;
+}
+
+Long next_cheque(DataModule& db, const Order& o, const DTO_Record& DTO) {
+  Statement& up = statement(db, "UPDATE BCT SET CHEQUE = CHEQUE + 1 WHERE BANCO = ? AND SUCURSAL = ? AND CTA_BCO = ?");
+  up.bind_text(1, to_utf8(DTO.BANCO.clipped()));
+  up.bind_text(2, to_utf8(DTO.SUCURSAL.clipped()));
+  up.bind_text(3, to_utf8(DTO.CTA_BCO.clipped()));
+  const Step r = up.step();
+  up.reset();
+  if (r == Step::Error) throw Failure{kPostingFault, fault_text(db, o, "CUENTA BANCARIA")};
+  db.clear(File::BCT);
+  db.BCT.BANCO = DTO.BANCO.clipped();
+  db.BCT.SUCURSAL = DTO.SUCURSAL.clipped();
+  db.BCT.CTA_BCO = DTO.CTA_BCO.clipped();
+  if (db.fetch(File::BCT) != kNoError) throw Failure{kPostingFault, fault_text(db, o, "CUENTA BANCARIA")};
+  return db.BCT.CHEQUE;
+}
+
+void update_numbers(DataModule& db, const Order& o, const std::string& voucher, const std::string& cheque) {
+  Statement& a = statement(db, "UPDATE " + o.table + " SET N_CBTE = ? WHERE " + o.key + " = ?");
+  a.bind_text(1, to_utf8(voucher));
+  a.bind_text(2, to_utf8(o.cns));
+  run(db, a);
+  Statement& b = statement(db, "UPDATE CIGD SET N_CHEQUE = ? WHERE " + o.key + " = ?");
+  b.bind_text(1, to_utf8(cheque));
+  b.bind_text(2, to_utf8(o.cns));
+  run(db, b);
+}
+
+struct Voucher {
+  std::string number;
+  std::string cheque;
+  std::string bank_account;  // ledger account credited
+};
+
+MCH_Record movement(DataModule& db, const Order& o, const Voucher& v, const DTO_Record& DTO) {
+  MCH_Record m;
+  clear_record(MCH_Desc, &m);
+  const Ymd d = calendar_date(o.fecha);
+  m.COMPANIA = db.GLO.CIAUSR.clipped();
+  m.ANO = std::to_string(d.year);
+  m.MES = std::to_string(d.month);
+  m.DIA = std::to_string(d.day);
+  m.MCPCNS = o.cns;
+  m.COMPROBANTE = v.number;
+  m.DOCUMENTO = v.cheque;
+  m.FECHACTABLE = o.fecha;
+  m.BANCO_G = DTO.BANCO.clipped();
+  m.SUCURSAL_G = DTO.SUCURSAL.clipped();
+  m.CTA_BCO_G = DTO.CTA_BCO.clipped();
+  m.N_CHEQUE = v.cheque;
+  m.USUARIO = db.KVT.USUARIO.clipped();
+  m.PROGRAMA = "PGW52";
+  m.FECHA_MDF_DATE = today();
+  m.FECHA_MDF_TIME = time_of_day();
+  m.TABLA = o.table;
+  m.CNSTABLA = o.cns;
+  m.PORCENTAJE = 100.0;
+  return m;
+}
+
+void write_movement(DataModule& db, const Order& o, const MCH_Record& m, std::vector<QMCH_Record>& QMCH) {
+  db.MCH = m;
+  db.append(File::MCH);
+  if (db.error_code() != kNoError) throw Failure{kPostingFault, fault_text(db, o, "MOVIMIENTO")};
+  QMCH.push_back(m);
+}
+
+void write_voucher(DataModule& db, const Order& o, const Voucher& v, const DTO_Record& DTO,
+                   const std::vector<PaidLine>& lines, std::vector<QMCH_Record>& QMCH) {
+  Real total = 0;
+  auto debit = [&](const std::string& cuenta, const std::string& tercero, const std::string& detalle, Real valor) {
+    MCH_Record m = movement(db, o, v, DTO);
+    m.CUENTA = cuenta;
+    m.IDTERCERO = tercero;
+    m.DETALLE = detalle;
+    m.VALOR = valor;
+    m.TIPO = "DB";
+    write_movement(db, o, m, QMCH);
+  };
+  if (DTO.DETALLE != 0) {
+    for (const PaidLine& l : lines) {
+      debit(l.cuenta, l.idtercero, "PAGO FACTURA " + l.factura, l.valor);
+      total += l.valor;
+    }
+  } else {
+    std::map<std::string, Real> by_account;
+    std::vector<std::string> order;
+    for (const PaidLine& l : lines) {
+      if (!by_account.count(l.cuenta)) order.push_back(l.cuenta);
+      by_account[l.cuenta] += l.valor;
+    }
+    for (const std::string& c : order) {
+      debit(c, o.idtercero, "PAGO ORDEN " + o.cns, by_account[c]);
+      total += by_account[c];
+    }
+  }
+  MCH_Record credit = movement(db, o, v, DTO);
+  credit.CUENTA = v.bank_account;
+  credit.IDTERCERO = o.idtercero;
+  credit.DETALLE = "CHEQUE " + v.cheque;
+  credit.VALOR = total;
+  credit.TIPO = "CR";
+  write_movement(db, o, credit, QMCH);
+}
+
+Byte post(DataModule& db, std::vector<QMCH_Record>& QMCH, DTO_Record& DTO) {
+  const Order o = current_order(db);
+  if (!mark_posted(db, o)) throw Failure{kAlreadyPosted, "ERROR ORDEN " + o.cns + " YA CONTABILIZADA"};
+
+  db.clear(File::BCT);
+  db.BCT.BANCO = DTO.BANCO.clipped();
+  db.BCT.SUCURSAL = DTO.SUCURSAL.clipped();
+  db.BCT.CTA_BCO = DTO.CTA_BCO.clipped();
+  if (DTO.BANCO.blank() || db.fetch(File::BCT) != kNoError)
+    throw Failure{kNoBankAccount, "ERROR CUENTA BANCARIA " + DTO.BANCO.str() + " " + DTO.SUCURSAL.str() + " " +
+                                      DTO.CTA_BCO.str() + " NO ENCONTRADA PARA ORDEN " + o.cns};
+  Voucher v;
+  v.bank_account = db.BCT.CUENTA.str();
+  if (v.bank_account.empty())
+    throw Failure{kNoBankAccount, "ERROR CUENTA BANCARIA " + DTO.BANCO.str() + " " + DTO.SUCURSAL.str() + " " +
+                                      DTO.CTA_BCO.str() + " SIN CUENTA CONTABLE"};
+
+  const std::vector<PaidLine> lines = paid_lines(db, o);
+  Real sum = 0;
+  for (const PaidLine& l : lines) sum += l.valor;
+  if (lines.empty() || std::fabs(sum - o.valor) >= 0.005)
+    throw Failure{kAmountMismatch, "ERROR VALOR DE LA ORDEN " + o.cns + " DIFIERE DE LA SUMA DE SU DETALLE"};
+
+  const std::string sequence =
+      DTO.EGRESO_BCO != 0 ? "EGRESO:" + DTO.BANCO.str() + ":" + DTO.SUCURSAL.str() + ":" + DTO.CTA_BCO.str()
+                          : std::string("EGRESO");
+  const Long number = next_in_sequence(db, o, sequence);
+  v.number = DTO.GEN_EGRESO == 2 ? std::to_string(calendar_date(o.fecha).year) + "-" + std::to_string(number)
+                                 : std::to_string(number);
+  v.cheque = std::to_string(next_cheque(db, o, DTO));
+
+  write_voucher(db, o, v, DTO, lines, QMCH);
+  update_numbers(db, o, v.number, v.cheque);
+  if (o.individual)
+    db.CIG.N_CBTE = v.number;
+  else
+    db.CIGT.N_CBTE = v.number;
+  DTO.N_CBTE = v.number;
+  DTO.N_CHEQUE = v.cheque;
+  return kPosted;
+}
+
+}  // namespace
+
+Byte CONT_CIG(DataModule& db, std::vector<QCIG_Record>&, std::vector<QMCH_Record>& QMCH, DTO_Record& DTO) {
+  try {
+    return post(db, QMCH, DTO);
+  } catch (const Failure& f) {
+    QMCH.clear();
+    db.RRU.MENSAJE = f.text;
+    db.append(File::RRU);
+    return f.code;
+  }
+}
+
+}  // namespace pgw52

@@ -1,0 +1,36 @@
+// Posting of one payment order to the ledger, inside the order's transaction.
+//
+// The order is the current entry of GLO:QGCIG, read from the CIG record (kind
+// "N") or the CIGT record as the order cycle fetched it. Posting
+//  - marks the order posted (an order already posted is refused: nothing is paid twice);
+//  - takes the voucher number from its sequence in table SECUENCIA: one sequence
+//    "EGRESO", or, when DTO:EGRESO_BCO is not 0, one per paying bank account;
+//    DTO:GEN_EGRESO 2 prefixes the number with the year of the payment ("2024-17"),
+//    any other value gives the plain number;
+//  - takes the cheque number from the paying bank account (BCT:CHEQUE + 1);
+//  - writes a balanced voucher to MCH: debits to the payable account of each
+//    invoice paid (FCT:CUENTA), one per detail line carrying the invoice's third
+//    party when DTO:DETALLE is not 0, else one per account with the order's third
+//    party; one credit to the ledger account of the paying bank account (BCT:CUENTA);
+//  - records the voucher number on the order and the cheque number on its detail lines.
+// Every change lies in the order's transaction, so a rollback gives the numbers back.
+// A refusal appends one line to the run error log and returns non-zero.
+#pragma once
+
+#include <vector>
+
+#include "data/working.hpp"
+#include "services/data_module.hpp"
+
+namespace pgw52 {
+
+inline constexpr Byte kPosted = 0;
+inline constexpr Byte kAlreadyPosted = 1;
+inline constexpr Byte kNoBankAccount = 2;
+inline constexpr Byte kAmountMismatch = 3;
+inline constexpr Byte kNoPayableAccount = 4;
+inline constexpr Byte kPostingFault = 5;
+
+Byte CONT_CIG(DataModule& db, std::vector<QCIG_Record>& QCIG, std::vector<QMCH_Record>& QMCH, DTO_Record& DTO);
+
+}  // namespace pgw52
