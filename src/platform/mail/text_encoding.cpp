@@ -78,9 +78,9 @@ std::string base64(std::string_view bytes) {
 
 std::string encode_header_value(std::string_view name, std::string_view value) {
   if (printable_ascii(value)) return std::string(value);
-  // 45 bytes of UTF-8 give 60 characters of base64; with "=?UTF-8?B?" and "?="
-  // an encoded word is at most 72 characters. Characters are never split.
-  constexpr std::size_t kChunk = 45;
+  // 36 bytes of UTF-8 give 48 characters of base64; with "=?UTF-8?B?" and "?="
+  // an encoded word is at most 60 characters. Characters are never split.
+  constexpr std::size_t kChunk = 36;
   std::string out;
   std::size_t line_used = name.size() + 2;  // "Name: "
   std::size_t i = 0;
