@@ -1,0 +1,74 @@
+#include "platform/mail/address_list.hpp"
+
+#include <cstring>
+
+namespace pgw52 {
+namespace {
+
+bool is_separator(char c) { return c == ',' || c == ';' || c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+bool is_atext(char c) {
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+  return c != '\0' && std::strchr("!#$%&'*+/=?^_`{|}~-", c) != nullptr;
+}
+
+bool is_alnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+bool valid_local_part(std::string_view s) {
+  if (s.empty() || s.size() > 64 || s.front() == '.' || s.back() == '.') return false;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '.') {
+      if (s[i + 1] == '.') return false;
+    } else if (!is_atext(s[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool valid_label(std::string_view label) {
+  if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-') return false;
+  for (char c : label)
+    if (!is_alnum(c) && c != '-') return false;
+  return true;
+}
+
+bool valid_domain(std::string_view s) {
+  if (s.empty() || s.size() > 253) return false;
+  int labels = 0;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t dot = s.find('.', start);
+    if (!valid_label(s.substr(start, dot - start))) return false;
+    ++labels;
+    if (dot == std::string_view::npos) break;
+    start = dot + 1;
+  }
+  return labels >= 2;
+}
+
+}  // namespace
+
+bool valid_address(std::string_view a) {
+  const std::size_t at = a.rfind('@');
+  if (at == std::string_view::npos || a.size() > 254) return false;
+  return valid_local_part(a.substr(0, at)) && valid_domain(a.substr(at + 1));
+}
+
+AddressList split_addresses(std::string_view text) {
+  AddressList out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && is_separator(text[i])) ++i;
+    std::size_t j = i;
+    while (j < text.size() && !is_separator(text[j])) ++j;
+    if (j > i) {
+      const std::string piece(text.substr(i, j - i));
+      (valid_address(piece) ? out.addresses : out.malformed).push_back(piece);
+    }
+    i = j;
+  }
+  return out;
+}
+
+}  // namespace pgw52

@@ -1,0 +1,23 @@
+// E-mail addresses as users type them: one text holding several addresses.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pgw52 {
+
+struct AddressList {
+  std::vector<std::string> addresses;  // well-formed addresses, in the order typed
+  std::vector<std::string> malformed;  // pieces that are not an address
+};
+
+// Splits a text at commas, semicolons and blanks (tabs and line ends too) and
+// checks every piece.
+AddressList split_addresses(std::string_view text);
+
+// A plain address local@domain: the local part a dot-atom of ASCII characters,
+// the domain at least two labels of letters, digits and inner hyphens.
+bool valid_address(std::string_view address);
+
+}  // namespace pgw52

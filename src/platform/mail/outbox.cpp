@@ -1,0 +1,149 @@
+#include "platform/mail/outbox.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace fs = std::filesystem;
+
+namespace pgw52 {
+namespace {
+
+constexpr int kNumberDigits = 8;
+
+bool is_message_name(const std::string& name) {
+  return name.size() > 4 && name[0] != '.' && name.compare(name.size() - 4, 4, ".eml") == 0;
+}
+
+// The sequence number that starts a message name; 0 when it has none.
+unsigned number_of(const std::string& name) {
+  unsigned n = 0;
+  for (std::size_t i = 0; i < name.size() && name[i] >= '0' && name[i] <= '9'; ++i) n = n * 10 + unsigned(name[i] - '0');
+  return n;
+}
+
+unsigned highest_number_in(const fs::path& folder) {
+  unsigned highest = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    if (is_message_name(it->path().filename().string()))
+      highest = std::max(highest, number_of(it->path().filename().string()));
+  return highest;
+}
+
+std::string numbered_name(unsigned n) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%0*u.eml", kNumberDigits, n);
+  return buf;
+}
+
+// A hidden temporary file in `folder` holding `content`, flushed to disk.
+bool write_temporary(const fs::path& folder, std::string_view content, fs::path& temp, std::string& error) {
+  std::string pattern = (folder / ".tmp-XXXXXX").string();
+  const int fd = ::mkstemp(pattern.data());
+  if (fd < 0) {
+    error = "no se puede escribir en " + folder.string() + ": " + std::strerror(errno);
+    return false;
+  }
+  std::size_t done = 0;
+  while (done < content.size()) {
+    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += std::size_t(n);
+  }
+  const bool ok = done == content.size() && ::fsync(fd) == 0;
+  const int saved = errno;
+  ::close(fd);
+  if (!ok) {
+    ::unlink(pattern.c_str());
+    error = "no se puede escribir en " + folder.string() + ": " + std::strerror(saved);
+    return false;
+  }
+  temp = pattern;
+  return true;
+}
+
+bool ensure_folder(const fs::path& folder, std::string& error) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) error = "no se puede crear la carpeta " + folder.string() + ": " + ec.message();
+  return !ec;
+}
+
+}  // namespace
+
+fs::path reason_path(const fs::path& eml) { return fs::path(eml.string() + ".err"); }
+
+bool write_file_whole(const fs::path& target, std::string_view content, std::string& error) {
+  fs::path temp;
+  if (!write_temporary(target.parent_path(), content, temp, error)) return false;
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
+    error = "no se puede escribir " + target.string() + ": " + std::strerror(errno);
+    ::unlink(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+Outbox::Outbox(fs::path dir) : dir_(std::move(dir)) {}
+
+unsigned Outbox::next_number() const {
+  return std::max({highest_number_in(dir_), highest_number_in(sent_dir()), highest_number_in(failed_dir())}) + 1;
+}
+
+bool Outbox::store(std::string_view eml, fs::path& stored, std::string& error) {
+  fs::path temp;
+  if (!ensure_folder(dir_, error) || !write_temporary(dir_, eml, temp, error)) return false;
+  // link() never replaces a file, so a name taken meanwhile by another run is skipped.
+  for (unsigned n = next_number();; ++n) {
+    const fs::path target = dir_ / numbered_name(n);
+    if (::link(temp.c_str(), target.c_str()) == 0) {
+      ::unlink(temp.c_str());
+      stored = target;
+      return true;
+    }
+    if (errno != EEXIST) {
+      error = "no se puede guardar el mensaje en " + dir_.string() + ": " + std::strerror(errno);
+      ::unlink(temp.c_str());
+      return false;
+    }
+  }
+}
+
+std::vector<fs::path> Outbox::pending() const {
+  std::vector<fs::path> out;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec))
+    if (it->is_regular_file() && is_message_name(it->path().filename().string())) out.push_back(it->path());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+bool Outbox::record_reason(const fs::path& eml, std::string_view reason, std::string& error) {
+  return write_file_whole(reason_path(eml), std::string(reason) + "\n", error);
+}
+
+bool Outbox::move_into(const fs::path& eml, const fs::path& folder, std::string& error) {
+  if (!ensure_folder(folder, error)) return false;
+  const fs::path target = folder / eml.filename();
+  if (::rename(eml.c_str(), target.c_str()) != 0) {
+    error = "no se puede mover " + eml.string() + " a " + folder.string() + ": " + std::strerror(errno);
+    return false;
+  }
+  ::unlink(reason_path(eml).c_str());
+  return true;
+}
+
+bool Outbox::move_to_sent(const fs::path& eml, std::string& error) { return move_into(eml, sent_dir(), error); }
+
+bool Outbox::move_to_failed(const fs::path& eml, std::string_view reason, std::string& error) {
+  if (!ensure_folder(failed_dir(), error)) return false;
+  if (!write_file_whole(reason_path(failed_dir() / eml.filename()), std::string(reason) + "\n", error)) return false;
+  return move_into(eml, failed_dir(), error);
+}
+
+}  // namespace pgw52

@@ -1,0 +1,48 @@
+// The outbox folder: one .eml file per notice, named by sequence number so that
+// the names sort in sending order ("00000001.eml", ...). Beside a message that
+// could not be sent lies its reason, NAME.eml.err. Delivered messages move to
+// the subfolder "sent", refused ones (with their reason) to "failed".
+// Every file appears whole: it is written under a hidden temporary name first.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pgw52 {
+
+class Outbox {
+ public:
+  explicit Outbox(std::filesystem::path dir);
+
+  const std::filesystem::path& dir() const { return dir_; }
+  std::filesystem::path sent_dir() const { return dir_ / "sent"; }
+  std::filesystem::path failed_dir() const { return dir_ / "failed"; }
+
+  // Stores a message under the next free sequence number.
+  bool store(std::string_view eml, std::filesystem::path& stored, std::string& error);
+
+  // The messages waiting to be sent, in name order.
+  std::vector<std::filesystem::path> pending() const;
+
+  // Records why the message is still waiting (replaces an earlier reason).
+  bool record_reason(const std::filesystem::path& eml, std::string_view reason, std::string& error);
+  bool move_to_sent(const std::filesystem::path& eml, std::string& error);
+  bool move_to_failed(const std::filesystem::path& eml, std::string_view reason, std::string& error);
+
+ private:
+  unsigned next_number() const;
+  bool move_into(const std::filesystem::path& eml, const std::filesystem::path& folder, std::string& error);
+
+  std::filesystem::path dir_;
+};
+
+// The reason file that belongs to a message: NAME.eml.err.
+std::filesystem::path reason_path(const std::filesystem::path& eml);
+
+// Writes a whole file: a hidden temporary file in the same folder, flushed to
+// disk, then renamed into place (replacing `target`).
+bool write_file_whole(const std::filesystem::path& target, std::string_view content, std::string& error);
+
+}  // namespace pgw52

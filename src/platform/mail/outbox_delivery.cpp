@@ -1,0 +1,76 @@
+#include "platform/mail/outbox_delivery.hpp"
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/mail/smtp_password.hpp"
+
+namespace fs = std::filesystem;
+
+namespace pgw52 {
+namespace {
+
+bool read_whole(const fs::path& file, std::string& content) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream buf;
+  buf << in.rdbuf();
+  content = buf.str();
+  return true;
+}
+
+void note_filing_trouble(SendOutcome& outcome, const std::string& error) {
+  outcome.reason += (outcome.reason.empty() ? "" : "; ") + error;
+}
+
+}  // namespace
+
+SendOutcome deliver_from_outbox(Outbox& outbox, const MailSettings& settings, const std::string& password,
+                                const fs::path& eml) {
+  std::string content;
+  if (!read_whole(eml, content)) return {SendStatus::Retry, "no se puede leer " + eml.string()};
+  SendOutcome outcome = send_message(settings, password, content);
+  std::string error;
+  bool filed = true;
+  switch (outcome.status) {
+    case SendStatus::Sent: filed = outbox.move_to_sent(eml, error); break;
+    case SendStatus::Retry: filed = outbox.record_reason(eml, outcome.reason, error); break;
+    case SendStatus::Refused: filed = outbox.move_to_failed(eml, outcome.reason, error); break;
+  }
+  if (!filed) note_filing_trouble(outcome, error);
+  return outcome;
+}
+
+int send_outbox(const MailSettings& settings, std::ostream& report) {
+  if (settings.smtp_url.empty()) {
+    report << "No se puede enviar: mail.smtp_url no esta definido\n";
+    return 2;
+  }
+  if (settings.outbox.empty()) {
+    report << "No se puede enviar: mail.outbox no esta definido\n";
+    return 2;
+  }
+  std::string password, error;
+  if (!smtp_password(settings, password, error)) {
+    report << "No se puede enviar: " << error << "\n";
+    return 2;
+  }
+  Outbox outbox(settings.outbox);
+  int sent = 0, waiting = 0, refused = 0;
+  for (const fs::path& eml : outbox.pending()) {
+    const SendOutcome outcome = deliver_from_outbox(outbox, settings, password, eml);
+    const std::string name = eml.filename().string();
+    switch (outcome.status) {
+      case SendStatus::Sent: ++sent; report << "enviado " << name << "\n"; break;
+      case SendStatus::Retry: ++waiting; report << "pendiente " << name << ": " << outcome.reason << "\n"; break;
+      case SendStatus::Refused:
+        ++refused;
+        report << "rechazado " << name << " (guardado en failed/): " << outcome.reason << "\n";
+        break;
+    }
+  }
+  report << sent << " enviados, " << waiting << " pendientes, " << refused << " rechazados\n";
+  return waiting == 0 && refused == 0 ? 0 : 1;
+}
+
+}  // namespace pgw52

@@ -1,0 +1,27 @@
+// Sending of the messages kept in the outbox, and filing of each result:
+// delivered -> "sent/", not taken now -> stays with NAME.eml.err, refused ->
+// "failed/" with its reason. A message is never deleted.
+#pragma once
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+
+#include "platform/mail/mail_settings.hpp"
+#include "platform/mail/outbox.hpp"
+#include "platform/mail/smtp_sender.hpp"
+
+namespace pgw52 {
+
+// Sends one message of the outbox and files it by the outcome. `outcome.reason`
+// also tells when the filing itself failed (the message then stays where it was).
+SendOutcome deliver_from_outbox(Outbox& outbox, const MailSettings& settings, const std::string& password,
+                                const std::filesystem::path& eml);
+
+// `pgw52 outbox send`: sends every pending message of the outbox in name order,
+// one report line per message and a closing count. Returns 0 when every message
+// was delivered (or none was waiting), 1 when some stay pending or were
+// refused, 2 when the settings do not allow sending at all.
+int send_outbox(const MailSettings& settings, std::ostream& report);
+
+}  // namespace pgw52

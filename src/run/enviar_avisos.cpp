@@ -1,0 +1,71 @@
+#include "run/enviar_avisos.hpp"
+
+#include <cstdio>
+
+namespace pgw52 {
+namespace {
+
+constexpr int kStockIcon = 4;
+
+struct NoticeSettings {
+  Byte automatic = 0;  // automatic flag
+  CStr<255> sender;    // sender address
+};
+
+NoticeSettings read_notice_settings(AvisosContext& ctx) {
+  NoticeSettings s;
+  s.automatic = Byte(whole_number(ctx.LEERVSV("RPT:AutoEmail", 1, "Generar Email de Pagos Automatico", "Numerica", "1")));
+  s.sender = ctx.LEERVSV("RPT:DirEnviaPago", 1, "Direccion que Remite Email de Pagos", "Alfanumerica", "");
+  return s;
+}
+
+void send_notice(const QueEmailEntry& entry, const NoticeSettings& s, AvisosContext& ctx) {
+  CStr<255> subject;
+  subject = "Pago de Facturas con Comprobante No. " + std::string(entry.COMPROBANTE.clipped());
+  CStr<1000> recipients;
+  recipients = entry.EMAIL.clipped();
+  Str<255> attachment;
+  attachment = notice_page_base(ctx.tmpfile, entry.NRO) + ".wmf";
+
+  if (s.sender.blank()) {
+    ctx.message("Defina el Email del Remiten del Correo", "Revise la Variable RPT:DirEnviaPago", kStockIcon);
+    return;
+  }
+  if (recipients.blank()) {
+    ctx.message("Defina el Email del Proveedor", "Email del Proveedor No Encontrado", kStockIcon);
+    return;
+  }
+  if (ctx.mail)
+    ctx.mail->O_ENVIARMAIL(s.automatic, ctx.company, recipients.clipped(), s.sender.clipped(), subject.clipped(),
+                           attachment.clipped(), ctx.proceso, 0);
+}
+
+}  // namespace
+
+Long whole_number(std::string_view text) {
+  text = left_trim(text);
+  bool negative = false;
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
+    negative = text[0] == '-';
+    text.remove_prefix(1);
+  }
+  long long value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') break;
+    value = std::min(value * 10 + (c - '0'), 2147483647LL);
+  }
+  return Long(negative ? -value : value);
+}
+
+std::string notice_page_base(std::string_view tmpfile, Long nro) {
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%03ld", long(nro));
+  return std::string(tmpfile) + "_aviso" + digits;
+}
+
+void ENVIAR_AVISOS(const std::vector<QueEmailEntry>& QUEEMAIL, AvisosContext& ctx) {
+  const NoticeSettings settings = read_notice_settings(ctx);
+  for (const QueEmailEntry& entry : QUEEMAIL) send_notice(entry, settings, ctx);
+}
+
+}  // namespace pgw52

@@ -1,0 +1,46 @@
+// ENVIAR_AVISOS: the payment notices of an "Email" run, one per entry of the
+// notice queue QUEEMAIL, through the mail routine O_ENVIARMAIL.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/fields.hpp"
+#include "services/o_enviarmail.hpp"
+
+namespace pgw52 {
+
+// One entry of the run's notice queue QUEEMAIL.
+struct QueEmailEntry {
+  CStr<1000> EMAIL;  // supplier's addresses as one text (PRO:EMAIL)
+  LongF NRO;         // position of the order in the selection; entries ascend by it
+  CStr<21> IDTERCERO;
+  CStr<17> COMPROBANTE;
+};
+
+struct AvisosContext {
+  std::function<std::string(std::string_view name, Byte flag, std::string_view description,
+                            std::string_view type_word, std::string_view default_value)>
+      LEERVSV;
+  std::function<void(std::string_view text, std::string_view caption, int icon)> message;  // modal message box
+  std::string company;  // GLO:CIAUSR
+  std::string tmpfile;  // KVT:TMPFILE without trailing blanks
+  std::string proceso;  // KVT:PROCESO, 25 characters with trailing blanks
+  MailService* mail = nullptr;
+};
+
+// Reads "RPT:AutoEmail" and "RPT:DirEnviaPago" once, then handles every entry
+// in queue order.
+void ENVIAR_AVISOS(const std::vector<QueEmailEntry>& QUEEMAIL, AvisosContext& ctx);
+
+// The name, without extension, of the page that the order cycle renders for the
+// notice of one order: tmpfile + "_aviso" + nro in at least three digits.
+std::string notice_page_base(std::string_view tmpfile, Long nro);
+
+// A text read as a whole number the way the system converts it: leading blanks,
+// an optional sign, the digits up to the first other character; 0 when none.
+Long whole_number(std::string_view text);
+
+}  // namespace pgw52

@@ -1,0 +1,166 @@
+#include "services/o_enviarmail.hpp"
+
+#include <vector>
+
+#include "platform/mail/address_list.hpp"
+#include "platform/mail/notice_message.hpp"
+#include "platform/mail/outbox.hpp"
+#include "platform/mail/outbox_delivery.hpp"
+#include "platform/mail/smtp_password.hpp"
+#include "platform/mail/text_encoding.hpp"
+
+namespace fs = std::filesystem;
+
+namespace pgw52 {
+namespace {
+
+struct Draft {
+  NoticeMessage message;
+  std::vector<std::string> problems;
+};
+
+std::string joined(const std::vector<std::string>& items, std::string_view separator) {
+  std::string out;
+  for (const auto& s : items) out += (out.empty() ? "" : std::string(separator)) + s;
+  return out;
+}
+
+bool ends_with_wmf(std::string_view name) {
+  return name.size() > 4 && same_text_nocase(name.substr(name.size() - 4), ".wmf");
+}
+
+// The files to attach: the named one, and for a page copy (.wmf) its PDF.
+std::vector<std::string> attachment_files(std::string_view attachment) {
+  std::vector<std::string> files;
+  if (attachment.empty()) return files;
+  files.emplace_back(attachment);
+  if (ends_with_wmf(attachment)) files.push_back(std::string(attachment.substr(0, attachment.size() - 4)) + ".pdf");
+  return files;
+}
+
+std::string body_text(const std::string& company, const std::string& subject) {
+  return company + "\n\n" +
+         "Le informamos el pago de facturas con el comprobante indicado en el asunto de este mensaje:\n" + subject +
+         "\n\nAdjuntamos la copia del cheque y del comprobante de egreso.\n\n"
+         "Este mensaje fue generado autom\xC3\xA1ticamente.\n";
+}
+
+void add_sender(Draft& d, std::string_view sender) {
+  const AddressList list = split_addresses(sender);
+  if (list.addresses.size() == 1 && list.malformed.empty()) {
+    d.message.from = list.addresses.front();
+  } else {
+    d.message.from = single_line(sender);
+    d.problems.push_back("remitente mal formado: '" + std::string(sender) + "'");
+  }
+}
+
+void add_recipients(Draft& d, std::string_view recipients) {
+  const AddressList list = split_addresses(recipients);
+  d.message.to = list.addresses;
+  // Kept in To as typed, so that the stored message shows what must be corrected.
+  d.message.to.insert(d.message.to.end(), list.malformed.begin(), list.malformed.end());
+  if (!list.malformed.empty()) d.problems.push_back("direccion mal formada: " + joined(list.malformed, ", "));
+  if (list.addresses.empty() && list.malformed.empty()) d.problems.push_back("no hay destinatarios");
+}
+
+void add_attachments(Draft& d, std::string_view attachment) {
+  for (const auto& file : attachment_files(attachment)) {
+    std::error_code ec;
+    if (fs::is_regular_file(file, ec))
+      d.message.attachments.push_back(file);
+    else
+      d.problems.push_back("falta el adjunto " + file);
+  }
+}
+
+}  // namespace
+
+MailService::MailService(MailSettings settings, Report report)
+    : settings_(std::move(settings)), report_(std::move(report)) {}
+
+void MailService::tell(const std::string& line) {
+  if (report_) report_(line);
+}
+
+NoticeResult MailService::O_ENVIARMAIL(Byte automatic, std::string_view company, std::string_view recipients,
+                                       std::string_view sender, std::string_view subject,
+                                       std::string_view attachment, std::string_view /*proceso*/,
+                                       Byte /*flag*/) noexcept {
+  try {
+    return notice(automatic, company, recipients, sender, subject, attachment);
+  } catch (const std::exception& e) {
+    tell(std::string("Aviso de pago no enviado: ") + e.what());
+  }
+  return {};
+}
+
+NoticeResult MailService::notice(Byte automatic, std::string_view company, std::string_view recipients,
+                                 std::string_view sender, std::string_view subject, std::string_view attachment) {
+  Draft d;
+  add_sender(d, clip(sender));
+  add_recipients(d, clip(recipients));
+  add_attachments(d, clip(attachment));
+  d.message.subject = utf8_from_1252(clip(subject));
+  d.message.body = body_text(utf8_from_1252(clip(company)), d.message.subject);
+  const std::string who = std::string(clip(recipients));
+
+  NoticeResult result;
+  std::string eml, error;
+  Outbox outbox(settings_.outbox);
+  if (settings_.outbox.empty()) error = "mail.outbox no esta definido";
+  if (!error.empty() || !compose_message(d.message, eml, error) || !outbox.store(eml, result.file, error)) {
+    result.reason = error;
+    tell("Aviso de pago a " + who + " no guardado: " + error);
+    return result;
+  }
+  if (!d.problems.empty()) {
+    result.status = NoticeStatus::Invalid;
+    result.reason = joined(d.problems, "; ");
+    const fs::path failed = outbox.failed_dir() / result.file.filename();
+    if (outbox.move_to_failed(result.file, result.reason, error)) result.file = failed;
+    tell("Aviso de pago a " + who + " no enviado: " + result.reason + "; guardado en " + result.file.string());
+    return result;
+  }
+  if (settings_.transport != "smtp" && settings_.transport != "outbox") {
+    result.status = NoticeStatus::Pending;
+    result.reason = "mail.transport desconocido: '" + settings_.transport + "'";
+    outbox.record_reason(result.file, result.reason, error);
+    tell("Aviso de pago a " + who + " no enviado: " + result.reason + "; queda en " + result.file.string());
+    return result;
+  }
+  if (automatic == 0 || settings_.transport != "smtp") {
+    result.status = NoticeStatus::Queued;
+    return result;
+  }
+  NoticeResult sent = send_now(result.file);
+  if (sent.status != NoticeStatus::Sent)
+    tell("Aviso de pago a " + who + " no enviado: " + sent.reason + "; queda en " + sent.file.string());
+  return sent;
+}
+
+NoticeResult MailService::send_now(const fs::path& stored) {
+  Outbox outbox(settings_.outbox);
+  NoticeResult result{NoticeStatus::Pending, stored, {}};
+  std::string password, filing_error;
+  if (!smtp_password(settings_, password, result.reason)) {
+    outbox.record_reason(stored, result.reason, filing_error);
+    return result;
+  }
+  const SendOutcome outcome = deliver_from_outbox(outbox, settings_, password, stored);
+  result.reason = outcome.reason;
+  switch (outcome.status) {
+    case SendStatus::Sent:
+      result.status = NoticeStatus::Sent;
+      result.file = outbox.sent_dir() / stored.filename();
+      break;
+    case SendStatus::Retry: break;
+    case SendStatus::Refused:
+      result.status = NoticeStatus::Refused;
+      result.file = outbox.failed_dir() / stored.filename();
+      break;
+  }
+  return result;
+}
+
+}  // namespace pgw52

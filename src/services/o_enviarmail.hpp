@@ -1,0 +1,59 @@
+// O_ENVIARMAIL, the mail routine of the system-services library: one payment
+// notice, sent at once or left in the outbox for review.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "data/fields.hpp"
+#include "platform/mail/mail_settings.hpp"
+
+namespace pgw52 {
+
+enum class NoticeStatus {
+  Sent,       // delivered; the message is in the outbox's "sent/"
+  Queued,     // in the outbox for the user to review and send (`pgw52 outbox send`)
+  Pending,    // sending failed for now; in the outbox with its reason, sent again later
+  Refused,    // the server refused it for good; in "failed/" with the reason
+  Invalid,    // the notice itself is wrong (address, attachment); in "failed/" with the reason
+  NotStored,  // the message could not even be written; the reason was reported
+};
+
+struct NoticeResult {
+  NoticeStatus status = NoticeStatus::NotStored;
+  std::filesystem::path file;  // where the message lies now
+  std::string reason;
+};
+
+class MailService {
+ public:
+  using Report = std::function<void(std::string_view line)>;
+
+  // settings.outbox must be resolved (see default_outbox_dir).
+  MailService(MailSettings settings, Report report);
+
+  // automatic != 0 with transport "smtp": sent at once. Otherwise kept in the
+  // outbox. The recipients are addresses separated by commas, semicolons or
+  // blanks; the attachment is a file name, and for a ".wmf" page the PDF of the
+  // same name is attached too. Texts are Windows-1252. `proceso` and `flag`
+  // are accepted as the run passes them and do not change the notice.
+  // Never throws; every problem is reported in one line.
+  NoticeResult O_ENVIARMAIL(Byte automatic, std::string_view company, std::string_view recipients = {},
+                            std::string_view sender = {}, std::string_view subject = {},
+                            std::string_view attachment = {}, std::string_view proceso = {}, Byte flag = 0) noexcept;
+
+  const MailSettings& settings() const { return settings_; }
+
+ private:
+  NoticeResult notice(Byte automatic, std::string_view company, std::string_view recipients, std::string_view sender,
+                      std::string_view subject, std::string_view attachment);
+  NoticeResult send_now(const std::filesystem::path& stored);
+  void tell(const std::string& line);
+
+  MailSettings settings_;
+  Report report_;
+};
+
+}  // namespace pgw52

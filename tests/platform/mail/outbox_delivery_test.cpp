@@ -1,0 +1,117 @@
+#include "platform/mail/outbox_delivery.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "platform/mail/notice_message.hpp"
+#include "support/mail_test_server.hpp"
+
+namespace fs = std::filesystem;
+
+namespace pgw52 {
+namespace {
+
+using test::read_file;
+using test::TempDir;
+using test::TestSmtpServer;
+
+fs::path queue_message(Outbox& outbox, const std::string& to, const std::string& subject) {
+  NoticeMessage m{"pagos@empresa.test", {to}, subject, "Aviso\n", {}};
+  std::string eml, error;
+  fs::path stored;
+  EXPECT_TRUE(compose_message(m, eml, error)) << error;
+  EXPECT_TRUE(outbox.store(eml, stored, error)) << error;
+  return stored;
+}
+
+struct OutboxFixture {
+  TempDir tmp;
+  MailSettings settings;
+  Outbox outbox{tmp.path / "outbox"};
+  std::vector<fs::path> files;
+  OutboxFixture() {
+    settings.transport = "smtp";
+    settings.outbox = outbox.dir().string();
+    for (int i = 1; i <= 3; ++i)
+      files.push_back(queue_message(outbox, "prov" + std::to_string(i) + "@prov.test", "Aviso " + std::to_string(i)));
+  }
+};
+
+TEST(MailSendOutbox, ServerDownKeepsEveryMessageThenDeliversInOrder) {
+  OutboxFixture f;
+  TestSmtpServer probe(f.tmp.path / "probe");
+  const int port = probe.port();
+  probe.stop();
+  f.settings.smtp_url = "smtp://127.0.0.1:" + std::to_string(port);
+
+  std::ostringstream report;
+  EXPECT_EQ(send_outbox(f.settings, report), 1);
+  EXPECT_EQ(f.outbox.pending(), f.files);
+  for (const auto& file : f.files) EXPECT_FALSE(read_file(reason_path(file)).empty());
+  EXPECT_NE(report.str().find("0 enviados, 3 pendientes"), std::string::npos) << report.str();
+
+  TestSmtpServer server(f.tmp.path / "inbox", {.port = port});
+  std::ostringstream report2;
+  EXPECT_EQ(send_outbox(f.settings, report2), 0) << report2.str();
+  const auto got = server.received();
+  ASSERT_EQ(got.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(got[i].headers.at("Subject"), "Aviso " + std::to_string(i + 1));
+    EXPECT_EQ(got[i].rcpt_to, (std::vector<std::string>{"prov" + std::to_string(i + 1) + "@prov.test"}));
+    EXPECT_EQ(got[i].mail_from, "pagos@empresa.test");
+    EXPECT_TRUE(fs::exists(f.outbox.sent_dir() / f.files[i].filename()));
+    EXPECT_FALSE(fs::exists(reason_path(f.files[i])));
+  }
+  EXPECT_TRUE(f.outbox.pending().empty());
+
+  std::ostringstream report3;  // nothing left: nothing sent twice
+  EXPECT_EQ(send_outbox(f.settings, report3), 0);
+  EXPECT_EQ(server.received().size(), 3u);
+}
+
+TEST(MailSendOutbox, RefusalsAreFiledByKind) {
+  struct Case {
+    TestSmtpServer::Options server;
+    bool kept_pending;  // else moved to failed/
+  };
+  const Case cases[] = {
+      {{.reply = 451}, true},
+      {{.reply = 452}, true},
+      {{.drop = true}, true},
+      {{.reply = 550}, false},
+      {{.reply = 554}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("reply " + std::to_string(c.server.reply) + (c.server.drop ? " drop" : ""));
+    OutboxFixture f;
+    TestSmtpServer server(f.tmp.path / "inbox", c.server);
+    f.settings.smtp_url = server.url();
+    std::ostringstream report;
+    EXPECT_EQ(send_outbox(f.settings, report), 1);
+    for (const auto& file : f.files) {
+      const fs::path where = c.kept_pending ? file : f.outbox.failed_dir() / file.filename();
+      ASSERT_TRUE(fs::exists(where)) << where;
+      const std::string reason = read_file(reason_path(where));
+      if (!c.server.drop) {
+        EXPECT_NE(reason.find(std::to_string(c.server.reply)), std::string::npos) << reason;
+      }
+      EXPECT_EQ(fs::exists(file), c.kept_pending);
+    }
+    EXPECT_NE(report.str().find(c.kept_pending ? "pendiente 00000001.eml" : "rechazado 00000001.eml"),
+              std::string::npos)
+        << report.str();
+    EXPECT_TRUE(server.received().empty());
+  }
+}
+
+TEST(MailSendOutbox, MissingServerSettingIsAClearError) {
+  OutboxFixture f;
+  std::ostringstream report;
+  EXPECT_EQ(send_outbox(f.settings, report), 2);
+  EXPECT_NE(report.str().find("mail.smtp_url"), std::string::npos);
+  EXPECT_EQ(f.outbox.pending(), f.files);
+}
+
+}  // namespace
+}  // namespace pgw52

@@ -1,0 +1,66 @@
+#include "platform/mail/outbox.hpp"
+
+#include <gtest/gtest.h>
+
+#include "support/mail_test_server.hpp"
+
+namespace fs = std::filesystem;
+
+namespace pgw52 {
+namespace {
+
+using test::read_file;
+using test::TempDir;
+
+std::vector<std::string> names_in(const fs::path& folder) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(folder)) out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST(MailOutbox, NumbersFollowEveryMessageEverKeptAndNoTemporaryRemains) {
+  TempDir tmp;
+  Outbox outbox(tmp.path / "outbox");
+  fs::path a, b, c;
+  std::string error;
+  ASSERT_TRUE(outbox.store("A", a, error)) << error;
+  ASSERT_TRUE(outbox.store("B", b, error)) << error;
+  ASSERT_TRUE(outbox.move_to_sent(a, error)) << error;
+  ASSERT_TRUE(outbox.move_to_failed(b, "550 no", error)) << error;
+  ASSERT_TRUE(outbox.store("C", c, error)) << error;
+
+  EXPECT_EQ(c.filename(), "00000003.eml");
+  EXPECT_EQ(read_file(c), "C");
+  EXPECT_EQ(names_in(outbox.dir()), (std::vector<std::string>{"00000003.eml", "failed", "sent"}));
+  EXPECT_EQ(names_in(outbox.sent_dir()), (std::vector<std::string>{"00000001.eml"}));
+  EXPECT_EQ(names_in(outbox.failed_dir()), (std::vector<std::string>{"00000002.eml", "00000002.eml.err"}));
+  EXPECT_EQ(read_file(outbox.failed_dir() / "00000002.eml.err"), "550 no\n");
+}
+
+TEST(MailOutbox, PendingInNameOrderWithoutReasonsOrSubfolders) {
+  TempDir tmp;
+  Outbox outbox(tmp.path);
+  std::string error;
+  std::vector<fs::path> stored(12);
+  for (auto& p : stored) ASSERT_TRUE(outbox.store("x", p, error)) << error;
+  ASSERT_TRUE(outbox.record_reason(stored[0], "server down", error)) << error;
+  ASSERT_TRUE(outbox.move_to_sent(stored[5], error)) << error;
+  stored.erase(stored.begin() + 5);
+  EXPECT_EQ(outbox.pending(), stored);
+  EXPECT_EQ(read_file(reason_path(stored[0])), "server down\n");
+}
+
+TEST(MailOutbox, UnwritableFolderIsOneClearErrorAndNoFile) {
+  TempDir tmp;
+  test::write_file(tmp.path / "plainfile", "");
+  Outbox outbox(tmp.path / "plainfile" / "outbox");
+  fs::path p;
+  std::string error;
+  EXPECT_FALSE(outbox.store("x", p, error));
+  EXPECT_NE(error.find("plainfile"), std::string::npos) << error;
+  EXPECT_TRUE(p.empty());
+}
+
+}  // namespace
+}  // namespace pgw52
