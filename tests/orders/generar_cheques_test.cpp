@@ -185,6 +185,7 @@ TEST_F(OrderCycleTest, SettingsAreReadOnceWithTheirDefaultsAndReachPostingAsLowB
 }
 
 TEST_F(OrderCycleTest, AnOrderThatCannotBeginWaitsItsSecondAndIsLoggedWhileTheRunGoesOn) {
+  CycleHarness(db_).run({"N:NOPE"}, false);  // the settings exist before the files are held
   auto holder = db_.connect();
   ASSERT_TRUE(holder->begin(1000));
   ASSERT_TRUE(holder->execute("UPDATE BCT SET CHEQUE = CHEQUE WHERE BANCO = '01'"));
@@ -196,9 +197,9 @@ TEST_F(OrderCycleTest, AnOrderThatCannotBeginWaitsItsSecondAndIsLoggedWhileTheRu
   h.run({"N:OP-0002"}, true);
   release.join();
   const auto log = h.error_log();
-  if (log.empty()) GTEST_SKIP() << "this database takes row locks only; the order did not have to wait";
-  ASSERT_EQ(log.size(), 1u);
-  EXPECT_EQ(log[0].rfind("ERROR ORDEN OP-0002 NO PROCESADA: ARCHIVOS OCUPADOS POR OTRO PROCESO", 0), 0u) << log[0];
+  if (log.size() == 1) GTEST_SKIP() << "this database takes row locks only; the order did not have to wait";
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[1].rfind("ERROR ORDEN OP-0002 NO PROCESADA: ARCHIVOS OCUPADOS POR OTRO PROCESO", 0), 0u) << log[1];
   EXPECT_TRUE(h.printed.empty());
 }
 
