@@ -9,7 +9,7 @@ namespace pgw52 {
 namespace {
 
 constexpr int connect_wait_ms = 5000;
-constexpr double answer_wait_s = 15.0;
+double answer_wait_s = 15.0;
 
 struct HttpClose {
   void operator()(http_t* h) const { httpClose(h); }
@@ -31,12 +31,26 @@ Connection connect(std::string& message) {
   return Connection(http);
 }
 
-struct DestFree {
-  void operator()(cups_dest_t* d) const { cupsFreeDests(1, d); }
+struct IppDelete {
+  void operator()(ipp_t* r) const { ippDelete(r); }
 };
-using Dest = std::unique_ptr<cups_dest_t, DestFree>;
+using Response = std::unique_ptr<ipp_t, IppDelete>;
+
+// Status of an answer; a request that got no answer at all counts as the
+// service being unavailable.
+ipp_status_t answer_status(ipp_t* response) {
+  return response ? ippGetStatusCode(response) : IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
+}
+
+std::string no_answer(ipp_status_t status) {
+  if (status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE)
+    return fmt::format("El servidor de impresoras {} no responde", cupsServer());
+  return fmt::format("El servidor de impresoras respondio con un error: {}", ippErrorString(status));
+}
 
 }  // namespace
+
+void set_cups_answer_wait(double seconds) { answer_wait_s = seconds > 0 ? seconds : 15.0; }
 
 std::string cups_server_name() {
   cupsSetServer(nullptr);  // read CUPS_SERVER and the client configuration afresh
@@ -47,14 +61,18 @@ CupsAnswer cups_default_printer() {
   CupsAnswer a;
   Connection http = connect(a.message);
   if (!http) return a;
-  Dest dest(cupsGetNamedDest(http.get(), nullptr, nullptr));
-  const ipp_status_t status = cupsLastError();
-  if (!dest && status > IPP_STATUS_OK_EVENTS_COMPLETE && status != IPP_STATUS_ERROR_NOT_FOUND) {
-    a.message = fmt::format("El servidor de impresoras no responde: {}", cupsLastErrorString());
+  ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_DEFAULT);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-name");
+  Response response(cupsDoRequest(http.get(), request, "/"));
+  const ipp_status_t status = answer_status(response.get());
+  if (status == IPP_STATUS_ERROR_NOT_FOUND) return a.ok = true, a;  // no default printer
+  if (status > IPP_STATUS_OK_EVENTS_COMPLETE) {
+    a.message = no_answer(status);
     return a;
   }
   a.ok = true;
-  if (dest) a.value = dest->name;
+  if (ipp_attribute_t* n = ippFindAttribute(response.get(), "printer-name", IPP_TAG_NAME))
+    a.value = ippGetString(n, 0, nullptr);
   return a;
 }
 
@@ -63,17 +81,21 @@ CupsAnswer cups_find_printer(std::string_view name) {
   Connection http = connect(a.message);
   if (!http) return a;
   const std::string n(name);
-  Dest dest(cupsGetNamedDest(http.get(), n.c_str(), nullptr));
-  if (!dest) {
-    const ipp_status_t status = cupsLastError();
-    if (status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || status == IPP_STATUS_ERROR_INTERNAL)
-      a.message = fmt::format("El servidor de impresoras no responde: {}", cupsLastErrorString());
-    else
-      a.message = fmt::format("La impresora \"{}\" no existe", n);
-    return a;
+  char uri[HTTP_MAX_URI];
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s", n.c_str());
+  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-name");
+  Response response(cupsDoRequest(http.get(), request, "/"));
+  const ipp_status_t status = answer_status(response.get());
+  if (status == IPP_STATUS_ERROR_NOT_FOUND) {
+    a.message = fmt::format("La impresora \"{}\" no existe", n);
+  } else if (status > IPP_STATUS_OK_EVENTS_COMPLETE) {
+    a.message = no_answer(status);
+  } else {
+    a.ok = true;
+    a.value = n;
   }
-  a.ok = true;
-  a.value = dest->name;
   return a;
 }
 
@@ -108,16 +130,15 @@ CupsJob cups_job(int job_id) {
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, "ipp://localhost/");
   ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job_id);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-  ipp_t* response = cupsDoRequest(http.get(), request, "/jobs/");
-  if (!response || ippGetStatusCode(response) > IPP_STATUS_OK_EVENTS_COMPLETE) {
-    j.message = cupsLastErrorString();
-    ippDelete(response);
+  Response response(cupsDoRequest(http.get(), request, "/jobs/"));
+  const ipp_status_t status = answer_status(response.get());
+  if (status > IPP_STATUS_OK_EVENTS_COMPLETE) {
+    j.message = no_answer(status);
     return j;
   }
   j.found = true;
-  if (ipp_attribute_t* s = ippFindAttribute(response, "job-state", IPP_TAG_ENUM)) j.state = ippGetInteger(s, 0);
-  if (ipp_attribute_t* c = ippFindAttribute(response, "copies", IPP_TAG_INTEGER)) j.copies = ippGetInteger(c, 0);
-  ippDelete(response);
+  if (ipp_attribute_t* s = ippFindAttribute(response.get(), "job-state", IPP_TAG_ENUM)) j.state = ippGetInteger(s, 0);
+  if (ipp_attribute_t* n = ippFindAttribute(response.get(), "copies", IPP_TAG_INTEGER)) j.copies = ippGetInteger(n, 0);
   return j;
 }
 

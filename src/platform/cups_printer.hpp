@@ -34,4 +34,8 @@ CupsJob cups_job(int job_id);
 // Name of the server the look-ups go to (a host or a socket path).
 std::string cups_server_name();
 
+// How long the server may take to answer one request before the request is
+// given up (15 seconds unless set).
+void set_cups_answer_wait(double seconds);
+
 }  // namespace pgw52

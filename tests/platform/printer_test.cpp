@@ -5,6 +5,12 @@
 #include <regex>
 #include <sstream>
 
+#include <arpa/inet.h>
+#include <chrono>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "platform/cups_printer.hpp"
@@ -26,6 +32,20 @@ int pdf_pages(const std::string& pdf) {
   const std::regex page(R"(/Type\s*/Page[^s])");
   return static_cast<int>(std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), page), std::sregex_iterator()));
 }
+
+// Points CUPS_SERVER somewhere else for one test and back afterwards.
+struct ServerElsewhere {
+  explicit ServerElsewhere(const std::string& where) {
+    if (const char* s = std::getenv("CUPS_SERVER")) had = true, former = s;
+    setenv("CUPS_SERVER", where.c_str(), 1);
+  }
+  ~ServerElsewhere() {
+    if (had) setenv("CUPS_SERVER", former.c_str(), 1);
+    else unsetenv("CUPS_SERVER");
+  }
+  bool had = false;
+  std::string former;
+};
 
 struct PrinterTest : ::testing::Test {
   void SetUp() override {
@@ -80,18 +100,38 @@ TEST_F(PrinterTest, UnknownPrinterIsOneClearMessage) {
 }
 
 TEST_F(PrinterTest, ServerThatDoesNotAnswerIsOneClearMessage) {
-  const char* former = std::getenv("CUPS_SERVER");
-  const std::string keep = former ? former : "";
   const std::string nowhere = (dir / "no-hay-servidor.sock").string();
-  setenv("CUPS_SERVER", nowhere.c_str(), 1);
+  ServerElsewhere absent(nowhere);
   Printer printer;
   EXPECT_EQ(printer.current_name(), "");
   printer.select("CUALQUIERA");
   const PrintResult r = printer.print_pdf(pdf, "pgw52-sin-servidor");
-  if (former) setenv("CUPS_SERVER", keep.c_str(), 1);
-  else unsetenv("CUPS_SERVER");
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.message, "No se pudo imprimir: El servidor de impresoras " + nowhere + " no responde");
+}
+
+TEST_F(PrinterTest, ServerThatAcceptsButNeverAnswersIsGivenUp) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), len), 0);
+  ASSERT_EQ(::listen(listener, 8), 0);  // connections wait in the backlog, never served
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+  ServerElsewhere mute("127.0.0.1:" + std::to_string(ntohs(addr.sin_port)));
+  set_cups_answer_wait(1.0);
+  Printer printer;
+  printer.select("CUALQUIERA");
+  const auto start = std::chrono::steady_clock::now();
+  const PrintResult r = printer.print_pdf(pdf, "pgw52-mudo");
+  const auto waited = std::chrono::steady_clock::now() - start;
+  set_cups_answer_wait(15.0);
+  ::close(listener);
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.message.find("no responde"), std::string::npos) << r.message;
+  EXPECT_LT(waited, std::chrono::seconds(10));
 }
 
 TEST_F(PrinterTest, PrintIntoAFileHoldsEveryCopy) {

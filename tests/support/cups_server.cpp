@@ -187,9 +187,8 @@ void write_test_pdf(const std::string& path, int pages) {
   cairo_surface_t* surface = cairo_pdf_surface_create(path.c_str(), 612, 792);
   cairo_t* cr = cairo_create(surface);
   for (int i = 1; i <= pages; ++i) {
-    cairo_move_to(cr, 72, 72);
-    cairo_set_font_size(cr, 24);
-    cairo_show_text(cr, ("Pagina " + std::to_string(i)).c_str());
+    cairo_rectangle(cr, 72, 72, 40.0 * i, 20);  // a mark as wide as the page number
+    cairo_fill(cr);
     cairo_show_page(cr);
   }
   cairo_destroy(cr);

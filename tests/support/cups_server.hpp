@@ -46,7 +46,7 @@ class CupsServer {
   pid_t pid_ = -1;
 };
 
-// A small real PDF of `pages` pages drawn with cairo.
+// A small real PDF of `pages` pages drawn with cairo (no text, so no font set-up).
 void write_test_pdf(const std::string& path, int pages);
 
 }  // namespace pgw52::test
