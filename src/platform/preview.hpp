@@ -1,0 +1,62 @@
+// Print preview of a report's pages. On a terminal the pages are offered as
+// one PDF (opened in the desktop's viewer when there is a display) and the
+// user answers whether to print them; with no terminal nothing is shown and
+// the answer is the preset one (the command's --print yes|no, default no).
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/fields.hpp"
+
+namespace pgw52 {
+
+// Display options of the preview.
+enum PreviewOption : int {
+  PREVIEW_OPEN_VIEWER = 1,  // open the PDF in the desktop's viewer when there is a display
+  PREVIEW_LIST_PAGES = 2,   // list the page files before the question
+};
+
+// Where the preview talks to the user.
+struct PreviewIo {
+  bool interactive = false;     // a terminal on standard input and standard error
+  std::istream* in = nullptr;   // answers
+  std::ostream* out = nullptr;  // path, page list and question
+  bool may_open_viewer = false; // a display and xdg-open are there
+  // The standard streams, interactive when both are terminals.
+  static PreviewIo from_terminal();
+};
+
+// "yes"/"no" of the command's --print option; false for any other text.
+bool parse_print_option(std::string_view text, bool& print);
+
+class PrintPreviewClass {
+ public:
+  explicit PrintPreviewClass(PreviewIo io = PreviewIo::from_terminal());
+
+  void set_preset_answer(bool print) { preset_ = print; }
+  void AttachPages(const std::vector<std::string>& pages, const std::string& pages_pdf);
+  void SetOption(int option);
+  bool option(int option) const;
+  // Shows the pages and returns the print decision: 1 to print, 0 not to.
+  Byte ShowPreview();
+  // Ends the preview and lets go of the pages.
+  void EndPreview();
+
+  const std::vector<std::string>& pages() const { return pages_; }
+  const std::string& pages_pdf() const { return pdf_; }
+
+ private:
+  Byte ask();
+  void open_viewer() const;
+
+  PreviewIo io_;
+  bool preset_ = false;
+  int options_ = 0;
+  std::vector<std::string> pages_;
+  std::string pdf_;
+};
+
+}  // namespace pgw52

@@ -1,0 +1,111 @@
+#include "platform/printer.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "data/fields.hpp"
+#include "platform/cups_printer.hpp"
+#include "platform/textfile.hpp"
+
+extern char** environ;
+
+namespace pgw52 {
+namespace {
+
+// Runs a command and waits for it; true when it ended with status 0.
+bool run_command(const std::vector<std::string>& args, std::string& error) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int rc = ::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
+  if (rc != 0) {
+    error = fmt::format("cannot run {}: {}", args[0], std::strerror(rc));
+    return false;
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+  error = fmt::format("{} failed", args[0]);
+  return false;
+}
+
+// Writes `copies` copies of the PDF's pages, one after the other, into `to`
+// through a temporary file renamed into place.
+bool write_copies(const std::string& pdf, const std::string& to, int copies, std::string& error) {
+  if (copies <= 1) return copy_file_replacing(pdf, to, error);
+  const auto slash = to.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : to.substr(0, slash + 1);
+  std::string staging = folder + ".pgw52-copies.XXXXXX";
+  const int fd = ::mkstemp(staging.data());
+  if (fd < 0) {
+    error = fmt::format("cannot write next to {}: {}", to, std::strerror(errno));
+    return false;
+  }
+  ::close(fd);
+  std::vector<std::string> args{"pdfunite"};
+  for (int i = 0; i < copies; ++i) args.push_back(pdf);
+  args.push_back(staging);
+  bool ok = run_command(args, error);
+  if (ok && ::rename(staging.c_str(), to.c_str()) != 0) {
+    error = fmt::format("cannot replace {}: {}", to, std::strerror(errno));
+    ok = false;
+  }
+  if (!ok) ::unlink(staging.c_str());
+  return ok;
+}
+
+}  // namespace
+
+std::string Printer::current_name() const {
+  if (!selected_.empty()) return selected_;
+  const CupsAnswer a = cups_default_printer();
+  return a.ok ? a.value : std::string();
+}
+
+void Printer::select(std::string_view name) { selected_ = clip(name); }
+
+PrintResult Printer::print_into_file(const std::string& pdf) const {
+  PrintResult r;
+  std::string error;
+  if (file_.empty()) {
+    r.message = "No se pudo imprimir: falta el nombre del archivo de impresion";
+  } else if (write_copies(pdf, file_, copies_, error)) {
+    r.ok = true;
+  } else {
+    r.message = fmt::format("No se pudo imprimir en el archivo {}: {}", file_, error);
+  }
+  return r;
+}
+
+PrintResult Printer::print_pdf(const std::string& pdf, std::string_view title) const {
+  if (to_file_) return print_into_file(pdf);
+  PrintResult r;
+  std::string name = selected_;
+  if (name.empty()) {
+    const CupsAnswer d = cups_default_printer();
+    if (!d.ok || d.value.empty()) {
+      r.message = "No se pudo imprimir: " + (d.ok ? std::string("no hay impresora predeterminada") : d.message);
+      return r;
+    }
+    name = d.value;
+  }
+  const CupsAnswer a = cups_print_pdf(name, pdf, title, copies_);
+  r.ok = a.ok;
+  r.job_id = a.job_id;
+  if (!a.ok) r.message = "No se pudo imprimir: " + a.message;
+  return r;
+}
+
+Printer& process_printer() {
+  static Printer printer;
+  return printer;
+}
+
+}  // namespace pgw52

@@ -1,0 +1,117 @@
+#include "run/output_finishing.hpp"
+
+#include <fmt/format.h>
+
+namespace pgw52 {
+namespace {
+
+void tell(FinishingContext& ctx, std::string_view text) {
+  if (ctx.tell_user) ctx.tell_user(text);
+}
+
+// A page file that can be opened alone and holds at least one byte.
+bool pagina_utilizable(TextFile& asc4, const std::string& name) {
+  asc4.set_name(name);
+  if (!asc4.open(Access::ReadOnly, Share::DenyAll)) return false;
+  const bool filled = asc4.bytes() > 0;
+  asc4.close();
+  return filled;
+}
+
+// Writes the page list of the copies 1..count; a list this run cannot back is removed.
+void escribir_lista(FinishingContext& ctx, Long count) {
+  TextFile& asc4 = ctx.asc4;
+  asc4.set_name(nombre_lista(ctx.tmpfile));
+  if (count < 1) {
+    asc4.remove();  // an earlier run's list would name pages that are not this run's
+    return;
+  }
+  bool ok = asc4.open_replacing() && asc4.add(WKV_CABECERA);
+  for (Long k = 1; ok && k <= count; ++k) ok = asc4.add(nombre_copia(ctx.tmpfile, k));
+  ok = asc4.close() && ok;
+  if (!ok) {
+    const std::string why = asc4.last_error();
+    asc4.remove();
+    tell(ctx, fmt::format("No se pudo escribir la lista de paginas {}: {}", asc4.name(), why));
+  }
+}
+
+void VISTA_PREVIA(FinishingContext& ctx, const std::string& pdf, Byte& imprimir) {
+  ctx.preview.AttachPages(ctx.PREVIEWQUEUE, pdf);
+  ctx.preview.SetOption(PREVIEW_OPEN_VIEWER);
+  ctx.preview.SetOption(PREVIEW_LIST_PAGES);
+  imprimir = ctx.preview.ShowPreview();
+  ctx.preview.EndPreview();
+}
+
+void imprimir_paginas(FinishingContext& ctx, const std::string& pdf) {
+  if (pdf.empty()) {
+    tell(ctx, "No se pudo imprimir: el reporte no tiene paginas");
+    return;
+  }
+  const PrintResult r = ctx.printer.print_pdf(pdf, "PGW52");
+  if (!r.ok) tell(ctx, r.message);
+}
+
+}  // namespace
+
+bool es_disco(std::string_view d) { return same_text(d, "Disco"); }
+bool es_archivo(std::string_view d) { return same_text_nocase(d, "Archivo"); }
+bool es_metafile(std::string_view d) { return same_text_nocase(d, "MetaFile"); }
+bool es_email(std::string_view d) { return same_text_nocase(d, "Email"); }
+
+std::string nombre_copia(std::string_view tmpfile, Long k) {
+  return fmt::format("{}{:03d}.wmf", clip(tmpfile), k);
+}
+
+std::string nombre_lista(std::string_view tmpfile) { return fmt::format("{}.wkv", clip(tmpfile)); }
+
+std::string preparar_impresora(Printer& printer, std::string_view destino, std::string_view genprint,
+                               std::string_view tmpfile, Short ncopias) {
+  std::string former;
+  if (es_disco(destino)) {
+    former = printer.current_name();
+    printer.select(genprint);
+    printer.set_print_to_file(true);
+    printer.set_print_file(clip(tmpfile));
+  }
+  printer.set_copies(ncopias);
+  return former;
+}
+
+bool abrir_archivo_kvt(TextFile& asc4, std::string_view tmpfile) {
+  asc4.set_name(fmt::format("{}.kvt", clip(tmpfile)));
+  return asc4.remove() && asc4.create() && asc4.open(Access::ReadWrite, Share::DenyWrite);
+}
+
+Long copiar_paginas(FinishingContext& ctx) {
+  Long count = 0;
+  for (const std::string& entry : ctx.PREVIEWQUEUE) {
+    const std::string page(clip(entry));
+    if (!pagina_utilizable(ctx.asc4, page)) continue;
+    std::string error;
+    if (!copy_file_replacing(page, nombre_copia(ctx.tmpfile, count + 1), error)) {
+      tell(ctx, fmt::format("No se pudo copiar la pagina {}: {}", page, error));
+      continue;
+    }
+    ++count;
+  }
+  escribir_lista(ctx, count);
+  return count;
+}
+
+Byte FINALIZAR_SALIDA(FinishingContext& ctx) {
+  ctx.report.end_page();
+  if (es_metafile(ctx.destino) || es_email(ctx.destino)) copiar_paginas(ctx);
+  const std::string pdf = ctx.report.pages_pdf();
+  Byte imprimir = 0;
+  VISTA_PREVIA(ctx, pdf, imprimir);
+  if (imprimir) imprimir_paginas(ctx, pdf);
+  if (es_archivo(ctx.destino)) ctx.asc4.close();
+  if (es_email(ctx.destino) && ctx.ENVIAR_AVISOS) ctx.ENVIAR_AVISOS();
+  ctx.report.close();
+  ctx.PREVIEWQUEUE.clear();
+  return imprimir;
+}
+
+}  // namespace pgw52

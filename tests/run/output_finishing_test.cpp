@@ -1,0 +1,243 @@
+#include "run/output_finishing.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "platform/cups_printer.hpp"
+#include "support/cups_server.hpp"
+
+namespace pgw52 {
+namespace {
+namespace fs = std::filesystem;
+using test::CupsServer;
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void put(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
+
+// Page files as the report engine leaves them: all pages but the last are
+// in the queue already; end_page() writes the last one.
+struct PageFiles : ReportPages {
+  PageFiles(fs::path folder, std::vector<std::string> contents, std::vector<std::string>& queue)
+      : folder(std::move(folder)), contents(std::move(contents)), queue(queue) {
+    for (std::size_t i = 0; i + 1 < this->contents.size(); ++i) write_page(i);
+  }
+  void write_page(std::size_t i) {
+    const fs::path p = folder / ("pagina" + std::to_string(i + 1) + ".wmf");
+    put(p, contents[i]);
+    queue.push_back(p.string() + std::string(10, ' '));  // STRING(256): blank-padded
+  }
+  void end_page() override {
+    events += "end_page ";
+    if (!contents.empty()) write_page(contents.size() - 1);
+  }
+  std::string pages_pdf() override {
+    events += "pdf ";
+    const std::string pdf = (folder / "paginas.pdf").string();
+    test::write_test_pdf(pdf, static_cast<int>(queue.size()));
+    return pdf;
+  }
+  void close() override { events += "close "; }
+
+  fs::path folder;
+  std::vector<std::string> contents;
+  std::vector<std::string>& queue;
+  std::string events;
+};
+
+struct FinishingTest : ::testing::Test {
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("pgw52-finishing-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "salida");
+    tmpfile = (dir / "salida" / "CHQ").string();
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  // Runs the finishing over page files with these contents.
+  Byte finish(std::string_view destino, std::vector<std::string> contents, bool print = false) {
+    PageFiles report(dir, std::move(contents), queue);
+    PreviewIo quiet;
+    PrintPreviewClass preview(quiet);
+    preview.set_preset_answer(print);
+    const std::string padded = tmpfile + "      ";  // KVT:TMPFILE is blank-padded
+    FinishingContext ctx{destino, padded, queue, report, preview, printer, asc4,
+                         [this] { notices += 1; }, [this](std::string_view m) { told.emplace_back(m); }};
+    const Byte decision = FINALIZAR_SALIDA(ctx);
+    events = report.events;
+    return decision;
+  }
+  std::string copy(int k) const { return nombre_copia(tmpfile, k); }
+  std::string list() const { return slurp(tmpfile + ".wkv"); }
+  std::string list_of(int n) const {
+    std::string s = std::string(WKV_CABECERA) + "\r\n";
+    for (int k = 1; k <= n; ++k) s += copy(k) + "\r\n";
+    return s;
+  }
+
+  fs::path dir;
+  std::string tmpfile;
+  std::vector<std::string> queue;
+  Printer printer;
+  TextFile asc4;
+  int notices = 0;
+  std::vector<std::string> told;
+  std::string events;
+};
+
+TEST_F(FinishingTest, PageFilesDestinationsCopyEveryPageAndListThem) {
+  struct Case { const char* destino; int notices; };
+  for (const Case c : {Case{"Email", 1}, Case{"METAFILE", 0}, Case{"metafile ", 0}, Case{"eMail", 1}}) {
+    notices = 0;
+    EXPECT_EQ(finish(c.destino, {"uno", "dos", "tres"}), 0);
+    for (int k = 1; k <= 3; ++k) EXPECT_EQ(slurp(copy(k)), slurp(dir / ("pagina" + std::to_string(k) + ".wmf")));
+    EXPECT_EQ(list(), list_of(3)) << c.destino;
+    EXPECT_EQ(notices, c.notices) << c.destino;
+    EXPECT_EQ(events, "end_page pdf close ");
+    EXPECT_TRUE(queue.empty());
+    EXPECT_TRUE(told.empty());
+    fs::remove(copy(1)), fs::remove(copy(2)), fs::remove(copy(3)), fs::remove(tmpfile + ".wkv");
+  }
+  EXPECT_EQ(list_of(1).substr(0, 73),
+            "#REPORT,AT(271,479,7927,10063),PAPER(PAPER:USER,8500,11000)#DETAIL,AT()\r\n");
+}
+
+TEST_F(FinishingTest, EmptyPageIsSkippedAndTheNumbersCloseUp) {
+  put(copy(3), "earlier run");
+  put(copy(4), "earlier run");
+  finish("MetaFile", {"uno", "", "tres"});
+  EXPECT_EQ(slurp(copy(1)), "uno");
+  EXPECT_EQ(slurp(copy(2)), "tres");
+  EXPECT_EQ(list(), list_of(2));
+  EXPECT_EQ(slurp(copy(3)), "earlier run");  // not this run's: kept, not listed
+  EXPECT_TRUE(told.empty());
+}
+
+TEST_F(FinishingTest, PageListThatNoCopyBacksIsRemoved) {
+  put(tmpfile + ".wkv", "lista de otra corrida\r\n");
+  finish("Email", {"", ""});
+  EXPECT_FALSE(fs::exists(tmpfile + ".wkv"));
+  EXPECT_FALSE(fs::exists(copy(1)));
+  EXPECT_EQ(notices, 1);
+}
+
+TEST_F(FinishingTest, FailedCopyIsNeitherCountedNorListedAndTheUserIsTold) {
+  fs::create_directory(copy(2));  // copy 002 cannot be put in place
+  finish("Email", {"uno", "dos", "tres"});
+  EXPECT_EQ(slurp(copy(1)), "uno");
+  EXPECT_EQ(list(), list_of(1));
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_NE(told[0].find("No se pudo copiar la pagina " + (dir / "pagina2.wmf").string()), std::string::npos) << told[0];
+  EXPECT_NE(told[1].find((dir / "pagina3.wmf").string()), std::string::npos) << told[1];
+}
+
+TEST_F(FinishingTest, CopyNamesTakeMoreDigitsAbove999) {
+  EXPECT_EQ(nombre_copia("/x/CHQ   ", 1), "/x/CHQ001.wmf");
+  EXPECT_EQ(nombre_copia("/x/CHQ", 999), "/x/CHQ999.wmf");
+  EXPECT_EQ(nombre_copia("/x/CHQ", 1000), "/x/CHQ1000.wmf");
+  EXPECT_EQ(nombre_lista("/x/CHQ  "), "/x/CHQ.wkv");
+}
+
+TEST_F(FinishingTest, ArchivoLeavesAnEmptyKvtAndNoCopies) {
+  put(tmpfile + ".kvt", "de otra corrida");
+  ASSERT_TRUE(abrir_archivo_kvt(asc4, tmpfile + "  "));
+  EXPECT_TRUE(asc4.is_open());
+  TextFile writer;
+  writer.set_name(tmpfile + ".kvt");
+  EXPECT_FALSE(writer.open(Access::ReadWrite, Share::DenyWrite));  // others may only read it
+  finish("ARCHIVO", {"uno", "dos"});
+  EXPECT_FALSE(asc4.is_open());
+  EXPECT_EQ(fs::file_size(tmpfile + ".kvt"), 0u);
+  EXPECT_FALSE(fs::exists(copy(1)));
+  EXPECT_FALSE(fs::exists(tmpfile + ".wkv"));
+  EXPECT_EQ(notices, 0);
+}
+
+TEST_F(FinishingTest, DiscoPrintsThroughItsPrinterIntoTheFileAndStaysSwitched) {
+  printer.select("ANTERIOR");
+  const std::string saved = preparar_impresora(printer, "Disco", "GENERICA   ", tmpfile + "  ", 1);
+  EXPECT_EQ(saved, "ANTERIOR");
+  EXPECT_EQ(finish("Disco", {"uno", "dos"}, true), 1);
+  EXPECT_EQ(slurp(tmpfile), slurp(dir / "paginas.pdf"));
+  EXPECT_TRUE(told.empty()) << told[0];
+  EXPECT_EQ(printer.selected(), "GENERICA");
+  EXPECT_TRUE(printer.print_to_file());
+  EXPECT_FALSE(fs::exists(copy(1)));
+}
+
+TEST_F(FinishingTest, OnlyDiscoInItsExactCaseSwitchesThePrinter) {
+  for (const char* d : {"disco", "DISCO", "Archivo", "Email"}) {
+    Printer p;
+    p.select("ANTERIOR");
+    EXPECT_EQ(preparar_impresora(p, d, "GENERICA", tmpfile, 4), "") << d;
+    EXPECT_EQ(p.selected(), "ANTERIOR") << d;
+    EXPECT_FALSE(p.print_to_file()) << d;
+    EXPECT_EQ(p.copies(), 4) << d;
+  }
+}
+
+TEST_F(FinishingTest, AnsweringNoPrintsNothing) {
+  printer.set_print_to_file(true);
+  printer.set_print_file(tmpfile);
+  EXPECT_EQ(finish("Disco", {"uno"}, false), 0);
+  EXPECT_FALSE(fs::exists(tmpfile));
+}
+
+TEST_F(FinishingTest, PrintGoesToTheQueueWithTheRunsCopies) {
+  CupsServer& cups = CupsServer::shared();
+  PGW52_NEED_CUPS(cups);
+  cups.point_here();
+  const int before = cups.last_job_id();
+  preparar_impresora(printer, "Otro", "", tmpfile, 2);
+  printer.select(CupsServer::queue);
+  EXPECT_EQ(finish("Otro", {"uno", "dos"}, true), 1);
+  EXPECT_TRUE(told.empty()) << told[0];
+  const int job = cups.last_job_id();
+  ASSERT_GT(job, before);
+  const std::string out = cups.wait_for_output(job, "PGW52");
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(slurp(out).substr(0, 5), "%PDF-");
+  EXPECT_EQ(cups_job(job).copies, 2);
+  fs::remove(out);
+}
+
+TEST_F(FinishingTest, PrinterThatIsNotThereIsOneMessageAndNothingIsLost) {
+  CupsServer& cups = CupsServer::shared();
+  PGW52_NEED_CUPS(cups);
+  cups.point_here();
+  printer.select("NOEXISTE");
+  EXPECT_EQ(finish("Email", {"uno", "dos"}, true), 1);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0], "No se pudo imprimir: La impresora \"NOEXISTE\" no existe");
+  EXPECT_EQ(list(), list_of(2));
+  EXPECT_EQ(slurp(copy(2)), "dos");
+  EXPECT_EQ(notices, 1);
+  EXPECT_EQ(events, "end_page pdf close ");
+  EXPECT_TRUE(queue.empty());
+}
+
+TEST_F(FinishingTest, ServerThatDoesNotAnswerIsOneMessageAndTheFinishingCompletes) {
+  const char* former = std::getenv("CUPS_SERVER");
+  const std::string keep = former ? former : "";
+  setenv("CUPS_SERVER", (dir / "nadie.sock").c_str(), 1);
+  printer.select("CUALQUIERA");
+  const Byte decision = finish("MetaFile", {"uno"}, true);
+  if (former) setenv("CUPS_SERVER", keep.c_str(), 1);
+  else unsetenv("CUPS_SERVER");
+  EXPECT_EQ(decision, 1);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find("no responde"), std::string::npos) << told[0];
+  EXPECT_EQ(list(), list_of(1));
+  EXPECT_EQ(events, "end_page pdf close ");
+}
+
+}  // namespace
+}  // namespace pgw52
