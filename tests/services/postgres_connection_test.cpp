@@ -223,3 +223,19 @@ TEST_F(PostgresConnection, AConsecutiveWithAQuoteSemicolonOrBackslashSelectsItsO
 }
 
 }  // namespace
+
+namespace {
+
+// On either database: texts sort by their bytes, as the run expects, even on
+// a server whose own language sorts otherwise.
+TEST(DatabaseTextOrder, RowsSortByTheBytesOfTheirTexts) {
+  TestDatabase db;
+  db.sql("INSERT INTO CIGD (CNSCIG, CNSFCT) VALUES ('O', 'a'), ('O', 'B'), ('O', '_x'), ('O', 'Z'), ('O', 'ñ')");
+  auto dm = db.module();
+  dm->exec_sql(File::CIGD, "SELECT * FROM CIGD WHERE CIGD.CNSCIG = 'O' ORDER BY CIGD.CNSFCT");
+  std::vector<std::string> seen;
+  while (dm->next(File::CIGD) == 0) seen.push_back(dm->CIGD.CNSFCT.str());
+  EXPECT_EQ(seen, (std::vector<std::string>{"B", "Z", "_x", "a", "\xf1"}));
+}
+
+}  // namespace

@@ -9,6 +9,8 @@
 # The server listens on 127.0.0.1 at a free port and on a Unix socket inside
 # its folder, with trust authentication for the local user "postgres" only.
 # It runs as the system user "postgres" (the server refuses to run as root).
+# Its databases sort texts in Spanish by default, as a clerks' server would:
+# whatever relies on that order instead of the bytes shows up in the tests.
 set -euo pipefail
 
 PG_BIN=${PG_BIN:-/usr/lib/postgresql/15/bin}
@@ -44,8 +46,8 @@ start() {
   port=$(free_port)
   dir=$(mktemp -d "$BASE/pgw52-pg-$port-XXXXXX")
   [ "$(id -u)" -eq 0 ] && chown "$PG_USER" "$dir"
-  if ! as_server_user "$PG_BIN/initdb" -D "$dir/data" -U postgres -A trust -E UTF8 --locale=C \
-      >"$dir/initdb.log" 2>&1; then
+  if ! as_server_user "$PG_BIN/initdb" -D "$dir/data" -U postgres -A trust -E UTF8 \
+      --locale=C.UTF-8 --locale-provider=icu --icu-locale=es-CO >"$dir/initdb.log" 2>&1; then
     cat "$dir/initdb.log" >&2
     rm -rf "$dir"
     fail "initdb failed"
