@@ -32,8 +32,8 @@ port_in_use() {
 }
 
 free_port() {
-  local port tries
-  for tries in $(seq 1 200); do
+  local port
+  for _ in $(seq 1 200); do
     port=$((20000 + RANDOM % 40000))
     port_in_use "$port" || { echo "$port"; return 0; }
   done
