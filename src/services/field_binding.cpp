@@ -78,7 +78,10 @@ std::string column_definition(const FieldDesc& f, Backend backend) {
   switch (f.kind) {
     case Kind::String:
     case Kind::CString:
-    case Kind::Date: return "TEXT NOT NULL DEFAULT ''";
+    case Kind::Date:
+      // Texts compare and sort by their bytes on both databases, whatever the
+      // server's language: rows arrive in the same order everywhere.
+      return pg ? "TEXT COLLATE \"C\" NOT NULL DEFAULT ''" : "TEXT NOT NULL DEFAULT ''";
     case Kind::Byte:
     case Kind::Short:
     case Kind::Long:

@@ -1,14 +1,458 @@
+// The shared server database over libpq.
+//
+// Statements are prepared on the server under generated names, with text
+// parameters and text results. Rows arrive one at a time (single-row mode), so
+// memory does not grow with the size of a result. The connection carries one
+// result stream at a time: when another command needs it while a statement is
+// still delivering rows, the rest of that statement's rows are read into the
+// statement first ("parked") and handed out from there.
+//
+// A failed statement aborts a server transaction. Inside a transaction every
+// statement therefore runs under a savepoint, and a refused statement is
+// rolled back to it alone: the order's transaction stays usable.
 #include "services/postgres_connection.hpp"
 
+#include <libpq-fe.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "services/postgres_placeholders.hpp"
+#include "services/postgres_uri.hpp"
+
 namespace pgw52 {
+namespace {
+
+constexpr const char* kSavepoint = "SAVEPOINT pgw52_statement";
+constexpr const char* kReleaseSavepoint = "RELEASE SAVEPOINT pgw52_statement";
+constexpr const char* kUndoSavepoint =
+    "ROLLBACK TO SAVEPOINT pgw52_statement; RELEASE SAVEPOINT pgw52_statement";
+
+std::string message_of(const char* m) {
+  std::string s = m ? m : "";
+  while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+  return s.empty() ? "database error" : s;
+}
+
+bool result_ok(const PGresult* r) {
+  const ExecStatusType s = PQresultStatus(r);
+  return s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK || s == PGRES_EMPTY_QUERY ||
+         s == PGRES_SINGLE_TUPLE;
+}
+
+struct ResultDeleter {
+  void operator()(PGresult* r) const { PQclear(r); }
+};
+using Result = std::unique_ptr<PGresult, ResultDeleter>;
+
+class PgStatement;
+
+// The server connection, shared by the connection object and its statements.
+class Session {
+ public:
+  explicit Session(PGconn* conn) : conn_(conn) {}
+  ~Session() { PQfinish(conn_); }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  PGconn* conn() const { return conn_; }
+  std::string error;
+
+  // Frees the connection for a new command.
+  void settle();
+  void set_streaming(PgStatement* s) { streaming_ = s; }
+  bool streaming(const PgStatement* s) const { return streaming_ == s; }
+
+  bool in_transaction() const {
+    const PGTransactionStatusType s = PQtransactionStatus(conn_);
+    if (s == PQTRANS_ACTIVE) return streaming_tx_;
+    return s == PQTRANS_INTRANS || s == PQTRANS_INERROR;
+  }
+  void note_transaction_before_stream() { streaming_tx_ = in_transaction(); }
+
+  // Runs commands; false with `error` set when they fail.
+  bool run(const std::string& sql) {
+    settle();
+    Result r(PQexec(conn_, sql.c_str()));
+    if (r && result_ok(r.get())) return true;
+    error = message_of(r ? PQresultErrorMessage(r.get()) : PQerrorMessage(conn_));
+    return false;
+  }
+  // Runs commands without touching `error`.
+  bool run_quietly(const char* sql) {
+    Result r(PQexec(conn_, sql));
+    return r && result_ok(r.get());
+  }
+
+  // A savepoint before a statement inside a transaction, resolved after it.
+  bool open_savepoint() { return !in_transaction() || run(kSavepoint); }
+  void close_savepoint(bool statement_ok) {
+    if (!run_quietly(statement_ok ? kReleaseSavepoint : kUndoSavepoint) && statement_ok)
+      error = message_of(PQerrorMessage(conn_));
+  }
+
+  std::string new_statement_name() { return "pgw52_s" + std::to_string(++statement_count_); }
+  // Drops a prepared statement on the server; inside an aborted transaction
+  // that has to wait until the transaction ends.
+  void forget(const std::string& name) {
+    settle();
+    if (PQtransactionStatus(conn_) == PQTRANS_INERROR) {
+      stale_.push_back(name);
+      return;
+    }
+    run_quietly(("DEALLOCATE " + name).c_str());
+  }
+  void forget_stale() {
+    std::vector<std::string> names;
+    names.swap(stale_);
+    for (const std::string& n : names) forget(n);
+  }
+
+ private:
+  PGconn* conn_;
+  PgStatement* streaming_ = nullptr;
+  bool streaming_tx_ = false;
+  long statement_count_ = 0;
+  std::vector<std::string> stale_;
+};
+
+class PgStatement final : public Statement {
+ public:
+  PgStatement(std::shared_ptr<Session> s, std::string name, int params, Result description)
+      : session_(std::move(s)), name_(std::move(name)), params_(std::size_t(params)),
+        description_(std::move(description)) {}
+  ~PgStatement() override {
+    discard();
+    session_->forget(name_);
+  }
+
+  void reset() override {
+    discard();
+    for (auto& p : params_) p.reset();
+  }
+  void bind_null(int i) override { set_param(i, std::nullopt); }
+  void bind_text(int i, std::string_view s) override { set_param(i, std::string(s)); }
+  void bind_int(int i, std::int64_t v) override { set_param(i, std::to_string(v)); }
+  void bind_real(int i, double v) override { set_param(i, real_text(v)); }
+
+  Step step() override;
+
+  int column_count() const override { return PQnfields(description_.get()); }
+  std::string column_name(int c) const override {
+    const char* n = PQfname(description_.get(), c);
+    return n ? n : "";
+  }
+  bool column_null(int c) const override { return !row_ || PQgetisnull(row_.get(), 0, c); }
+  std::string column_text(int c) const override {
+    if (column_null(c)) return {};
+    return std::string(PQgetvalue(row_.get(), 0, c), std::size_t(PQgetlength(row_.get(), 0, c)));
+  }
+  std::int64_t column_int(int c) const override;
+  double column_real(int c) const override {
+    return column_null(c) ? 0.0 : std::strtod(PQgetvalue(row_.get(), 0, c), nullptr);
+  }
+  std::int64_t changes() const override { return changes_; }
+
+  // Reads the rest of this statement's results so the connection is free.
+  void park();
+
+ private:
+  enum class State { Idle, Running, Finished };
+
+  void set_param(int i, std::optional<std::string> v) {
+    if (i >= 1 && std::size_t(i) <= params_.size()) params_[std::size_t(i - 1)] = std::move(v);
+  }
+  static std::string real_text(double v);
+  bool send();
+  Result next_result();
+  Step take(Result r);
+  void finish_live(bool ok);
+  void discard();
+
+  std::shared_ptr<Session> session_;
+  std::string name_;
+  std::vector<std::optional<std::string>> params_;
+  Result description_;  // column names and count of the result
+  State state_ = State::Idle;
+  Step outcome_ = Step::Done;
+  bool savepoint_ = false;  // a savepoint waits for this statement's outcome
+  std::deque<Result> parked_;
+  Result row_;
+  std::int64_t changes_ = 0;
+};
+
+void Session::settle() {
+  if (streaming_) streaming_->park();
+}
+
+std::string PgStatement::real_text(double v) {
+  if (std::isnan(v)) return "NaN";
+  if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+std::int64_t PgStatement::column_int(int c) const {
+  if (column_null(c)) return 0;
+  const char* t = PQgetvalue(row_.get(), 0, c);
+  if (t[0] == 't' && t[1] == '\0') return 1;  // a boolean column
+  char* end = nullptr;
+  const long long v = std::strtoll(t, &end, 10);
+  if (end && *end != '\0') return std::int64_t(std::strtod(t, nullptr));
+  return v;
+}
+
+bool PgStatement::send() {
+  session_->settle();
+  session_->note_transaction_before_stream();
+  if (session_->in_transaction()) {
+    if (!session_->open_savepoint()) return false;
+    savepoint_ = true;
+  }
+  std::vector<const char*> values;
+  for (const auto& p : params_) values.push_back(p ? p->c_str() : nullptr);
+  PGconn* conn = session_->conn();
+  if (!PQsendQueryPrepared(conn, name_.c_str(), int(values.size()), values.data(), nullptr, nullptr, 0)) {
+    session_->error = message_of(PQerrorMessage(conn));
+    if (savepoint_) session_->close_savepoint(false);
+    savepoint_ = false;
+    return false;
+  }
+  PQsetSingleRowMode(conn);
+  session_->set_streaming(this);
+  return true;
+}
+
+Step PgStatement::step() {
+  if (state_ == State::Finished) return outcome_;
+  row_.reset();
+  if (state_ == State::Idle) {
+    if (!send()) {
+      state_ = State::Finished;
+      return outcome_ = Step::Error;
+    }
+    state_ = State::Running;
+  }
+  return take(next_result());
+}
+
+Result PgStatement::next_result() {
+  if (!parked_.empty()) {
+    Result r = std::move(parked_.front());
+    parked_.pop_front();
+    return r;
+  }
+  if (session_->streaming(this)) return Result(PQgetResult(session_->conn()));
+  return nullptr;
+}
+
+Step PgStatement::take(Result r) {
+  const ExecStatusType s = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+  if (s == PGRES_SINGLE_TUPLE) {
+    row_ = std::move(r);
+    return Step::Row;
+  }
+  const bool ok = r && result_ok(r.get());
+  if (ok) {
+    changes_ = std::atoll(PQcmdTuples(r.get()));
+  } else {
+    session_->error = message_of(r ? PQresultErrorMessage(r.get()) : PQerrorMessage(session_->conn()));
+  }
+  r.reset();
+  if (session_->streaming(this)) finish_live(ok);
+  state_ = State::Finished;
+  return outcome_ = ok ? Step::Done : Step::Error;
+}
+
+// Reads the results left on the connection and resolves the savepoint.
+void PgStatement::finish_live(bool ok) {
+  while (Result r{PQgetResult(session_->conn())})
+    if (!result_ok(r.get())) ok = false;
+  session_->set_streaming(nullptr);
+  if (savepoint_) session_->close_savepoint(ok);
+  savepoint_ = false;
+}
+
+void PgStatement::park() {
+  bool ok = true;
+  while (Result r{PQgetResult(session_->conn())}) {
+    if (!result_ok(r.get())) ok = false;
+    parked_.push_back(std::move(r));
+  }
+  session_->set_streaming(nullptr);
+  if (savepoint_) session_->close_savepoint(ok);
+  savepoint_ = false;
+}
+
+void PgStatement::discard() {
+  if (session_->streaming(this)) {
+    bool ok = true;
+    while (Result r{PQgetResult(session_->conn())})
+      if (!result_ok(r.get())) ok = false;
+    session_->set_streaming(nullptr);
+    if (savepoint_) session_->close_savepoint(ok);
+    savepoint_ = false;
+  }
+  parked_.clear();
+  row_.reset();
+  state_ = State::Idle;
+  outcome_ = Step::Done;
+  changes_ = 0;
+}
+
+class PgConnection final : public Connection {
+ public:
+  explicit PgConnection(std::shared_ptr<Session> s) : session_(std::move(s)) {}
+  ~PgConnection() override {
+    table_query_.reset();
+    if (in_transaction()) session_->run_quietly("ROLLBACK");
+  }
+
+  Backend backend() const override { return Backend::PostgreSQL; }
+  std::unique_ptr<Statement> prepare(std::string_view sql) override;
+  bool execute(std::string_view sql) override;
+  bool begin(int wait_ms) override;
+  bool commit() override;
+  bool rollback() override;
+  bool in_transaction() const override { return session_->in_transaction(); }
+  bool table_exists(std::string_view table) override;
+  std::string last_error() const override { return session_->error; }
+
+  // Makes the session ready for the data module; false with `error` set.
+  bool configure() {
+    PQsetNoticeProcessor(session_->conn(), [](void*, const char*) {}, nullptr);
+    return session_->run("SET standard_conforming_strings = on") &&
+           session_->run("SET client_encoding = 'UTF8'");
+  }
+
+ private:
+  std::shared_ptr<Session> session_;
+  std::unique_ptr<Statement> table_query_;
+};
+
+std::unique_ptr<Statement> PgConnection::prepare(std::string_view sql) {
+  int params = 0;
+  const std::string text = number_placeholders(sql, params);
+  if (text.find_first_not_of(" \t\r\n;") == std::string::npos) {
+    session_->error = "empty statement";
+    return nullptr;
+  }
+  session_->settle();
+  const bool wrapped = session_->in_transaction();
+  if (wrapped && !session_->open_savepoint()) return nullptr;
+  PGconn* conn = session_->conn();
+  const std::string name = session_->new_statement_name();
+  Result made(PQprepare(conn, name.c_str(), text.c_str(), 0, nullptr));
+  Result description;
+  bool ok = made && result_ok(made.get());
+  if (ok) {
+    description.reset(PQdescribePrepared(conn, name.c_str()));
+    ok = description && result_ok(description.get());
+    if (!ok) session_->run_quietly(("DEALLOCATE " + name).c_str());
+  }
+  if (!ok) {
+    const PGresult* failed = made && !result_ok(made.get()) ? made.get() : description.get();
+    session_->error = message_of(failed ? PQresultErrorMessage(failed) : PQerrorMessage(conn));
+  }
+  if (wrapped) session_->close_savepoint(ok);
+  if (!ok) return nullptr;
+  return std::make_unique<PgStatement>(session_, name, params, std::move(description));
+}
+
+bool PgConnection::execute(std::string_view sql) {
+  session_->settle();
+  const bool wrapped = session_->in_transaction();
+  if (wrapped && !session_->open_savepoint()) return false;
+  const bool ok = session_->run(std::string(sql));
+  if (wrapped) session_->close_savepoint(ok);
+  return ok;
+}
+
+bool PgConnection::begin(int wait_ms) {
+  if (in_transaction()) {
+    session_->error = "a transaction is already open";
+    return false;
+  }
+  // A lock time-out of 0 would mean waiting for ever.
+  const int ms = wait_ms > 0 ? wait_ms : 1;
+  if (!session_->run("BEGIN")) return false;
+  if (!session_->run("SET LOCAL lock_timeout = '" + std::to_string(ms) + "ms'")) {
+    session_->run_quietly("ROLLBACK");
+    return false;
+  }
+  return true;
+}
+
+bool PgConnection::commit() {
+  if (!in_transaction()) {
+    session_->error = "no transaction is open";
+    return false;
+  }
+  session_->settle();
+  Result r(PQexec(session_->conn(), "COMMIT"));
+  bool ok = r && result_ok(r.get());
+  if (!ok) {
+    session_->error = message_of(r ? PQresultErrorMessage(r.get()) : PQerrorMessage(session_->conn()));
+  } else if (std::string_view(PQcmdStatus(r.get())) == "ROLLBACK") {
+    // The server ends an aborted transaction this way.
+    session_->error = "the transaction was rolled back: one of its statements failed";
+    ok = false;
+  }
+  session_->forget_stale();
+  return ok;
+}
+
+bool PgConnection::rollback() {
+  if (!in_transaction()) {
+    session_->error = "no transaction is open";
+    return false;
+  }
+  const bool ok = session_->run("ROLLBACK");
+  session_->forget_stale();
+  return ok;
+}
+
+bool PgConnection::table_exists(std::string_view table) {
+  // The name is read as an unquoted identifier: CIG finds the table created as CIG (cig).
+  if (!table_query_)
+    table_query_ = prepare("SELECT 1 FROM pg_catalog.pg_class WHERE oid = to_regclass(?) AND relkind IN ('r', 'p')");
+  if (!table_query_) return false;
+  table_query_->reset();
+  table_query_->bind_text(1, table);
+  const bool found = table_query_->step() == Step::Row;
+  table_query_->reset();
+  return found;
+}
+
+}  // namespace
 
 bool is_postgres_uri(std::string_view t) {
   return t.starts_with("postgresql://") || t.starts_with("postgres://");
 }
 
-std::unique_ptr<Connection> open_postgres(const std::string&, std::string& error) {
-  error = "this build has no PostgreSQL database support";
-  return nullptr;
+std::unique_ptr<Connection> open_postgres(const std::string& uri, std::string& error) {
+  if (!check_postgres_uri(uri, error)) return nullptr;
+  PGconn* conn = PQconnectdb(uri.c_str());
+  if (!conn) {
+    error = "cannot connect to the database " + uri + ": out of memory";
+    return nullptr;
+  }
+  auto session = std::make_shared<Session>(conn);
+  if (PQstatus(conn) != CONNECTION_OK) {
+    error = "cannot connect to the database " + uri + ": " + message_of(PQerrorMessage(conn));
+    return nullptr;
+  }
+  auto c = std::make_unique<PgConnection>(session);
+  if (!c->configure()) {
+    error = "cannot prepare the database session " + uri + ": " + c->last_error();
+    return nullptr;
+  }
+  return c;
 }
 
 }  // namespace pgw52

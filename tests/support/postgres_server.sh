@@ -1,0 +1,85 @@
+#!/bin/bash
+# A throw-away PostgreSQL server for the test suite.
+#
+#   postgres_server.sh start         starts a server in a new temporary folder
+#                                    and prints its admin URI (for PGW52_TEST_POSTGRES)
+#   postgres_server.sh stop [URI]    stops the server of that URI (default:
+#                                    $PGW52_TEST_POSTGRES) and removes its folder
+#
+# The server listens on 127.0.0.1 at a free port and on a Unix socket inside
+# its folder, with trust authentication for the local user "postgres" only.
+# It runs as the system user "postgres" (the server refuses to run as root).
+# Its databases sort texts in Spanish by default, as a clerks' server would:
+# whatever relies on that order instead of the bytes shows up in the tests.
+set -euo pipefail
+
+PG_BIN=${PG_BIN:-/usr/lib/postgresql/15/bin}
+PG_USER=${PG_USER:-postgres}
+BASE=${TMPDIR:-/tmp}
+
+fail() { echo "postgres_server.sh: $*" >&2; exit 1; }
+
+as_server_user() {
+  if [ "$(id -u)" -eq 0 ]; then
+    runuser -u "$PG_USER" -- "$@"
+  else
+    "$@"
+  fi
+}
+
+port_in_use() {
+  ss -Htln "sport = :$1" | grep -q .
+}
+
+free_port() {
+  local port
+  for _ in $(seq 1 200); do
+    port=$((20000 + RANDOM % 40000))
+    port_in_use "$port" || { echo "$port"; return 0; }
+  done
+  fail "no free port found"
+}
+
+start() {
+  [ -x "$PG_BIN/initdb" ] || fail "initdb not found in $PG_BIN (Debian package postgresql-15)"
+  local port dir
+  port=$(free_port)
+  dir=$(mktemp -d "$BASE/pgw52-pg-$port-XXXXXX")
+  [ "$(id -u)" -eq 0 ] && chown "$PG_USER" "$dir"
+  if ! as_server_user "$PG_BIN/initdb" -D "$dir/data" -U postgres -A trust -E UTF8 \
+      --locale=C.UTF-8 --locale-provider=icu --icu-locale=es-CO >"$dir/initdb.log" 2>&1; then
+    cat "$dir/initdb.log" >&2
+    rm -rf "$dir"
+    fail "initdb failed"
+  fi
+  if ! as_server_user "$PG_BIN/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
+      -o "-c listen_addresses=127.0.0.1 -p $port -c unix_socket_directories=$dir -c fsync=off -c max_connections=200" \
+      start >/dev/null; then
+    cat "$dir/server.log" >&2 || true
+    rm -rf "$dir"
+    fail "server did not start"
+  fi
+  echo "postgresql://postgres@127.0.0.1:$port/postgres"
+}
+
+stop() {
+  local uri=${1:-${PGW52_TEST_POSTGRES:-}}
+  [ -n "$uri" ] || fail "stop: give the server's URI (or set PGW52_TEST_POSTGRES)"
+  local port
+  port=$(sed -nE 's#^postgres(ql)?://[^/]*:([0-9]+)(/.*)?$#\2#p' <<<"$uri")
+  [ -n "$port" ] || fail "stop: no port in $uri"
+  local dir found=0
+  for dir in "$BASE"/pgw52-pg-"$port"-*; do
+    [ -d "$dir/data" ] || continue
+    found=1
+    as_server_user "$PG_BIN/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null || true
+    rm -rf "$dir"
+  done
+  [ "$found" -eq 1 ] || fail "stop: no test server on port $port"
+}
+
+case "${1:-}" in
+  start) start ;;
+  stop) stop "${2:-}" ;;
+  *) fail "usage: $0 start | stop [URI]" ;;
+esac
