@@ -8,17 +8,13 @@
 #include <vector>
 
 #include "data/fields.hpp"
+#include "data/queemail.hpp"
 #include "services/o_enviarmail.hpp"
 
 namespace pgw52 {
 
 // One entry of the run's notice queue QUEEMAIL.
-struct QueEmailEntry {
-  CStr<1000> EMAIL;  // supplier's addresses as one text (PRO:EMAIL)
-  LongF NRO;         // position of the order in the selection; entries ascend by it
-  CStr<21> IDTERCERO;
-  CStr<17> COMPROBANTE;
-};
+
 
 struct AvisosContext {
   std::function<std::string(std::string_view name, Byte flag, std::string_view description,
