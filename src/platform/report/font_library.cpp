@@ -8,6 +8,7 @@
 #include FT_ADVANCES_H
 
 #include <cmath>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "platform/report/cp1252.hpp"
@@ -24,7 +25,7 @@ struct FaceAlias {
 constexpr FaceAlias kAliases[] = {
     {"Arial", "Liberation Sans"},
     {"Times New Roman", "Liberation Serif"},
-    {"Garamond", "EB Garamond"},
+    {"Garamond", "EB Garamond 12"},  // the cut that has a bold
     {"Tahoma", "Tahoma"},
 };
 
@@ -89,16 +90,52 @@ const LoadedFace& FontLibrary::face(std::string_view typeface, int weight, bool 
   return loaded;
 }
 
-const LoadedFace& FontLibrary::load(const std::string& family, int weight, bool italic) {
+// The font of the family whose weight and slant lie nearest to those asked
+// for. Fonts are listed rather than matched because matching ranks language
+// coverage above weight, and the small bold cut of EB Garamond (digits and
+// Latin letters only) would never be chosen.
+FcPattern* FontLibrary::nearest_in_family(const std::string& family, int fc_weight, int fc_slant) {
   FcPattern* pattern = FcPatternCreate();
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-  FcPatternAddInteger(pattern, FC_WEIGHT, weight >= 600 ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-  FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_INDEX, FC_WEIGHT, FC_SLANT, nullptr);
+  FcFontSet* set = FcFontList(config_, pattern, objects);
+  FcObjectSetDestroy(objects);
+  FcPatternDestroy(pattern);
+  FcPattern* best = nullptr;
+  int best_distance = 0;
+  for (int i = 0; set && i < set->nfont; ++i) {
+    int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+    FcPatternGetInteger(set->fonts[i], FC_WEIGHT, 0, &weight);
+    FcPatternGetInteger(set->fonts[i], FC_SLANT, 0, &slant);
+    const int distance = std::abs(weight - fc_weight) + (slant != fc_slant ? 1000 : 0);
+    if (!best || distance < best_distance) {
+      best = set->fonts[i];
+      best_distance = distance;
+    }
+  }
+  if (best) FcPatternReference(best);
+  if (set) FcFontSetDestroy(set);
+  return best;
+}
+
+FcPattern* FontLibrary::substitute(const std::string& family, int fc_weight, int fc_slant) {
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcPatternAddInteger(pattern, FC_WEIGHT, fc_weight);
+  FcPatternAddInteger(pattern, FC_SLANT, fc_slant);
   FcConfigSubstitute(config_, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
   FcPattern* match = FcFontMatch(config_, pattern, &result);
   FcPatternDestroy(pattern);
+  return match;
+}
+
+const LoadedFace& FontLibrary::load(const std::string& family, int weight, bool italic) {
+  const int fc_weight = weight >= 600 ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR;
+  const int fc_slant = italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN;
+  FcPattern* match = nearest_in_family(family, fc_weight, fc_slant);
+  if (!match) match = substitute(family, fc_weight, fc_slant);
   if (!match) throw std::runtime_error("no font found for typeface \"" + family + "\"");
   auto f = std::make_unique<LoadedFace>();
   f->file = fc_string(match, FC_FILE);

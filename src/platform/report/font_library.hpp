@@ -1,7 +1,7 @@
 // The report's typefaces, found through fontconfig and measured with FreeType.
 //
 // The report's faces map to metric-compatible free fonts: Arial to Liberation
-// Sans, Times New Roman to Liberation Serif, Garamond to EB Garamond and
+// Sans, Times New Roman to Liberation Serif, Garamond to EB Garamond (its 12 cut) and
 // Tahoma to the Tahoma of the Wine fonts, whose folder is added to this
 // program's own font configuration (the system's is left as it is). Any other
 // face goes to fontconfig as it is named.
@@ -18,6 +18,7 @@
 #include "platform/report/report_layout.hpp"
 
 typedef struct _FcConfig FcConfig;
+typedef struct _FcPattern FcPattern;
 typedef struct FT_LibraryRec_* FT_Library;
 typedef struct FT_FaceRec_* FT_Face;
 
@@ -63,6 +64,8 @@ class FontLibrary {
  private:
   FontLibrary();
   const LoadedFace& load(const std::string& family, int weight, bool italic);
+  FcPattern* nearest_in_family(const std::string& family, int fc_weight, int fc_slant);
+  FcPattern* substitute(const std::string& family, int fc_weight, int fc_slant);
 
   struct Entry {
     std::string key;
