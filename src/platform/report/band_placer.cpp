@@ -1,5 +1,6 @@
 #include "platform/report/band_placer.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -14,10 +15,16 @@ std::size_t auto_chars(const ControlSpec& c) {
   return std::size_t(parse_picture(c.picture).width);
 }
 
-Long auto_width(const ControlSpec& c, const FontSpec& font, FontLibrary& fonts) {
-  const double text = c.field.empty() ? fonts.text_width(font, c.caption)
-                                      : double(auto_chars(c)) * fonts.metrics(font).char_width;
-  return Long(std::ceil(text)) + c.indent;
+// An auto width holds the picture's characters in the font's character width
+// (the wider of its average character and its digits, so that numbers always
+// fit). A left-aligned box also widens to the text actually shown, so that an
+// auto-sized text is never cut; a right-aligned one keeps its right edge,
+// which places the text.
+Long auto_width(const ControlSpec& c, const std::string& text, const FontSpec& font, FontLibrary& fonts) {
+  double width = c.field.empty() ? fonts.text_width(font, c.caption)
+                                 : double(auto_chars(c)) * fonts.metrics(font).char_width;
+  if (c.align == Align::left) width = std::max(width, fonts.text_width(font, text));
+  return Long(std::ceil(width)) + c.indent;
 }
 
 Long auto_height(const FontSpec& font, FontLibrary& fonts) {
@@ -64,7 +71,7 @@ void place_band(const ReportLayout& layout, int band, const FieldBinding& fields
     t.indent = c.indent;
     t.left = origin_x + c.x;
     t.top = origin_y + c.y;
-    t.right = t.left + (c.width == kAutoSize ? auto_width(c, t.font, fonts) : c.width);
+    t.right = t.left + (c.width == kAutoSize ? auto_width(c, t.text, t.font, fonts) : c.width);
     t.bottom = t.top + (c.height == kAutoSize ? auto_height(t.font, fonts) : c.height);
     page.texts.push_back(std::move(t));
   }
