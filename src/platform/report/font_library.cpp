@@ -72,10 +72,20 @@ FontLibrary& FontLibrary::shared() {
   return *library;
 }
 
+// fontconfig keeps parts of a loaded configuration where only destroying it
+// finds them again: give it back when the program ends.
+void FontLibrary::release_configuration() {
+  FontLibrary& library = shared();
+  std::lock_guard lock(library.mutex_);
+  if (library.config_) FcConfigDestroy(library.config_);
+  library.config_ = nullptr;
+}
+
 FontLibrary::FontLibrary() {
   config_ = FcInitLoadConfigAndFonts();
   if (!config_) throw std::runtime_error("fontconfig could not be set up");
   FcConfigAppFontAddDir(config_, reinterpret_cast<const FcChar8*>(kWineFontFolder));
+  std::atexit(release_configuration);
   if (FT_Init_FreeType(&ft_) != 0) throw std::runtime_error("FreeType could not be set up");
 }
 
@@ -132,6 +142,7 @@ FcPattern* FontLibrary::substitute(const std::string& family, int fc_weight, int
 }
 
 const LoadedFace& FontLibrary::load(const std::string& family, int weight, bool italic) {
+  if (!config_) throw std::runtime_error("fonts are no longer available: the program is ending");
   const int fc_weight = weight >= 600 ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR;
   const int fc_slant = italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN;
   FcPattern* match = nearest_in_family(family, fc_weight, fc_slant);

@@ -63,6 +63,7 @@ class FontLibrary {
 
  private:
   FontLibrary();
+  static void release_configuration();
   const LoadedFace& load(const std::string& family, int weight, bool italic);
   FcPattern* nearest_in_family(const std::string& family, int fc_weight, int fc_slant);
   FcPattern* substitute(const std::string& family, int fc_weight, int fc_slant);

@@ -14,6 +14,8 @@ namespace fs = std::filesystem;
 namespace pgw52 {
 namespace {
 
+constexpr std::size_t kPageNameLimit = 256;  // a PREVIEWQUEUE entry holds 256 characters
+
 int first_band(const ReportLayout& layout, BandKind kind) {
   for (std::size_t i = 0; i < layout.bands.size(); ++i)
     if (layout.bands[i].kind == kind) return int(i);
@@ -55,6 +57,9 @@ void ReportEngine::open() {
   if (!fs::is_directory(folder_))
     throw std::runtime_error("page folder \"" + folder_ + "\" cannot be used: " + ec.message());
   folder_ = fs::absolute(folder_).string();
+  if (numbered(folder_, 9999).size() > kPageNameLimit)
+    throw std::invalid_argument("page folder \"" + folder_ + "\" is too long: page file names hold at most " +
+                                std::to_string(kPageNameLimit) + " characters");
   store_ = std::make_unique<PageStore>((fs::path(folder_) / "pages.store").string());
   page_.reset();
   cursor_ = 0;

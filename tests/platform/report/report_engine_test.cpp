@@ -284,4 +284,8 @@ TEST(ReportEngine, BadLayoutOrFolderGivesOneClearMessage) {
   ReportEngine on_file(layout, fields, file.string());
   EXPECT_THROW(on_file.open(), std::runtime_error);
   fs::remove(file);
+
+  const fs::path deep = fresh_folder("deep") / std::string(240, 'x');
+  ReportEngine too_long(layout, fields, deep.string());
+  EXPECT_THROW(too_long.open(), std::invalid_argument);
 }
