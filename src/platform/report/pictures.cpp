@@ -44,6 +44,7 @@ std::string format_number(const Picture& p, Real x) {
     std::string frac = std::to_string(units % static_cast<long long>(scale));
     text += '.' + std::string(std::size_t(p.decimals) - frac.size(), '0') + frac;
   }
+  if (p.currency) text = '$' + text;
   if (x < 0 && units != 0) text = '-' + text;
   if (text.size() > std::size_t(p.width)) return std::string(std::size_t(p.width), '#');
   return std::string(std::size_t(p.width) - text.size(), ' ') + text;
@@ -61,6 +62,10 @@ Picture parse_picture(std::string_view picture) {
     p.width = read_count(picture, i, picture);
   } else if (kind == 'n') {
     p.kind = Picture::Kind::number;
+    if (i < picture.size() && picture[i] == '$') {
+      p.currency = p.grouped = true;
+      ++i;
+    }
     p.width = read_count(picture, i, picture);
     if (i < picture.size() && picture[i] == '.') {
       ++i;

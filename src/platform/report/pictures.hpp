@@ -5,6 +5,9 @@
 //             ("n4b", "n2b"); with "b" a zero shows blank.
 //   "nW.D[b]" number with D decimals after a period and its whole part grouped
 //             in threes by commas, right-aligned in W positions ("N15.2B").
+//   "n$W"     whole number grouped in threes by commas with a dollar sign
+//             directly before its first digit, right-aligned in W positions
+//             ("N$16": 1234567 gives six blanks and "$1,234,567").
 // Letters may be upper or lower case. A negative number carries a leading
 // minus inside its W positions. A number that does not fit in its positions
 // shows W "#" characters, never cut digits.
@@ -23,6 +26,7 @@ struct Picture {
   int width = 0;        // characters shown (text) or positions (number)
   int decimals = 0;
   bool grouped = false;
+  bool currency = false;  // "$" before the first digit
   bool blank_zero = false;
 };
 

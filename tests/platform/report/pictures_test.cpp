@@ -45,13 +45,17 @@ TEST(Pictures, ShowValuesAsTheReportDefines) {
       {"N15.2B", number(1e13), "###############"},
       {"N15.2B", text("  1500.5"), "       1,500.50"},
       {"n6.1", number(0), "   0.0"},  // without "b" a zero shows
+      {"N$16", number(1234567), "      $1,234,567"},
+      {"N$16", number(999999999999.0), "$999,999,999,999"},
+      {"N$16", number(1e12), "################"},
+      {"N$16", number(0), "              $0"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(format_picture(parse_picture(c.picture), c.value), c.shown) << c.picture << " \"" << c.value.text << "\"";
 }
 
 TEST(Pictures, UnknownPicturesAreRefusedByName) {
-  for (const char* bad : {"", "s", "s0", "x5", "n15.2Bx", "N$16", "n2.2", "s-3"}) {
+  for (const char* bad : {"", "s", "s0", "x5", "n15.2Bx", "N$", "n2.2", "s-3", "s$5"}) {
     try {
       parse_picture(bad);
       ADD_FAILURE() << "accepted \"" << bad << "\"";
