@@ -1,0 +1,38 @@
+// Places the controls of one band on a page with the current field values.
+#pragma once
+
+#include <optional>
+
+#include "platform/report/field_binding.hpp"
+#include "platform/report/font_library.hpp"
+#include "platform/report/page_model.hpp"
+#include "platform/report/report_layout.hpp"
+
+namespace pgw52 {
+
+// The font that replaces the font of every control (the run's font override).
+// Blank face, size 0, weight 0 and a negative colour keep the control's own;
+// italic, underline and strikeout always replace it.
+struct FontOverride {
+  FontSpec font;
+};
+
+// The control's font with the report's defaults and the override applied.
+FontSpec resolved_font(const ReportLayout& layout, const ControlSpec& control,
+                       const std::optional<FontOverride>& override_font);
+
+// The text a control shows now: its caption, or its field through its picture.
+std::string control_text(const ControlSpec& control, const FieldBinding& fields);
+
+// Adds to `page` the non-blank texts of every control of `band`, the band's
+// top left corner lying at (origin_x, origin_y) on the page.
+void place_band(const ReportLayout& layout, int band, const FieldBinding& fields,
+                const std::optional<FontOverride>& override_font, FontLibrary& fonts,
+                Long origin_x, Long origin_y, Page& page);
+
+// Throws std::invalid_argument with one clear message for a layout that cannot
+// be printed: a control in a missing band, an unknown picture, a bound control
+// without a picture.
+void check_layout(const ReportLayout& layout);
+
+}  // namespace pgw52

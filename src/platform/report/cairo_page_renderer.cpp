@@ -1,0 +1,138 @@
+#include "platform/report/cairo_page_renderer.hpp"
+
+#include <cairo-pdf.h>
+
+#include <cmath>
+#include <filesystem>
+#include <stdexcept>
+
+#include "platform/report/cp1252.hpp"
+
+namespace pgw52 {
+namespace {
+
+constexpr double kPointsPerUnit = 72.0 / 1000.0;
+
+[[noreturn]] void fail(const std::string& path, const std::string& why) {
+  throw std::runtime_error("page file \"" + path + "\" cannot be written: " + why);
+}
+
+void set_color(cairo_t* cr, Long colorref) {
+  const auto c = static_cast<unsigned long>(colorref);
+  cairo_set_source_rgb(cr, double(c & 0xFF) / 255.0, double((c >> 8) & 0xFF) / 255.0,
+                       double((c >> 16) & 0xFF) / 255.0);
+}
+
+void draw_line_through(cairo_t* cr, double x, double y, double width, double em) {
+  cairo_set_line_width(cr, em / 16.0);
+  cairo_move_to(cr, x, y);
+  cairo_line_to(cr, x + width, y);
+  cairo_stroke(cr);
+}
+
+void draw_text(cairo_t* cr, const PlacedText& t, FontLibrary& fonts) {
+  const FontMetrics m = fonts.metrics(t.font);
+  const double width = fonts.text_width(t.font, t.text);
+  const double x = t.align == Align::left ? double(t.anchor_x()) : double(t.anchor_x()) - width;
+  const double baseline = double(t.top) + m.ascent;
+  cairo_save(cr);
+  cairo_rectangle(cr, t.left, t.top, t.right - t.left, t.bottom - t.top);
+  cairo_clip(cr);
+  cairo_set_font_face(cr, fonts.face(t.font).cairo);
+  cairo_set_font_size(cr, m.em);
+  set_color(cr, t.font.color);
+  cairo_move_to(cr, x, baseline);
+  cairo_show_text(cr, cp1252_to_utf8(t.text).c_str());
+  if (t.font.underline) draw_line_through(cr, x, baseline + m.em / 10.0, width, m.em);
+  if (t.font.strikeout) draw_line_through(cr, x, baseline - m.em / 4.0, width, m.em);
+  cairo_restore(cr);
+}
+
+void use_linear_metrics(cairo_t* cr) {
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+  cairo_set_font_options(cr, options);
+  cairo_font_options_destroy(options);
+}
+
+}  // namespace
+
+void draw_page(cairo_t* cr, const Page& page, FontLibrary& fonts) {
+  use_linear_metrics(cr);
+  for (const PlacedText& t : page.texts) draw_text(cr, t, fonts);
+}
+
+PdfDocument::PdfDocument(std::string path) : path_(std::move(path)), temp_(path_ + ".part") {
+  surface_ = cairo_pdf_surface_create(temp_.c_str(), 612, 792);
+  if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface_);
+    surface_ = nullptr;
+    fail(path_, "cannot create " + temp_);
+  }
+}
+
+PdfDocument::~PdfDocument() {
+  if (!surface_) return;
+  cairo_surface_destroy(surface_);
+  std::error_code ec;
+  std::filesystem::remove(temp_, ec);
+}
+
+void PdfDocument::add(const Page& page, FontLibrary& fonts) {
+  if (!surface_) fail(path_, "document already finished");
+  cairo_pdf_surface_set_size(surface_, page.width * kPointsPerUnit, page.height * kPointsPerUnit);
+  cairo_t* cr = cairo_create(surface_);
+  cairo_scale(cr, kPointsPerUnit, kPointsPerUnit);
+  draw_page(cr, page, fonts);
+  cairo_show_page(cr);
+  const cairo_status_t status = cairo_status(cr);
+  cairo_destroy(cr);
+  if (status != CAIRO_STATUS_SUCCESS) fail(path_, cairo_status_to_string(status));
+  ++pages_;
+}
+
+void PdfDocument::finish() {
+  if (!surface_) fail(path_, "document already finished");
+  cairo_surface_finish(surface_);
+  const cairo_status_t status = cairo_surface_status(surface_);
+  cairo_surface_destroy(surface_);
+  surface_ = nullptr;
+  std::error_code ec;
+  if (status != CAIRO_STATUS_SUCCESS) {
+    std::filesystem::remove(temp_, ec);
+    fail(path_, cairo_status_to_string(status));
+  }
+  std::filesystem::rename(temp_, path_, ec);
+  if (ec) {
+    std::filesystem::remove(temp_, ec);
+    fail(path_, "cannot rename " + temp_);
+  }
+}
+
+void write_png_page(const Page& page, const std::string& path, FontLibrary& fonts, double dpi) {
+  const double scale = dpi / 1000.0;
+  const int w = int(std::ceil(page.width * scale)), h = int(std::ceil(page.height * scale));
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  cairo_scale(cr, scale, scale);
+  draw_page(cr, page, fonts);
+  cairo_destroy(cr);
+  const std::string temp = path + ".part";
+  const cairo_status_t status = cairo_surface_write_to_png(surface, temp.c_str());
+  cairo_surface_destroy(surface);
+  std::error_code ec;
+  if (status != CAIRO_STATUS_SUCCESS) {
+    std::filesystem::remove(temp, ec);
+    fail(path, cairo_status_to_string(status));
+  }
+  std::filesystem::rename(temp, path, ec);
+  if (ec) {
+    std::filesystem::remove(temp, ec);
+    fail(path, "cannot rename " + temp);
+  }
+}
+
+}  // namespace pgw52

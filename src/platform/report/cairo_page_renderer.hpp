@@ -1,0 +1,38 @@
+// Draws pages with cairo: into a PDF document of many pages, or a PNG image.
+#pragma once
+
+#include <cairo.h>
+
+#include <string>
+
+#include "platform/report/font_library.hpp"
+#include "platform/report/page_model.hpp"
+
+namespace pgw52 {
+
+// Draws the page's texts on `cr`, whose user space is in thousandths of an inch.
+void draw_page(cairo_t* cr, const Page& page, FontLibrary& fonts);
+
+// A PDF document written page by page. The file appears under its name only
+// when finish() succeeds; until then it is written under a temporary name.
+class PdfDocument {
+ public:
+  explicit PdfDocument(std::string path);
+  ~PdfDocument();  // an unfinished document is removed
+  void add(const Page& page, FontLibrary& fonts);
+  void finish();   // throws std::runtime_error naming the file on failure
+  std::size_t pages() const { return pages_; }
+
+  PdfDocument(const PdfDocument&) = delete;
+  PdfDocument& operator=(const PdfDocument&) = delete;
+
+ private:
+  std::string path_, temp_;
+  cairo_surface_t* surface_ = nullptr;
+  std::size_t pages_ = 0;
+};
+
+// Writes the page as a PNG image at `dpi` dots per inch, white background.
+void write_png_page(const Page& page, const std::string& path, FontLibrary& fonts, double dpi = 100);
+
+}  // namespace pgw52

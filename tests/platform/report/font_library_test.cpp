@@ -1,0 +1,40 @@
+#include <gtest/gtest.h>
+
+#include "platform/report/font_library.hpp"
+
+using namespace pgw52;
+
+TEST(FontLibrary, ReportFacesMapToTheirMetricCompatibleFonts) {
+  struct Case {
+    const char* face;
+    int weight;
+    const char* file;
+  };
+  const Case cases[] = {
+      {"Arial", 400, "LiberationSans-Regular"},
+      {"Arial", 700, "LiberationSans-Bold"},
+      {"Times New Roman", 400, "LiberationSerif-Regular"},
+      {"TIMES NEW ROMAN", 700, "LiberationSerif-Bold"},
+      {"Tahoma", 400, "/wine/fonts/tahoma.ttf"},
+      {"Tahoma", 700, "/wine/fonts/tahomabd.ttf"},
+      {"Garamond", 400, "ebgaramond/EBGaramond"},
+      {"Garamond", 700, "EBGaramond12-Bold"},
+  };
+  FontLibrary& fonts = FontLibrary::shared();
+  for (const Case& c : cases)
+    EXPECT_NE(fonts.face(c.face, c.weight, false).file.find(c.file), std::string::npos)
+        << c.face << " " << c.weight << " gave " << fonts.face(c.face, c.weight, false).file;
+}
+
+TEST(FontLibrary, MeasuresWithTheFontsOwnMetrics) {
+  FontLibrary& fonts = FontLibrary::shared();
+  const FontSpec tahoma9{"Tahoma", 9, 400};
+  // Tahoma's cell is 2049 + 423 units of a 2048-unit em; 9 points = 125 thousandths.
+  EXPECT_NEAR(fonts.metrics(tahoma9).height, (2049.0 + 423.0) / 2048.0 * 125.0, 0.01);
+  const FontSpec tahoma18{"Tahoma", 18, 400};
+  EXPECT_NEAR(fonts.text_width(tahoma18, "Valor"), 2 * fonts.text_width(tahoma9, "Valor"), 1e-9);
+  EXPECT_GT(fonts.text_width(tahoma9, "WWWW"), 2 * fonts.text_width(tahoma9, "iiii"));
+  // Bold is wider than regular, and an accented letter is measured, not skipped.
+  EXPECT_GT(fonts.text_width(FontSpec{"Tahoma", 9, 700}, "Nit:"), fonts.text_width(tahoma9, "Nit:"));
+  EXPECT_GT(fonts.text_width(tahoma9, "Descripci\xf3n"), fonts.text_width(tahoma9, "Descripcin"));
+}
