@@ -85,6 +85,8 @@ class DataModule {
   bool in_transaction() const;
 
   int error_code() const { return error_code_; }
+  // Lines appended to the run error log through this module.
+  long error_log_lines() const { return log_lines_; }
   const std::string& file_error() const { return file_error_; }
 
   Connection& connection() { return *connection_; }
@@ -109,6 +111,7 @@ class DataModule {
   int open_[kFileCount] = {};
   bool ready_[kFileCount] = {};
   int error_code_ = 0;
+  long log_lines_ = 0;
   std::string file_error_;
 };
 

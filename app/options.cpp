@@ -1,0 +1,136 @@
+#include "options.hpp"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <toml++/toml.h>
+
+#include "data/cp1252.hpp"
+#include "data/fields.hpp"
+
+namespace pgw52::app {
+
+struct Config::Impl {
+  toml::table table;
+};
+
+Config::Config(const std::string& path) : impl_(std::make_shared<Impl>()) {
+  try {
+    impl_->table = toml::parse_file(path);
+  } catch (const toml::parse_error& e) {
+    throw UsageError{"configuration file " + path + ": " + std::string(e.description())};
+  }
+}
+
+namespace {
+toml::node_view<const toml::node> find(const std::shared_ptr<Config::Impl>& impl, const std::string& key) {
+  if (!impl) return {};
+  return toml::node_view<const toml::node>(impl->table.at_path(key).node());
+}
+}  // namespace
+
+std::optional<std::string> Config::text(const std::string& key) const {
+  auto n = find(impl_, key);
+  if (!n) return std::nullopt;
+  if (auto s = n.value<std::string>()) return *s;
+  throw UsageError{"configuration key " + key + " must be a text"};
+}
+
+std::optional<long long> Config::number(const std::string& key) const {
+  auto n = find(impl_, key);
+  if (!n) return std::nullopt;
+  if (auto v = n.value<long long>()) return *v;
+  throw UsageError{"configuration key " + key + " must be a whole number"};
+}
+
+std::optional<bool> Config::flag(const std::string& key) const {
+  auto n = find(impl_, key);
+  if (!n) return std::nullopt;
+  if (auto v = n.value<bool>()) return *v;
+  throw UsageError{"configuration key " + key + " must be true or false"};
+}
+
+std::optional<std::vector<std::string>> Config::list(const std::string& key) const {
+  auto n = find(impl_, key);
+  if (!n) return std::nullopt;
+  const toml::array* a = n.as_array();
+  if (!a) throw UsageError{"configuration key " + key + " must be a list of texts"};
+  std::vector<std::string> out;
+  for (const toml::node& e : *a) {
+    auto s = e.value<std::string>();
+    if (!s) throw UsageError{"configuration key " + key + " must be a list of texts"};
+    out.push_back(*s);
+  }
+  return out;
+}
+
+void parse_order(const std::string& text, std::string& kind, std::string& cns) {
+  const auto colon = text.find(':');
+  if (colon == std::string::npos) throw UsageError{"malformed order '" + text + "': expected KIND:CNS"};
+  bool lossless = true;
+  kind = to_cp1252(text.substr(0, colon), &lossless);
+  cns = to_cp1252(text.substr(colon + 1), &lossless);
+  if (!lossless) throw UsageError{"malformed order '" + text + "': a character the database records cannot hold"};
+  if (clip(cns).empty()) throw UsageError{"malformed order '" + text + "': the consecutive is empty"};
+  if (cns.size() > 187) throw UsageError{"malformed order '" + text + "': the consecutive is longer than 187 characters"};
+  if (kind.size() > 20) throw UsageError{"malformed order '" + text + "': the kind is longer than 20 characters"};
+  for (unsigned char c : kind + cns)
+    if (c < 32) throw UsageError{"malformed order '" + text + "': control character"};
+}
+
+std::vector<std::string> read_orders_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw UsageError{"cannot read the orders file " + path};
+  std::vector<std::string> orders;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    orders.push_back(line);
+  }
+  return orders;
+}
+
+FontChoice parse_font(const std::string& text) {
+  FontChoice f;
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (;;) {
+    const auto comma = text.find(',', start);
+    parts.push_back(text.substr(start, comma - start));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  auto whole = [&](const std::string& s, long& out) {
+    try {
+      std::size_t used = 0;
+      out = std::stol(s, &used, 0);
+      return used == s.size();
+    } catch (...) {
+      return false;
+    }
+  };
+  if (parts.size() != 4 || parts[0].empty() || !whole(parts[1], f.size) || !whole(parts[2], f.color) ||
+      !whole(parts[3], f.style) || f.size <= 0)
+    throw UsageError{"malformed --font '" + text + "': expected FACE,SIZE,COLOR,STYLE"};
+  f.face = parts[0];
+  return f;
+}
+
+void check_tmpfile(const std::string& tmpfile) {
+  bool lossless = true;
+  const std::string base = to_cp1252(tmpfile, &lossless);
+  if (!lossless || base.empty()) throw UsageError{"--tmpfile '" + tmpfile + "' is not a usable file name"};
+  if (base.size() > 60) throw UsageError{"--tmpfile is longer than 60 characters: " + tmpfile};
+  if (base.back() == ' ') throw UsageError{"--tmpfile must not end with a blank"};
+  std::filesystem::path folder = std::filesystem::path(tmpfile).parent_path();
+  if (folder.empty()) folder = ".";
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder, ec))
+    throw UsageError{"the output folder does not exist: " + folder.string()};
+  if (::access(folder.c_str(), W_OK) != 0) throw UsageError{"the output folder is not writable: " + folder.string()};
+}
+
+}  // namespace pgw52::app

@@ -1,0 +1,62 @@
+// The options of the pgw52 command, from flags and a TOML configuration file
+// (same names; a flag wins over the file).
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/mail/mail_settings.hpp"
+
+namespace pgw52::app {
+
+struct FontChoice {
+  std::string face;
+  long size = 0, color = 0, style = 0;
+};
+
+struct RunOptions {
+  std::string db;
+  std::vector<std::string> orders;  // KIND:CNS, from the command line and --orders
+  std::string mode = "print";
+  std::string user, application, company;
+  std::string tmpfile = "cheques";
+  std::optional<std::string> destination;
+  int copies = 1;
+  std::string printer, genprint;
+  bool landscape = false;
+  std::optional<FontChoice> font;
+  bool print = false;
+  MailSettings mail;
+};
+
+// A usage or configuration error: one line for the user, exit status 2.
+struct UsageError {
+  std::string message;
+};
+
+// Reads a configuration file into a lookup of its values (throws UsageError).
+class Config {
+ public:
+  Config() = default;
+  explicit Config(const std::string& path);
+  std::optional<std::string> text(const std::string& key) const;
+  std::optional<long long> number(const std::string& key) const;
+  std::optional<bool> flag(const std::string& key) const;
+  std::optional<std::vector<std::string>> list(const std::string& key) const;
+
+  struct Impl;
+
+ private:
+  std::shared_ptr<Impl> impl_;
+};
+
+// One KIND:CNS order of the selection: checks it and splits it.
+void parse_order(const std::string& text, std::string& kind, std::string& cns);
+std::vector<std::string> read_orders_file(const std::string& path);
+FontChoice parse_font(const std::string& text);
+// Checks the output base name: its length and a writable folder.
+void check_tmpfile(const std::string& tmpfile);
+
+}  // namespace pgw52::app

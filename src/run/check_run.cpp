@@ -1,0 +1,182 @@
+#include "run/check_run.hpp"
+
+#include <iostream>
+
+#include "data/cp1252.hpp"
+#include "document/check_report_layout.hpp"
+#include "orders/generar_cheques.hpp"
+#include "run/enviar_avisos.hpp"
+#include "services/cont_cig.hpp"
+#include "services/leervsv.hpp"
+#include "services/o_getdev.hpp"
+#include "services/o_verifi.hpp"
+
+namespace pgw52 {
+namespace {
+
+// Files whose relation managers the run opens, in this order, and closes at exit.
+constexpr File kRelations[] = {File::CBT, File::CUI,  File::BCO,  File::CIG,  File::IPF, File::GCSP,
+                               File::TDR, File::WDUM, File::WQBS, File::CIGT, File::RRU};
+// The exit path closes exactly what was opened, in its own order.
+constexpr File kClosing[] = {File::BCO,  File::CIG,  File::IPF, File::GCSP, File::TDR, File::WDUM,
+                             File::WQBS, File::CIGT, File::RRU, File::CBT,  File::CUI};
+// Files whose file managers are made ready, in this order.
+constexpr File kFileManagers[] = {File::MBC, File::MBCD, File::FCTI, File::CUE,  File::FPF, File::CIGD, File::CIGH,
+                                  File::PRO, File::FCT,  File::EPR,  File::BCT,  File::BCU, File::MCH,  File::MCP,
+                                  File::SAC, File::CBTN, File::TRC,  File::CUZ,  File::CIGN, File::GCSS};
+
+}  // namespace
+
+CheckRun::CheckRun(DataModule& db, RunPlatform& platform)
+    : db_(db),
+      platform_(platform),
+      progress_(ProgressWindow::on_terminal()),
+      fields_(ReportFields{db, LOC, RPT, VLRNET, LINMNT1, LINMNT2}),
+      report_(check_report_layout(), fields_, platform.page_folder),
+      preview_(PreviewIo::from_terminal()) {
+  RPT.ANOPAG.clear();
+  RPT.MESPAG.clear();
+  RPT.DIAPAG.clear();
+  clear_record(MCH_Desc, &QMCH_BUFFER);
+  clear_record(DTO_Desc, &DTO);
+  LOC.clear();
+  VLRNET.clear();
+  LINMNT1.clear();
+  LINMNT2.clear();
+  QUEEMAIL_BUFFER.EMAIL.clear();
+  QUEEMAIL_BUFFER.NRO = 0;
+  QUEEMAIL_BUFFER.IDTERCERO.clear();
+  QUEEMAIL_BUFFER.COMPROBANTE.clear();
+  preview_.set_preset_answer(platform.print_answer);
+}
+
+CheckRun::~CheckRun() = default;
+
+void CheckRun::run() {
+  try {
+    steps();
+  } catch (const ExitPoint&) {
+  }
+}
+
+void CheckRun::TERMINAR_CORRIDA() {
+  if (abiertos_ != 0)
+    for (File f : kClosing) db_.close_relation(f);
+  db_.GLO.GlobalResponse = Byte(respuesta_ != 0 ? respuesta_ : 2);
+  throw ExitPoint{};
+}
+
+void CheckRun::open_files() {
+  for (File f : kRelations) db_.open_relation(f);
+  for (File f : kFileManagers) db_.make_ready(f);
+  abiertos_ = 1;
+}
+
+void CheckRun::steps() {
+  KVT_Settings& KVT = db_.KVT;
+  GLO_Globals& GLO = db_.GLO;
+  KVT.PROCESO = "PGW52";
+  if (O_VERIFI(db_, platform_.ui, KVT.USUARIO.view(), KVT.APLICACION.view(), "PGW52") == 0) TERMINAR_CORRIDA();
+  GLO.GlobalRequest = 0;
+  GLO.GlobalResponse = 0;
+  open_files();
+  KVT.PROCESO = "PGW52";
+  GLO.FECHA = today();
+  GLO.HORA = time_of_day();
+  O_GETDEV(db_, platform_.ui, platform_.destination);
+  if (KVT.PROCESO.blank()) TERMINAR_CORRIDA();
+  const std::string former = preparar_impresora(platform_.printer, KVT.DESTINO.view(), KVT.GENPRINT.view(),
+                                                KVT.TMPFILE.clipped(), KVT.NCOPIAS);
+  if (es_disco(KVT.DESTINO.view())) KVT.SAVPRINTER = former;
+  iniciar_progreso(PRG_);
+  seleccionadas_ = 0;
+  const std::string_view string99 = clip(GLO.STRING99.view());
+  LOC.IMPRIME = string99.empty() ? std::string_view(" ") : string99.substr(0, 1);
+  seleccionadas_ = Long(GLO.QGCIG.size());
+  if (seleccionadas_ == 0) {
+    platform_.ui.message("No existen Comprobantes para Generar", "Revise", 2);
+    TERMINAR_CORRIDA();
+  }
+  if (GLO.GlobalResponse != 1) TERMINAR_CORRIDA();
+  progress_.open();
+  textos_iniciales(PRG_, progress_);
+  if (es_archivo(KVT.DESTINO.view())) abrir_archivo_kvt(ASC4, KVT.TMPFILE.clipped());
+  prepare_report();
+  clear_cancel();
+  interrupt_.emplace();
+  OrderContext ctx = order_context();
+  GENERAR_CHEQUES(ctx);
+  interrupt_.reset();
+  respuesta_ = 1;
+  finish_output();
+  TERMINAR_CORRIDA();
+}
+
+void CheckRun::prepare_report() {
+  const KVT_Settings& KVT = db_.KVT;
+  try {
+    report_.open();
+    if (KVT.SLCFONT != 0) report_.set_font_all(KVT.TYPEFACE.clipped(), KVT.FONTSIZE, KVT.FONTCOLOR, KVT.FONTSTYLE);
+    if (KVT.LANDSCAPE != 0) report_.set_landscape();
+    report_.attach(PREVIEWQUEUE);
+  } catch (const std::exception& e) {
+    // A report that cannot be written is a fault of the platform, not of an order.
+    platform_.ui.message(e.what(), "No se puede generar el reporte", 1);
+    TERMINAR_CORRIDA();
+  }
+}
+
+OrderContext CheckRun::order_context() {
+  return OrderContext{db_,  LOC,   DTO,   RPT,      VLRNET, LINMNT1, LINMNT2,        QCIG, QMCH,
+                      QMCH1, QMCH2, QUEEMAIL, CTR, seleccionadas_, *this,
+                      [this](std::vector<QCIG_Record>& q, std::vector<QMCH_Record>& m, DTO_Record& d) {
+                        return CONT_CIG(db_, q, m, d);
+                      }};
+}
+
+void CheckRun::finish_output() {
+  const std::string tmpfile(db_.KVT.TMPFILE.clipped());
+  FinishingContext ctx{db_.KVT.DESTINO.view(), tmpfile, PREVIEWQUEUE, *this, preview_, platform_.printer, ASC4,
+                       [this, &tmpfile] {
+                         AvisosContext avisos;
+                         avisos.LEERVSV = [this](std::string_view n, Byte f, std::string_view d, std::string_view t,
+                                                 std::string_view v) { return LEERVSV(db_, n, f, d, t, v); };
+                         avisos.message = [this](std::string_view text, std::string_view caption, int icon) {
+                           platform_.ui.message(text, caption, icon);
+                         };
+                         avisos.company = db_.GLO.CIAUSR.str();
+                         avisos.tmpfile = tmpfile;
+                         avisos.proceso = std::string(db_.KVT.PROCESO.view());
+                         avisos.mail = platform_.mail;
+                         ENVIAR_AVISOS(QUEEMAIL, avisos);
+                       },
+                       [this](std::string_view text) { tell_user(text); }};
+  imprimir_ = FINALIZAR_SALIDA(ctx);
+}
+
+void CheckRun::progress_line(std::string_view text) { progress_.set_text(PROGRESS::USERSTRING, text); }
+void CheckRun::ACTUALIZAR_PROGRESO() { ::pgw52::ACTUALIZAR_PROGRESO(PRG_, progress_); }
+void CheckRun::redraw() { progress_.redraw(); }
+bool CheckRun::cancel_requested() { return ::pgw52::cancel_requested(); }
+
+void CheckRun::print_detail() {
+  report_.print_detail();
+  if (es_email(db_.KVT.DESTINO.view())) {
+    // The payment notice carries a page of its own with only this order's check.
+    const std::string base = notice_page_base(db_.KVT.TMPFILE.clipped(), CTR.POSICION);
+    try {
+      report_.render_detail_alone(base + ".wmf", base + ".pdf");
+    } catch (const std::exception& e) {
+      tell_user(std::string("No se pudo preparar el aviso de pago: ") + e.what());
+    }
+  }
+}
+
+void CheckRun::tell_user(std::string_view text) { std::cerr << "pgw52: " << to_utf8(text) << "\n"; }
+
+void PGW52(DataModule& db, RunPlatform& platform) {
+  CheckRun run(db, platform);
+  run.run();
+}
+
+}  // namespace pgw52
