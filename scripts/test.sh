@@ -1,0 +1,34 @@
+#!/bin/bash
+# Builds pgw52 twice (plain, and with AddressSanitizer and
+# UndefinedBehaviorSanitizer) and runs the whole test suite on both, first on
+# SQLite files, then once more against a throw-away PostgreSQL server.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh test
+jobs=$(nproc)
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$jobs"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPGW52_SANITIZE=ON >/dev/null
+cmake --build build-asan -j "$jobs"
+
+pg_uri=""
+cleanup() {
+  if [ -n "$pg_uri" ]; then tests/support/postgres_server.sh stop "$pg_uri" || true; fi
+}
+trap cleanup EXIT
+
+export ASAN_OPTIONS=detect_leaks=1
+status=0
+echo "== tests on SQLite"
+(cd build && env -u PGW52_TEST_POSTGRES ctest -j "$jobs" --output-on-failure --timeout 900) || status=1
+echo "== tests on SQLite, sanitizers"
+(cd build-asan && env -u PGW52_TEST_POSTGRES ctest -j "$jobs" --output-on-failure --timeout 900) || status=1
+
+echo "== tests on PostgreSQL"
+pg_uri=$(tests/support/postgres_server.sh start)
+(cd build && PGW52_TEST_POSTGRES="$pg_uri" ctest -j "$jobs" --output-on-failure --timeout 900) || status=1
+
+if [ "$status" -eq 0 ]; then echo "All test runs passed"; else echo "Some test runs failed"; fi
+exit "$status"
