@@ -160,7 +160,14 @@ void CheckRun::redraw() { progress_.redraw(); }
 bool CheckRun::cancel_requested() { return ::pgw52::cancel_requested(); }
 
 void CheckRun::print_detail() {
-  report_.print_detail();
+  try {
+    report_.print_detail();
+  } catch (const std::exception& e) {
+    // The order is committed: its check can be printed again by a print-only run.
+    log_error(db_, "ERROR AL IMPRIMIR ORDEN " + db_.GLO.QGCIG_ENTRY.CNS.str() + ": " + e.what());
+    tell_user(std::string("No se pudo imprimir la orden ") + db_.GLO.QGCIG_ENTRY.CNS.str() + ": " + e.what());
+    return;
+  }
   if (es_email(db_.KVT.DESTINO.view())) {
     // The payment notice carries a page of its own with only this order's check.
     const std::string base = notice_page_base(db_.KVT.TMPFILE.clipped(), CTR.POSICION);
