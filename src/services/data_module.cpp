@@ -112,12 +112,17 @@ int DataModule::fetch(File f) {
     set_error(kDatabaseError, std::string(fi.table) + " has no key");
     return error_code_;
   }
-  std::string sql = "SELECT " + column_list(*fi.desc) + " FROM " + std::string(fi.table) + " WHERE ";
-  for (int k = 0; k < fi.key_count; ++k) {
-    if (k) sql += " AND ";
-    sql += std::string(fi.key_fields[k]) + " = ?";
+  Statement*& st = fetch_statements_[static_cast<int>(f)];
+  if (st) {
+    st->reset();
+  } else {
+    std::string sql = "SELECT " + column_list(*fi.desc) + " FROM " + std::string(fi.table) + " WHERE ";
+    for (int k = 0; k < fi.key_count; ++k) {
+      if (k) sql += " AND ";
+      sql += std::string(fi.key_fields[k]) + " = ?";
+    }
+    st = cached(sql);
   }
-  Statement* st = cached(sql);
   if (!st) {
     set_error(kDatabaseError, connection_->last_error());
     return error_code_;
@@ -210,10 +215,15 @@ void DataModule::append(File f) {
     set_error(kDatabaseError, std::string(fi.table) + " has no record");
     return;
   }
-  std::string cols = column_list(*fi.desc), marks;
-  for (const FieldDesc& fd : fi.desc->fields)
-    if (fd.kind != Kind::Filler) marks += marks.empty() ? "?" : ", ?";
-  Statement* st = cached("INSERT INTO " + std::string(fi.table) + " (" + cols + ") VALUES (" + marks + ")");
+  Statement*& st = append_statements_[static_cast<int>(f)];
+  if (st) {
+    st->reset();
+  } else {
+    std::string cols = column_list(*fi.desc), marks;
+    for (const FieldDesc& fd : fi.desc->fields)
+      if (fd.kind != Kind::Filler) marks += marks.empty() ? "?" : ", ?";
+    st = cached("INSERT INTO " + std::string(fi.table) + " (" + cols + ") VALUES (" + marks + ")");
+  }
   if (!st) {
     set_error(kDatabaseError, connection_->last_error());
     return;

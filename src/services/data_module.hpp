@@ -107,6 +107,8 @@ class DataModule {
   std::unique_ptr<Connection> connection_;
   std::map<std::string, std::unique_ptr<Statement>> statements_;
   std::vector<std::unique_ptr<SqlCursor>> cursors_;
+  Statement* fetch_statements_[kFileCount] = {};   // the key fetch of each file, prepared once
+  Statement* append_statements_[kFileCount] = {};  // the insert of each file, prepared once
   std::vector<std::string> pending_log_;
   int open_[kFileCount] = {};
   bool ready_[kFileCount] = {};
