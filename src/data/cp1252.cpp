@@ -12,11 +12,6 @@ constexpr std::array<char32_t, 32> kHigh = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-char32_t code_point(unsigned char b) {
-  if (b >= 0x80 && b <= 0x9F) return kHigh[b - 0x80];
-  return b;
-}
-
 void append_utf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += char(c);
@@ -39,10 +34,15 @@ int byte_of(char32_t c) {
 
 }  // namespace
 
+char32_t cp1252_code_point(unsigned char b) {
+  if (b >= 0x80 && b <= 0x9F) return kHigh[b - 0x80];
+  return b;
+}
+
 std::string to_utf8(std::string_view s) {
   std::string out;
   out.reserve(s.size());
-  for (char ch : s) append_utf8(out, code_point(static_cast<unsigned char>(ch)));
+  for (char ch : s) append_utf8(out, cp1252_code_point(static_cast<unsigned char>(ch)));
   return out;
 }
 

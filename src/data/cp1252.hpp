@@ -11,6 +11,9 @@ namespace pgw52 {
 // the C1 controls of the same number), so this direction never loses anything.
 std::string to_utf8(std::string_view cp1252);
 
+// The Unicode code point of one Windows-1252 byte.
+char32_t cp1252_code_point(unsigned char byte);
+
 // Characters that Windows-1252 cannot hold become '?'; `lossless` tells
 // whether that happened (or the input was not valid UTF-8).
 std::string to_cp1252(std::string_view utf8, bool* lossless = nullptr);

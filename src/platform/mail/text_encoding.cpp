@@ -1,26 +1,9 @@
 #include "platform/mail/text_encoding.hpp"
 
+#include "data/cp1252.hpp"
+
 namespace pgw52 {
 namespace {
-
-// Code points of the bytes 0x80..0x9F in Windows-1252 (0xFFFD: undefined).
-constexpr char32_t kHigh1252[32] = {
-    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
-
-void append_utf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += char(cp);
-  } else if (cp < 0x800) {
-    out += char(0xC0 | (cp >> 6));
-    out += char(0x80 | (cp & 0x3F));
-  } else {
-    out += char(0xE0 | (cp >> 12));
-    out += char(0x80 | ((cp >> 6) & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
-  }
-}
 
 bool printable_ascii(std::string_view s) {
   for (char c : s)
@@ -38,18 +21,7 @@ std::size_t utf8_length(unsigned char c) {
 
 }  // namespace
 
-std::string utf8_from_1252(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() * 2);
-  for (char c : text) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (u >= 0x80 && u <= 0x9F)
-      append_utf8(out, kHigh1252[u - 0x80]);
-    else
-      append_utf8(out, u);
-  }
-  return out;
-}
+std::string utf8_from_1252(std::string_view text) { return to_utf8(text); }
 
 std::string single_line(std::string_view text) {
   std::string out(text);

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "platform/report/cp1252.hpp"
+#include "data/cp1252.hpp"
 
 namespace pgw52 {
 namespace {
@@ -42,7 +42,7 @@ void draw_text(cairo_t* cr, const PlacedText& t, FontLibrary& fonts) {
   cairo_set_font_size(cr, m.em);
   set_color(cr, t.font.color);
   cairo_move_to(cr, x, baseline);
-  cairo_show_text(cr, cp1252_to_utf8(t.text).c_str());
+  cairo_show_text(cr, to_utf8(t.text).c_str());
   if (t.font.underline) draw_line_through(cr, x, baseline + m.em / 10.0, width, m.em);
   if (t.font.strikeout) draw_line_through(cr, x, baseline - m.em / 4.0, width, m.em);
   cairo_restore(cr);

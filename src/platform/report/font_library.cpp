@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "platform/report/cp1252.hpp"
+#include "data/cp1252.hpp"
 
 namespace pgw52 {
 namespace {
