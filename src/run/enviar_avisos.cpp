@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "services/leervsv.hpp"
+
 namespace pgw52 {
 namespace {
 
@@ -14,7 +16,7 @@ struct NoticeSettings {
 
 NoticeSettings read_notice_settings(AvisosContext& ctx) {
   NoticeSettings s;
-  s.automatic = Byte(whole_number(ctx.LEERVSV("RPT:AutoEmail", 1, "Generar Email de Pagos Automatico", "Numerica", "1")));
+  s.automatic = Byte(setting_number(ctx.LEERVSV("RPT:AutoEmail", 1, "Generar Email de Pagos Automatico", "Numerica", "1")));
   s.sender = ctx.LEERVSV("RPT:DirEnviaPago", 1, "Direccion que Remite Email de Pagos", "Alfanumerica", "");
   return s;
 }
@@ -41,21 +43,6 @@ void send_notice(const QueEmailEntry& entry, const NoticeSettings& s, AvisosCont
 }
 
 }  // namespace
-
-Long whole_number(std::string_view text) {
-  text = left_trim(text);
-  bool negative = false;
-  if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
-    negative = text[0] == '-';
-    text.remove_prefix(1);
-  }
-  long long value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') break;
-    value = std::min(value * 10 + (c - '0'), 2147483647LL);
-  }
-  return Long(negative ? -value : value);
-}
 
 std::string notice_page_base(std::string_view tmpfile, Long nro) {
   char digits[16];

@@ -35,8 +35,4 @@ void ENVIAR_AVISOS(const std::vector<QueEmailEntry>& QUEEMAIL, AvisosContext& ct
 // notice of one order: tmpfile + "_aviso" + nro in at least three digits.
 std::string notice_page_base(std::string_view tmpfile, Long nro);
 
-// A text read as a whole number the way the system converts it: leading blanks,
-// an optional sign, the digits up to the first other character; 0 when none.
-Long whole_number(std::string_view text);
-
 }  // namespace pgw52
