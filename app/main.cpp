@@ -179,13 +179,14 @@ int main(int argc, char** argv) {
   run->add_option("--db", o.db, "SQLite file or postgresql:// URI");
   run->add_option("--config", config_file, "TOML configuration file (same names as the flags)");
   run->add_option("orders", o.orders, "KIND:CNS: one selected order; KIND \"N\" = individual order, any other = global");
-  run->add_option("--orders", orders_files, "File with one KIND:CNS a line");
+  run->add_option("--orders", orders_files, "File with one KIND:CNS a line")->allow_extra_args(false)->take_all();
   run->add_option("--mode", o.mode, "post (posting run) or print (print-only run); default print");
   run->add_option("--user", o.user, "User (KVT:USUARIO)");
   run->add_option("--application", o.application, "Application code (KVT:APLICACION)");
   run->add_option("--company", o.company, "Company of the user (GLO:CIAUSR)");
   run->add_option("--tmpfile", o.tmpfile, "Base path of every output file (KVT:TMPFILE); default ./cheques");
-  auto* dest = run->add_option("--destination", "Device choice answered in advance: Impresora, Disco, Archivo, MetaFile, Email, or any word");
+  std::string destination_text;
+  auto* dest = run->add_option("--destination", destination_text, "Device choice answered in advance: Impresora, Disco, Archivo, MetaFile, Email, or any word");
   run->add_option("--copies", o.copies, "Number of copies (KVT:NCOPIAS), default 1");
   run->add_option("--printer", o.printer, "Current printer (default: the system's default printer)");
   run->add_option("--genprint", o.genprint, "Printer of the Disco destination (KVT:GENPRINT)");
@@ -220,7 +221,7 @@ int main(int argc, char** argv) {
   try {
     if (*init) return init_command(init_db, demo);
     if (*run) {
-      if (dest->count() > 0) o.destination = dest->as<std::string>();
+      if (dest->count() > 0) o.destination = destination_text;
       if (!font_text.empty()) o.font = parse_font(font_text);
       if (!print_text.empty() && !parse_print_option(print_text, o.print)) throw UsageError{"--print must be yes or no"};
       if (!config_file.empty()) apply_config(Config(config_file), *run, o, orders_files);
