@@ -154,6 +154,14 @@ void CheckRun::finish_output() {
   imprimir_ = FINALIZAR_SALIDA(ctx);
 }
 
+std::string CheckRun::pages_pdf() {
+  if (report_.finished_pages() == 0) return {};
+  // The PDF of the whole run is for the eyes of the user and for the printer:
+  // a preview that shows nothing, with the answer "do not print", needs none.
+  if (!preview_.shows_pages() && !preview_.preset_answer()) return {};
+  return report_.pages_pdf();
+}
+
 void CheckRun::progress_line(std::string_view text) { progress_.set_text(PROGRESS::USERSTRING, text); }
 void CheckRun::ACTUALIZAR_PROGRESO() { ::pgw52::ACTUALIZAR_PROGRESO(PRG_, progress_); }
 void CheckRun::redraw() { progress_.redraw(); }
