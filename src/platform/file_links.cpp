@@ -22,7 +22,8 @@ std::string folder_of(const std::string& path) {
 std::string staging_name(const std::string& to) {
   const auto slash = to.rfind('/');
   const std::string base = slash == std::string::npos ? to : to.substr(slash + 1);
-  return folder_of(to) + "/." + base + "." + std::to_string(::getpid()) + ".link";
+  static const std::string pid = std::to_string(::getpid());
+  return folder_of(to) + "/." + base + "." + pid + ".link";
 }
 
 bool links_unavailable(int error) {
@@ -40,10 +41,23 @@ void start_writing(const std::string& path) {
 }  // namespace
 
 bool link_file_replacing(const std::string& from, const std::string& to, std::string& error) {
-  const std::string staging = staging_name(to);
-  ::unlink(staging.c_str());  // a leftover of an earlier, stopped run
-  if (::link(from.c_str(), staging.c_str()) != 0) {
+  // A name not taken yet is given at once; one taken is replaced through a rename.
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    start_writing(to);
+    return true;
+  }
+  if (errno != EEXIST) {
     if (links_unavailable(errno)) return copy_file_replacing(from, to, error);
+    error = "cannot link " + from + " to " + to + ": " + std::strerror(errno);
+    return false;
+  }
+  const std::string staging = staging_name(to);
+  bool linked = ::link(from.c_str(), staging.c_str()) == 0;
+  if (!linked && errno == EEXIST) {  // a leftover of an earlier, stopped run
+    ::unlink(staging.c_str());
+    linked = ::link(from.c_str(), staging.c_str()) == 0;
+  }
+  if (!linked) {
     error = "cannot link " + from + " to " + to + ": " + std::strerror(errno);
     return false;
   }
