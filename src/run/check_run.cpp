@@ -187,6 +187,9 @@ void CheckRun::print_detail() {
   }
 }
 
+// Only an "Email" run sends the notices its orders queue.
+bool CheckRun::sends_notices() { return es_email(db_.KVT.DESTINO.view()); }
+
 void CheckRun::tell_user(std::string_view text) { std::cerr << "pgw52: " << to_utf8(text) << "\n"; }
 
 void PGW52(DataModule& db, RunPlatform& platform) {
