@@ -60,10 +60,13 @@ void read_column(const Statement& st, int c, const FieldDesc& f, void* buffer) {
   switch (f.kind) {
     case Kind::String:
     case Kind::CString: {
-      const std::string t = st.column_text(c);
+      const std::string_view t = st.column_view(c);
       // Plain ASCII reads the same in UTF-8 and Windows-1252.
       const bool ascii = std::all_of(t.begin(), t.end(), [](char ch) { return (unsigned char)ch < 0x80; });
-      store_text(buffer, f, ascii ? t : to_cp1252(t));
+      if (ascii)
+        store_text(buffer, f, t);
+      else
+        store_text(buffer, f, to_cp1252(t));
       break;
     }
     case Kind::Byte: store<Byte>(buffer, f, Byte(st.column_int(c))); break;
