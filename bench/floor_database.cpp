@@ -37,7 +37,10 @@ FloorStatement::FloorStatement(FloorDatabase& db, const std::string& sql) : sql_
 FloorStatement::~FloorStatement() { sqlite3_finalize(st_); }
 
 FloorStatement& FloorStatement::text(int index, std::string_view value) {
-  sqlite3_bind_text(st_, index, value.data(), int(value.size()), SQLITE_TRANSIENT);
+  if (value.empty())
+    sqlite3_bind_text(st_, index, "", 0, SQLITE_STATIC);
+  else
+    sqlite3_bind_text(st_, index, value.data(), int(value.size()), SQLITE_TRANSIENT);
   return *this;
 }
 
