@@ -11,6 +11,11 @@
 #   post         pgw52 run --mode post   --destination MetaFile
 #   email        pgw52 run --mode post   --destination Email --print no, notices to the outbox
 # Each figure is the best of R runs (default 3 up to 10,000 orders, 1 above).
+# Every run writes into a folder of its own, and nothing is deleted until the
+# last run has been timed: on a file system without a journal, files deleted
+# a moment ago make every file created after them slower, and the runs must
+# not pay for the harness's cleaning. Dirty pages are written out (sync)
+# before each timed run, outside its time.
 # Prints the table of ratios and targets; keeps it in build-bench/bench-results.txt.
 set -euo pipefail
 
@@ -67,10 +72,9 @@ prepare() {
   done
 }
 
-# measure N CASE: runs CASE once on a fresh copy of its database; sets secs, kb, pages.
+# measure N CASE I: runs CASE once on a fresh copy of its database; sets secs, kb, pages.
 measure_once() {
-  local n=$1 case=$2 dir=$work/$1 run=$work/run
-  rm -rf "$run" "$TMPDIR"
+  local n=$1 case=$2 dir=$work/$1 run=$work/$1/$2.$3
   mkdir -p "$run/out" "$TMPDIR"
   local base=unposted
   case $case in floor-print|print) base=posted ;; esac
@@ -89,6 +93,7 @@ measure_once() {
       cmd=("$PGW52" run --db "$run/db.db" --config "$run/mail.toml" --orders "$sel" --mode post
            --destination Email --print no --tmpfile "$run/out/c" "${RUN_AS[@]}") ;;
   esac
+  sync
   "$TIMER" "$run/time.txt" "${cmd[@]}" >"$run/stdout.txt" 2>"$run/stderr.txt" ||
     fail "$case with $n orders failed: $(tail -3 "$run/stderr.txt") $(cat "$run/stdout.txt")"
   read -r secs kb <"$run/time.txt"
@@ -115,7 +120,7 @@ measure() {
   local n=$1 case=$2 r=${repeat:-$([ "$1" -le 10000 ] && echo 3 || echo 1)}
   local best_secs="" best_kb=0 best_pages=0
   for ((i = 0; i < r; i++)); do
-    measure_once "$n" "$case"
+    measure_once "$n" "$case" "$i"
     if [ -z "$best_secs" ] || awk "BEGIN{exit !($secs < $best_secs)}"; then best_secs=$secs; fi
     [ "$kb" -gt "$best_kb" ] && best_kb=$kb
     best_pages=$pages
@@ -129,7 +134,6 @@ for n in $sizes; do
   echo "Filling $n orders ..."
   prepare "$n"
   for case in floor-print print floor-post post email; do measure "$n" "$case"; done
-  rm -rf "$work/run" "$TMPDIR"
 done
 
 {
@@ -140,3 +144,4 @@ done
 } | tee "$results"
 echo
 echo "Kept in $results"
+rm -rf "$work"
