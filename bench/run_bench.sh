@@ -14,7 +14,8 @@
 # Every run writes into a folder of its own, and nothing is deleted until the
 # last run has been timed: on a file system without a journal, files deleted
 # a moment ago make every file created after them slower, and the runs must
-# not pay for the harness's cleaning. Dirty pages are written out (sync)
+# not pay for the harness's cleaning (a benchmark's folders are deleted by
+# the next one, after its last timed run). Dirty pages are written out (sync)
 # before each timed run, outside its time.
 # Prints the table of ratios and targets; keeps it in build-bench/bench-results.txt.
 set -euo pipefail
@@ -51,7 +52,12 @@ FLOOR=$BUILD/bench/pgw52_floor
 TIMER=$BUILD/bench/pgw52_bench_time
 RUN_AS=(--user tesorero --application TESORERIA --company EMP01)
 
-rm -rf "$work"
+# An earlier benchmark's folders are deleted only after the last timed run.
+old=""
+if [ -e "$work" ]; then
+  old=$work.old.$$
+  mv "$work" "$old"
+fi
 mkdir -p "$work"
 export TMPDIR=$work/tmp  # the run's page folder lies on the same disk as its database
 results=$BUILD/bench-results.txt
@@ -144,4 +150,5 @@ done
 } | tee "$results"
 echo
 echo "Kept in $results"
-rm -rf "$work"
+[ -z "$old" ] || rm -rf "$old"
+echo "The runs' folders stay in $work ($(du -sh "$work" | cut -f1)) until the next benchmark."
