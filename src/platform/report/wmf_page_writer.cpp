@@ -141,6 +141,7 @@ void write_records_to(const Page& page, const std::string& path, const std::stri
   // writes into nothing here, and the page file gets the buffer with its
   // size corrected, in one write.
   std::FILE* out = t.wt->fp;
+  std::setvbuf(out, nullptr, _IONBF, 0);  // the one write below needs no buffer of its own
   t.wt->fp = discarding_stream();
   if (!t.wt->fp || wmf_finish(t.wt) != 0) {
     if (t.wt->fp) std::fclose(t.wt->fp);
