@@ -54,10 +54,10 @@ int main(int argc, char** argv) {
     std::string error;
     auto c = pgw52::open_connection(a.db, false, error);
     if (!c) throw std::runtime_error(error);
-    pgw52::test::BulkSpec spec;
-    spec.orders = a.orders;
-    spec.posted = a.posted;
-    pgw52::test::fill_bulk_orders(*c, spec);
+    pgw52::test::BulkSpec bulk;
+    bulk.orders = a.orders;
+    bulk.posted = a.posted;
+    pgw52::test::fill_bulk_orders(*c, bulk);
     set_notice_sender(*c);
     pgw52::test::write_selection_file(a.selection, pgw52::test::bulk_selection(1, a.orders));
   } catch (const std::exception& e) {
