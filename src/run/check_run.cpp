@@ -172,6 +172,17 @@ void CheckRun::print_detail() {
   }
 }
 
+// A run whose orders all failed has no page: nothing to preview or print.
+std::string CheckRun::pages_pdf() {
+  if (report_.finished_pages() == 0) return "";
+  try {
+    return report_.pages_pdf();
+  } catch (const std::exception& e) {
+    tell_user(std::string("No se pudo preparar el PDF de las paginas: ") + e.what());
+    return "";
+  }
+}
+
 void CheckRun::tell_user(std::string_view text) { std::cerr << "pgw52: " << to_utf8(text) << "\n"; }
 
 void PGW52(DataModule& db, RunPlatform& platform) {
