@@ -103,10 +103,11 @@ void CheckRun::steps() {
   if (es_archivo(KVT.DESTINO.view())) abrir_archivo_kvt(ASC4, KVT.TMPFILE.clipped());
   prepare_report();
   clear_cancel();
+  // From here to the teardown Ctrl-C is the Cancel button: the cycle stops
+  // between two orders, and a later Ctrl-C must not cut the output finishing short.
   interrupt_.emplace();
   OrderContext ctx = order_context();
   GENERAR_CHEQUES(ctx);
-  interrupt_.reset();
   respuesta_ = 1;
   finish_output();
   TERMINAR_CORRIDA();
