@@ -103,10 +103,11 @@ void CheckRun::steps() {
   if (es_archivo(KVT.DESTINO.view())) abrir_archivo_kvt(ASC4, KVT.TMPFILE.clipped());
   prepare_report();
   clear_cancel();
+  // From here to the teardown Ctrl-C is the Cancel button: the cycle stops
+  // between two orders, and a later Ctrl-C must not cut the output finishing short.
   interrupt_.emplace();
   OrderContext ctx = order_context();
   GENERAR_CHEQUES(ctx);
-  interrupt_.reset();
   respuesta_ = 1;
   finish_output();
   TERMINAR_CORRIDA();
@@ -176,6 +177,17 @@ void CheckRun::print_detail() {
     } catch (const std::exception& e) {
       tell_user(std::string("No se pudo preparar el aviso de pago: ") + e.what());
     }
+  }
+}
+
+// A run whose orders all failed has no page: nothing to preview or print.
+std::string CheckRun::pages_pdf() {
+  if (report_.finished_pages() == 0) return "";
+  try {
+    return report_.pages_pdf();
+  } catch (const std::exception& e) {
+    tell_user(std::string("No se pudo preparar el PDF de las paginas: ") + e.what());
+    return "";
   }
 }
 

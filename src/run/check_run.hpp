@@ -73,7 +73,7 @@ class CheckRun final : private CycleHooks, private ReportPages {
   void tell_user(std::string_view text) override;
   // ReportPages
   void end_page() override { report_.end_page(); }
-  std::string pages_pdf() override { return report_.finished_pages() == 0 ? std::string() : report_.pages_pdf(); }
+  std::string pages_pdf() override;
   void close() override { report_.close(); }
 
   DataModule& db_;
