@@ -316,4 +316,35 @@ TEST_F(ConcurrentPostingTest, ANumberHeldByAnotherRunLeavesTheOrderWholeForALate
   }
 }
 
+// The generator's posted orders are exactly what a posting run leaves, on
+// either database: a print-only run or benchmark over them sees real postings.
+TEST(BulkOrders, PostedOrdersAreWhatAPostingRunLeaves) {
+  const BulkSpec spec{.orders = 30, .suppliers = 7, .bank_accounts = 2};
+  TestDatabase run_posted, generated;
+  fill_bulk_orders(*run_posted.connect(), spec);
+  BulkSpec posted = spec;
+  posted.posted = true;
+  fill_bulk_orders(*generated.connect(), posted);
+
+  CycleHarness h(run_posted);
+  h.run(bulk_selection(1, spec.orders), true);
+  EXPECT_EQ(h.error_log(), std::vector<std::string>{});
+  ASSERT_EQ(h.printed.size(), std::size_t(spec.orders));
+
+  const char* tables[] = {
+      "SELECT MCPCNS, COMPROBANTE, DOCUMENTO, CUENTA, IDTERCERO, DETALLE, VALOR, TIPO, BANCO_G, SUCURSAL_G, CTA_BCO_G, "
+      "N_CHEQUE, COMPANIA, ANO, MES, DIA, FECHACTABLE, USUARIO, PROGRAMA, TABLA, CNSTABLA, PORCENTAJE FROM MCH "
+      "ORDER BY MCPCNS, TIPO, CUENTA",
+      "SELECT CNSCIG, N_CBTE, CONTABILIZADO, VALOR FROM CIG ORDER BY CNSCIG",
+      "SELECT CNSCIG, CNSFCT, N_CHEQUE FROM CIGD ORDER BY CNSCIG, CNSFCT",
+      "SELECT BANCO, CHEQUE FROM BCT ORDER BY BANCO",
+      "SELECT NOMBRE, ULTIMO FROM SECUENCIA",
+  };
+  for (const char* sql : tables) EXPECT_EQ(query(generated, sql), query(run_posted, sql)) << sql;
+  EXPECT_EQ(query(generated, "SELECT count(*) FROM MCH"), (Rows{{std::to_string(4 * spec.orders)}}));
+  // Settled and partly paid invoices both appear on the checks.
+  EXPECT_EQ(h.printed[0].LOC.DESCRIPCION.str().rfind("CANCELA FACTURA", 0), 0u) << h.printed[0].LOC.DESCRIPCION.str();
+  EXPECT_EQ(h.printed[2].LOC.DESCRIPCION.str().rfind("ABONO A FACTURA", 0), 0u) << h.printed[2].LOC.DESCRIPCION.str();
+}
+
 }  // namespace
