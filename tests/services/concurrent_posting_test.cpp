@@ -102,9 +102,7 @@ class ConcurrentPostingTest : public ::testing::Test {
   void SetUp() override {
     const char* pg = std::getenv("PGW52_TEST_POSTGRES");
     if (!pg || !*pg) GTEST_SKIP() << "several runs at once need the shared server: set PGW52_TEST_POSTGRES";
-    db_.emplace();
   }
-  std::optional<TestDatabase> db_;
 };
 
 // What the database holds of one posted order.
@@ -129,10 +127,12 @@ std::map<std::string, PostedOrder> posted_orders(const TestDatabase& db) {
   return orders;
 }
 
-TEST_F(ConcurrentPostingTest, EightRunsOverOverlappingSelectionsPostEveryOrderOnceWithoutGaps) {
+// Eight posting runs over overlapping selections of the bulk orders, all at once.
+void eight_runs_at_once(const TestDatabase& db, bool voucher_per_account) {
   constexpr int kOrders = 1000, kRuns = 8, kWindow = 375;
   const BulkSpec spec{.orders = kOrders, .suppliers = 50, .bank_accounts = 3};
-  fill_bulk_orders(*db_->connect(), spec);
+  fill_bulk_orders(*db.connect(), spec);
+  if (voucher_per_account) db.sql("INSERT INTO VSV (NOMBRE, VALOR) VALUES ('MCH:Cbte_Bco', '1')");
 
   // Run r takes kWindow orders from order r * 125 + 1 on, wrapping round; odd
   // runs walk their selection backwards, so that runs meet on the same orders.
@@ -149,15 +149,15 @@ TEST_F(ConcurrentPostingTest, EightRunsOverOverlappingSelectionsPostEveryOrderOn
     rights += "INSERT INTO PRM (USUARIO, APLICACION, PROCESO) VALUES ('cajero" + std::to_string(r) +
               "', 'TESORERIA', 'PGW52');";
   }
-  db_->sql(rights);
+  db.sql(rights);
   ASSERT_EQ(selected_by.size(), std::size_t(kOrders));
 
   std::vector<std::unique_ptr<RunProcess>> runs;
   for (int r = 0; r < kRuns; ++r) {
-    const std::string base = db_->dir().file("run" + std::to_string(r));
+    const std::string base = db.dir().file("run" + std::to_string(r));
     write_selection_file(base + ".txt", selections[r]);
     runs.push_back(std::make_unique<RunProcess>(
-        std::vector<std::string>{"run", "--db", db_->target(), "--mode", "post", "--user", "cajero" + std::to_string(r),
+        std::vector<std::string>{"run", "--db", db.target(), "--mode", "post", "--user", "cajero" + std::to_string(r),
                                  "--application", "TESORERIA", "--company", "EMP01", "--destination", "MetaFile",
                                  "--print", "no", "--tmpfile", base + "-cheques", "--orders", base + ".txt"},
         base));
@@ -171,10 +171,10 @@ TEST_F(ConcurrentPostingTest, EightRunsOverOverlappingSelectionsPostEveryOrderOn
   }
 
   // Every order posted exactly once, by a run that selected it, as one balanced voucher.
-  const auto posted = posted_orders(*db_);
+  const auto posted = posted_orders(db);
   std::map<std::string, std::string> voucher_of;
   std::map<std::string, std::vector<long>> cheques_of_account;
-  std::vector<long> vouchers;
+  std::map<std::string, std::vector<long>> vouchers_of_sequence;
   std::vector<int> posted_by_run(kRuns);
   for (const auto& [cns, runs_selecting] : selected_by) {
     SCOPED_TRACE(cns);
@@ -191,17 +191,23 @@ TEST_F(ConcurrentPostingTest, EightRunsOverOverlappingSelectionsPostEveryOrderOn
     EXPECT_TRUE(runs_selecting.count(run)) << "posted by run " << run;
     ++posted_by_run[std::size_t(run)];
     voucher_of[cns] = *o.vouchers.begin();
-    vouchers.push_back(std::stol(*o.vouchers.begin()));
+    vouchers_of_sequence[voucher_per_account ? *o.accounts.begin() : ""].push_back(std::stol(*o.vouchers.begin()));
     cheques_of_account[*o.accounts.begin()].push_back(std::stol(*o.cheques.begin()));
   }
   EXPECT_EQ(posted.size(), std::size_t(kOrders));
 
-  // Voucher numbers 1..n from one sequence, cheque numbers 1..k per bank account.
-  std::sort(vouchers.begin(), vouchers.end());
-  EXPECT_EQ(vouchers, numbers_1_to(kOrders));
-  EXPECT_EQ(query(*db_, "SELECT ULTIMO FROM SECUENCIA WHERE NOMBRE = 'EGRESO'"), (Rows{{std::to_string(kOrders)}}));
+  // Voucher numbers 1..n per sequence (one, or one per bank account), cheque numbers 1..k per bank account.
+  ASSERT_EQ(vouchers_of_sequence.size(), voucher_per_account ? std::size_t(spec.bank_accounts) : 1u);
+  std::multiset<std::string> last_numbers, sequence_sizes;
+  for (auto& [sequence, vouchers] : vouchers_of_sequence) {
+    std::sort(vouchers.begin(), vouchers.end());
+    EXPECT_EQ(vouchers, numbers_1_to(long(vouchers.size()))) << sequence;
+    sequence_sizes.insert(std::to_string(vouchers.size()));
+  }
+  for (const auto& r : query(db, "SELECT ULTIMO FROM SECUENCIA")) last_numbers.insert(r[0]);
+  EXPECT_EQ(last_numbers, sequence_sizes);
   ASSERT_EQ(cheques_of_account.size(), std::size_t(spec.bank_accounts));
-  for (const auto& r : query(*db_, "SELECT BANCO || '/' || CTA_BCO, CHEQUE FROM BCT")) {
+  for (const auto& r : query(db, "SELECT BANCO || '/' || CTA_BCO, CHEQUE FROM BCT")) {
     SCOPED_TRACE(r[0]);
     std::vector<long>& cheques = cheques_of_account[r[0]];
     std::sort(cheques.begin(), cheques.end());
@@ -210,15 +216,15 @@ TEST_F(ConcurrentPostingTest, EightRunsOverOverlappingSelectionsPostEveryOrderOn
   }
 
   // The orders and their detail lines keep the numbers of their voucher.
-  for (const auto& r : query(*db_, "SELECT CNSCIG, CONTABILIZADO, N_CBTE FROM CIG"))
+  for (const auto& r : query(db, "SELECT CNSCIG, CONTABILIZADO, N_CBTE FROM CIG"))
     EXPECT_EQ(r[1] + " " + r[2], "1 " + voucher_of[r[0]]) << r[0];
-  EXPECT_EQ(query(*db_, "SELECT count(*) FROM CIGD d JOIN MCH m ON m.MCPCNS = d.CNSCIG AND m.TIPO = 'CR' "
+  EXPECT_EQ(query(db, "SELECT count(*) FROM CIGD d JOIN MCH m ON m.MCPCNS = d.CNSCIG AND m.TIPO = 'CR' "
                         "WHERE d.N_CHEQUE <> m.DOCUMENTO"),
             (Rows{{"0"}}));
 
   // Each time a run met an order it did not post, it wrote one line that names the order.
   std::map<std::string, int> refusals;
-  const Rows log = query(*db_, "SELECT MENSAJE FROM RRU ORDER BY ID");
+  const Rows log = query(db, "SELECT MENSAJE FROM RRU ORDER BY ID");
   for (const auto& r : log) {
     const std::string cns = order_named(r[0]);
     EXPECT_FALSE(cns.empty()) << r[0];
@@ -232,6 +238,14 @@ TEST_F(ConcurrentPostingTest, EightRunsOverOverlappingSelectionsPostEveryOrderOn
     total_logged += logged[r];
   }
   EXPECT_EQ(total_logged, long(log.size()));
+}
+
+TEST_F(ConcurrentPostingTest, EightRunsOverOverlappingSelectionsPostEveryOrderOnceWithoutGaps) {
+  for (const bool voucher_per_account : {false, true}) {
+    SCOPED_TRACE(voucher_per_account ? "a voucher sequence per bank account" : "one voucher sequence");
+    TestDatabase db;
+    eight_runs_at_once(db, voucher_per_account);
+  }
 }
 
 // Two runs over the same order: the second meets the order while the first
