@@ -54,6 +54,15 @@ std::string fault_text(DataModule& db, const Order& o, const std::string& what) 
   return "ERROR AL CONTABILIZAR ORDEN " + o.cns + ": " + what + " " + to_cp1252(db.connection().last_error());
 }
 
+// The order's row, its voucher sequence and its bank account are the rows a
+// posting locks, in that order in every run. When one of them stays held by
+// another run beyond the transaction's wait (or the server breaks a deadlock),
+// the order is left for a later run, as when the files are busy at the begin.
+Failure busy(DataModule& db, const Order& o) {
+  return Failure{kPostingFault, "ERROR ORDEN " + o.cns + " NO PROCESADA: ARCHIVOS OCUPADOS POR OTRO PROCESO (" +
+                                    to_cp1252(db.connection().last_error()) + ")"};
+}
+
 // Marks the order posted; false when another posting got there first.
 bool mark_posted(DataModule& db, const Order& o) {
   Statement& st = statement(db, "UPDATE " + o.table + " SET CONTABILIZADO = 1 WHERE " + o.key +
@@ -62,7 +71,7 @@ bool mark_posted(DataModule& db, const Order& o) {
   const Step r = st.step();
   const auto changed = st.changes();
   st.reset();
-  if (r == Step::Error) throw Failure{kPostingFault, fault_text(db, o, "ORDEN BLOQUEADA O NO ACTUALIZABLE")};
+  if (r == Step::Error) throw busy(db, o);
   return changed > 0;
 }
 
@@ -92,14 +101,14 @@ Long next_in_sequence(DataModule& db, const Order& o, const std::string& name) {
   ins.bind_text(1, to_utf8(name));
   if (ins.step() == Step::Error) {
     ins.reset();
-    throw Failure{kPostingFault, fault_text(db, o, "SECUENCIA " + name)};
+    throw busy(db, o);
   }
   ins.reset();
   Statement& up = statement(db, "UPDATE SECUENCIA SET ULTIMO = ULTIMO + 1 WHERE NOMBRE = ?");
   up.bind_text(1, to_utf8(name));
   if (up.step() == Step::Error) {
     up.reset();
-    throw Failure{kPostingFault, fault_text(db, o, "SECUENCIA " + name)};
+    throw busy(db, o);
   }
   up.reset();
   Statement& get = statement(db, "SELECT ULTIMO FROM SECUENCIA WHERE NOMBRE = ?");
@@ -120,7 +129,7 @@ Long next_cheque(DataModule& db, const Order& o, const DTO_Record& DTO) {
   up.bind_text(3, to_utf8(DTO.CTA_BCO.clipped()));
   const Step r = up.step();
   up.reset();
-  if (r == Step::Error) throw Failure{kPostingFault, fault_text(db, o, "CUENTA BANCARIA")};
+  if (r == Step::Error) throw busy(db, o);
   db.clear(File::BCT);
   db.BCT.BANCO = DTO.BANCO.clipped();
   db.BCT.SUCURSAL = DTO.SUCURSAL.clipped();
