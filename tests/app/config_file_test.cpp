@@ -63,5 +63,21 @@ TEST_F(Pgw52ConfigFile, MailTableGivesTheOutboxAndTheFlagWins) {
   EXPECT_EQ(files_in(company.folder() / "buzon"), 2u);
 }
 
+// A misspelled key would leave its option at the default without a word.
+TEST(Pgw52ConfigFileKeys, UnknownKeyIsAConfigurationError) {
+  for (const std::string text : {"destinaton = \"MetaFile\"\n", "[mail]\noutbx = \"buzon\"\n"}) {
+    SCOPED_TRACE(text);
+    SampleCompany company;
+    const std::string config = (company.folder() / "pgw52.toml").string();
+    write_text(config, text);
+    const Outcome o = company.run({"--config", config, "--tmpfile", company.base(), "N:OP-0001"});
+    EXPECT_EQ(o.status, 2);
+    ASSERT_EQ(lines_of(o.err).size(), 1u) << o.err;
+    EXPECT_NE(o.err.find(text.find("outbx") != std::string::npos ? "mail.outbx" : "destinaton"), std::string::npos)
+        << o.err;
+    EXPECT_EQ(files_below(company.folder()), (std::vector<std::string>{"empresa.db", "pgw52.toml"}));
+  }
+}
+
 }  // namespace
 }  // namespace pgw52::e2e
