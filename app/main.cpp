@@ -252,6 +252,10 @@ int main(int argc, char** argv) {
     }
   } catch (const UsageError& e) {
     return fail(e.message);
+  } catch (const std::exception& e) {
+    // A fault of the platform: one clear line; an order under way was rolled back.
+    std::cerr << "pgw52: " << e.what() << "\n";
+    return kNotCompleted;
   }
   return kUsage;
 }
