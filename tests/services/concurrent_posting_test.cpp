@@ -8,15 +8,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <future>
 #include <map>
-#include <optional>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <thread>
 
 #include "orders/cycle_harness.hpp"
@@ -274,10 +271,12 @@ TEST_F(ConcurrentPostingTest, TwoRunsOverOneOrderPostItOnceAndTheOtherSaysWhy) {
       }
       return false;
     };
+    auto reached = holding.get_future();
     std::thread run_first([&] { first.run({"N:OP-000001"}, true); });
-    holding.get_future().wait();
-    second.run({"N:OP-000001"}, true);
+    const bool holds = reached.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    if (holds) second.run({"N:OP-000001"}, true);
     run_first.join();
+    ASSERT_TRUE(holds) << "the first run never posted";
 
     EXPECT_EQ(first.printed.size(), 1u);
     EXPECT_TRUE(second.printed.empty());
