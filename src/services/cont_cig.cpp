@@ -226,9 +226,20 @@ void write_voucher(DataModule& db, const Order& o, const Voucher& v, const DTO_R
   write_movement(db, o, credit, QMCH);
 }
 
-Byte post(DataModule& db, std::vector<QMCH_Record>& QMCH, DTO_Record& DTO) {
+// A global order pays detail lines of individual orders: those orders count
+// as posted with it, so that neither can pay the same invoices again.
+void mark_settled_orders(DataModule& db, const Order& o, const std::vector<QCIG_Record>& QCIG) {
+  for (const QCIG_Record& q : QCIG) {
+    const Order settled{true, "CIG", "CNSCIG", q.CNSCIG.str(), o.idtercero, o.fecha, 0};
+    if (!mark_posted(db, settled))
+      throw Failure{kAlreadyPosted, "ERROR ORDEN " + settled.cns + " YA CONTABILIZADA"};
+  }
+}
+
+Byte post(DataModule& db, const std::vector<QCIG_Record>& QCIG, std::vector<QMCH_Record>& QMCH, DTO_Record& DTO) {
   const Order o = current_order(db);
   if (!mark_posted(db, o)) throw Failure{kAlreadyPosted, "ERROR ORDEN " + o.cns + " YA CONTABILIZADA"};
+  if (!o.individual) mark_settled_orders(db, o, QCIG);
 
   db.clear(File::BCT);
   db.BCT.BANCO = DTO.BANCO.clipped();
@@ -270,9 +281,9 @@ Byte post(DataModule& db, std::vector<QMCH_Record>& QMCH, DTO_Record& DTO) {
 
 }  // namespace
 
-Byte CONT_CIG(DataModule& db, std::vector<QCIG_Record>&, std::vector<QMCH_Record>& QMCH, DTO_Record& DTO) {
+Byte CONT_CIG(DataModule& db, std::vector<QCIG_Record>& QCIG, std::vector<QMCH_Record>& QMCH, DTO_Record& DTO) {
   try {
-    return post(db, QMCH, DTO);
+    return post(db, QCIG, QMCH, DTO);
   } catch (const Failure& f) {
     QMCH.clear();
     db.RRU.MENSAJE = f.text;
