@@ -127,8 +127,8 @@ std::map<std::string, PostedOrder> posted_orders(const TestDatabase& db) {
 // Eight posting runs over overlapping selections of the bulk orders, all at once.
 void eight_runs_at_once(const TestDatabase& db, bool voucher_per_account) {
   constexpr int kOrders = 1000, kRuns = 8, kWindow = 375;
-  const BulkSpec spec{.orders = kOrders, .suppliers = 50, .bank_accounts = 3};
-  fill_bulk_orders(*db.connect(), spec);
+  const BulkSpec bulk{.orders = kOrders, .suppliers = 50, .bank_accounts = 3};
+  fill_bulk_orders(*db.connect(), bulk);
   if (voucher_per_account) db.sql("INSERT INTO VSV (NOMBRE, VALOR) VALUES ('MCH:Cbte_Bco', '1')");
 
   // Run r takes kWindow orders from order r * 125 + 1 on, wrapping round; odd
@@ -194,7 +194,7 @@ void eight_runs_at_once(const TestDatabase& db, bool voucher_per_account) {
   EXPECT_EQ(posted.size(), std::size_t(kOrders));
 
   // Voucher numbers 1..n per sequence (one, or one per bank account), cheque numbers 1..k per bank account.
-  ASSERT_EQ(vouchers_of_sequence.size(), voucher_per_account ? std::size_t(spec.bank_accounts) : 1u);
+  ASSERT_EQ(vouchers_of_sequence.size(), voucher_per_account ? std::size_t(bulk.bank_accounts) : 1u);
   std::multiset<std::string> last_numbers, sequence_sizes;
   for (auto& [sequence, vouchers] : vouchers_of_sequence) {
     std::sort(vouchers.begin(), vouchers.end());
@@ -203,7 +203,7 @@ void eight_runs_at_once(const TestDatabase& db, bool voucher_per_account) {
   }
   for (const auto& r : query(db, "SELECT ULTIMO FROM SECUENCIA")) last_numbers.insert(r[0]);
   EXPECT_EQ(last_numbers, sequence_sizes);
-  ASSERT_EQ(cheques_of_account.size(), std::size_t(spec.bank_accounts));
+  ASSERT_EQ(cheques_of_account.size(), std::size_t(bulk.bank_accounts));
   for (const auto& r : query(db, "SELECT BANCO || '/' || CTA_BCO, CHEQUE FROM BCT")) {
     SCOPED_TRACE(r[0]);
     std::vector<long>& cheques = cheques_of_account[r[0]];
@@ -332,17 +332,17 @@ TEST_F(ConcurrentPostingTest, ANumberHeldByAnotherRunLeavesTheOrderWholeForALate
 // The generator's posted orders are exactly what a posting run leaves, on
 // either database: a print-only run or benchmark over them sees real postings.
 TEST(BulkOrders, PostedOrdersAreWhatAPostingRunLeaves) {
-  const BulkSpec spec{.orders = 30, .suppliers = 7, .bank_accounts = 2};
+  const BulkSpec bulk{.orders = 30, .suppliers = 7, .bank_accounts = 2};
   TestDatabase run_posted, generated;
-  fill_bulk_orders(*run_posted.connect(), spec);
-  BulkSpec posted = spec;
+  fill_bulk_orders(*run_posted.connect(), bulk);
+  BulkSpec posted = bulk;
   posted.posted = true;
   fill_bulk_orders(*generated.connect(), posted);
 
   CycleHarness h(run_posted);
-  h.run(bulk_selection(1, spec.orders), true);
+  h.run(bulk_selection(1, bulk.orders), true);
   EXPECT_EQ(h.error_log(), std::vector<std::string>{});
-  ASSERT_EQ(h.printed.size(), std::size_t(spec.orders));
+  ASSERT_EQ(h.printed.size(), std::size_t(bulk.orders));
 
   const char* tables[] = {
       "SELECT MCPCNS, COMPROBANTE, DOCUMENTO, CUENTA, IDTERCERO, DETALLE, VALOR, TIPO, BANCO_G, SUCURSAL_G, CTA_BCO_G, "
@@ -354,7 +354,7 @@ TEST(BulkOrders, PostedOrdersAreWhatAPostingRunLeaves) {
       "SELECT NOMBRE, ULTIMO FROM SECUENCIA",
   };
   for (const char* sql : tables) EXPECT_EQ(query(generated, sql), query(run_posted, sql)) << sql;
-  EXPECT_EQ(query(generated, "SELECT count(*) FROM MCH"), (Rows{{std::to_string(4 * spec.orders)}}));
+  EXPECT_EQ(query(generated, "SELECT count(*) FROM MCH"), (Rows{{std::to_string(4 * bulk.orders)}}));
   // Settled and partly paid invoices both appear on the checks.
   EXPECT_EQ(h.printed[0].LOC.DESCRIPCION.str().rfind("CANCELA FACTURA", 0), 0u) << h.printed[0].LOC.DESCRIPCION.str();
   EXPECT_EQ(h.printed[2].LOC.DESCRIPCION.str().rfind("ABONO A FACTURA", 0), 0u) << h.printed[2].LOC.DESCRIPCION.str();
