@@ -148,7 +148,7 @@ void commit_and_print(OrderContext& ctx, const std::string& K) {
   ctx.QMCH.clear();
   ctx.QMCH1.clear();
   ctx.QMCH2.clear();
-  queue_notice(ctx);
+  if (ctx.hooks.sends_notices()) queue_notice(ctx);
 }
 
 void process_order(OrderContext& ctx) {
@@ -197,6 +197,8 @@ void GENERAR_CHEQUES(OrderContext& ctx) {
   clear_record(DTO_Desc, &ctx.DTO);
   LEER_AJUSTES_CONTABLES(ctx.db, ctx.CTR);
   const std::size_t count = ctx.db.GLO.QGCIG.size();
+  // A notice entry is large: room for one per order, made once.
+  if (ctx.hooks.sends_notices()) ctx.QUEEMAIL.reserve(ctx.QUEEMAIL.size() + count);
   for (std::size_t pos = 1; pos <= count; ++pos) {
     if (ctx.hooks.cancel_requested()) {
       ctx.hooks.tell_user("Generacion cancelada: " + std::to_string(count - pos + 1) +

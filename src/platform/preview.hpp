@@ -42,6 +42,9 @@ class PrintPreviewClass {
   bool option(int option) const;
   // Shows the pages and returns the print decision: 1 to print, 0 not to.
   Byte ShowPreview();
+  // True when ShowPreview shows the pages and asks; false when it only gives the preset answer.
+  bool shows_pages() const { return io_.interactive && io_.in && io_.out; }
+  bool preset_answer() const { return preset_; }
   // Ends the preview and lets go of the pages.
   void EndPreview();
 

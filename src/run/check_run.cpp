@@ -155,6 +155,20 @@ void CheckRun::finish_output() {
   imprimir_ = FINALIZAR_SALIDA(ctx);
 }
 
+// A run whose orders all failed has no page: nothing to preview or print.
+std::string CheckRun::pages_pdf() {
+  if (report_.finished_pages() == 0) return {};
+  // The PDF of the whole run is for the eyes of the user and for the printer:
+  // a preview that shows nothing, with the answer "do not print", needs none.
+  if (!preview_.shows_pages() && !preview_.preset_answer()) return {};
+  try {
+    return report_.pages_pdf();
+  } catch (const std::exception& e) {
+    tell_user(std::string("No se pudo preparar el PDF de las paginas: ") + e.what());
+    return {};
+  }
+}
+
 void CheckRun::progress_line(std::string_view text) { progress_.set_text(PROGRESS::USERSTRING, text); }
 void CheckRun::ACTUALIZAR_PROGRESO() { ::pgw52::ACTUALIZAR_PROGRESO(PRG_, progress_); }
 void CheckRun::redraw() { progress_.redraw(); }
@@ -180,16 +194,8 @@ void CheckRun::print_detail() {
   }
 }
 
-// A run whose orders all failed has no page: nothing to preview or print.
-std::string CheckRun::pages_pdf() {
-  if (report_.finished_pages() == 0) return "";
-  try {
-    return report_.pages_pdf();
-  } catch (const std::exception& e) {
-    tell_user(std::string("No se pudo preparar el PDF de las paginas: ") + e.what());
-    return "";
-  }
-}
+// Only an "Email" run sends the notices its orders queue.
+bool CheckRun::sends_notices() { return es_email(db_.KVT.DESTINO.view()); }
 
 void CheckRun::tell_user(std::string_view text) { std::cerr << "pgw52: " << to_utf8(text) << "\n"; }
 

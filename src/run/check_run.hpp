@@ -71,6 +71,7 @@ class CheckRun final : private CycleHooks, private ReportPages {
   bool cancel_requested() override;
   void print_detail() override;
   void tell_user(std::string_view text) override;
+  bool sends_notices() override;
   // ReportPages
   void end_page() override { report_.end_page(); }
   std::string pages_pdf() override;

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/file_links.hpp"
+
 namespace pgw52 {
 namespace {
 
@@ -85,17 +87,23 @@ bool abrir_archivo_kvt(TextFile& asc4, std::string_view tmpfile) {
 }
 
 Long copiar_paginas(FinishingContext& ctx) {
-  Long count = 0;
+  std::vector<std::string> copies;
   for (const std::string& entry : ctx.PREVIEWQUEUE) {
     const std::string page(clip(entry));
     if (!pagina_utilizable(ctx.asc4, page)) continue;
     std::string error;
-    if (!copy_file_replacing(page, nombre_copia(ctx.tmpfile, count + 1), error)) {
+    // A finished page is never written again: its copy is a second name of the same file.
+    const std::string copy = nombre_copia(ctx.tmpfile, Long(copies.size() + 1));
+    if (!link_file_replacing(page, copy, error)) {
       tell(ctx, fmt::format("No se pudo copiar la pagina {}: {}", page, error));
       continue;
     }
-    ++count;
+    copies.push_back(copy);
   }
+  // The list names only copies that are on disk, written all in one pass.
+  std::string error;
+  const Long count = Long(make_durable(copies, error));
+  if (count < Long(copies.size())) tell(ctx, fmt::format("No se pudo copiar la pagina {}: {}", copies[count], error));
   escribir_lista(ctx, count);
   return count;
 }

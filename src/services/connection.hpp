@@ -26,6 +26,8 @@ class Statement {
   virtual std::string column_name(int column) const = 0;  // columns from 0
   virtual bool column_null(int column) const = 0;
   virtual std::string column_text(int column) const = 0;
+  // The same text without a copy: valid until the next step, reset or column call.
+  virtual std::string_view column_view(int column) const = 0;
   virtual std::int64_t column_int(int column) const = 0;
   virtual double column_real(int column) const = 0;
   virtual std::int64_t changes() const = 0;  // rows changed by the last step of an INSERT/UPDATE/DELETE

@@ -161,11 +161,14 @@ void DataModule::exec_sql(File f, std::string_view statement) {
     return;
   }
   for (std::size_t i = 0; i < values.size(); ++i) st->bind_text(int(i + 1), values[i]);
-  cur.statement = st;
-  cur.columns.clear();
-  const RecordDesc* desc = file_info(f).desc;
-  for (int c = 0; c < st->column_count(); ++c)
-    cur.columns.push_back(desc && buffer(f) ? desc->find(st->column_name(c)) : nullptr);
+  // The same statement again (the next order's) lands its columns as the last time.
+  if (cur.statement != st || cur.columns.size() != std::size_t(st->column_count())) {
+    cur.statement = st;
+    cur.columns.clear();
+    const RecordDesc* desc = file_info(f).desc;
+    for (int c = 0; c < st->column_count(); ++c)
+      cur.columns.push_back(desc && buffer(f) ? desc->find(st->column_name(c)) : nullptr);
+  }
   cur.active = true;
   set_error(kNoError, {});
 }

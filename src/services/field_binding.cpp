@@ -1,5 +1,7 @@
 #include "services/field_binding.hpp"
 
+#include <algorithm>
+
 #include <cstring>
 
 #include "data/cp1252.hpp"
@@ -57,7 +59,16 @@ void read_column(const Statement& st, int c, const FieldDesc& f, void* buffer) {
   }
   switch (f.kind) {
     case Kind::String:
-    case Kind::CString: store_text(buffer, f, to_cp1252(st.column_text(c))); break;
+    case Kind::CString: {
+      const std::string_view t = st.column_view(c);
+      // Plain ASCII reads the same in UTF-8 and Windows-1252.
+      const bool ascii = std::all_of(t.begin(), t.end(), [](char ch) { return (unsigned char)ch < 0x80; });
+      if (ascii)
+        store_text(buffer, f, t);
+      else
+        store_text(buffer, f, to_cp1252(t));
+      break;
+    }
     case Kind::Byte: store<Byte>(buffer, f, Byte(st.column_int(c))); break;
     case Kind::Short: store<Short>(buffer, f, Short(st.column_int(c))); break;
     case Kind::Long:

@@ -77,7 +77,7 @@ void add_attachments(Draft& d, std::string_view attachment) {
 }  // namespace
 
 MailService::MailService(MailSettings settings, Report report)
-    : settings_(std::move(settings)), report_(std::move(report)) {}
+    : settings_(std::move(settings)), report_(std::move(report)), outbox_(settings_.outbox) {}
 
 void MailService::tell(const std::string& line) {
   if (report_) report_(line);
@@ -107,7 +107,7 @@ NoticeResult MailService::notice(Byte automatic, std::string_view company, std::
 
   NoticeResult result;
   std::string eml, error;
-  Outbox outbox(settings_.outbox);
+  Outbox& outbox = outbox_;
   if (settings_.outbox.empty()) error = "mail.outbox no esta definido";
   if (!error.empty() || !compose_message(d.message, eml, error) || !outbox.store(eml, result.file, error)) {
     result.reason = error;

@@ -9,6 +9,7 @@
 
 #include "data/fields.hpp"
 #include "platform/mail/mail_settings.hpp"
+#include "platform/mail/outbox.hpp"
 
 namespace pgw52 {
 
@@ -54,6 +55,7 @@ class MailService {
 
   MailSettings settings_;
   Report report_;
+  Outbox outbox_;  // one for every notice of the run: its folders are read once
 };
 
 }  // namespace pgw52

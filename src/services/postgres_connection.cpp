@@ -161,6 +161,10 @@ class PgStatement final : public Statement {
     if (column_null(c)) return {};
     return std::string(PQgetvalue(row_.get(), 0, c), std::size_t(PQgetlength(row_.get(), 0, c)));
   }
+  std::string_view column_view(int c) const override {
+    if (column_null(c)) return {};
+    return std::string_view(PQgetvalue(row_.get(), 0, c), std::size_t(PQgetlength(row_.get(), 0, c)));
+  }
   std::int64_t column_int(int c) const override;
   double column_real(int c) const override {
     return column_null(c) ? 0.0 : std::strtod(PQgetvalue(row_.get(), 0, c), nullptr);

@@ -17,7 +17,11 @@ class SqliteStatement final : public Statement {
   }
   void bind_null(int i) override { sqlite3_bind_null(st_, i); }
   void bind_text(int i, std::string_view s) override {
-    sqlite3_bind_text(st_, i, s.data(), int(s.size()), SQLITE_TRANSIENT);
+    // Most fields of a record are blank: an empty text needs no copy of its own.
+    if (s.empty())
+      sqlite3_bind_text(st_, i, "", 0, SQLITE_STATIC);
+    else
+      sqlite3_bind_text(st_, i, s.data(), int(s.size()), SQLITE_TRANSIENT);
   }
   void bind_int(int i, std::int64_t v) override { sqlite3_bind_int64(st_, i, v); }
   void bind_real(int i, double v) override { sqlite3_bind_double(st_, i, v); }
@@ -39,6 +43,10 @@ class SqliteStatement final : public Statement {
   std::string column_text(int c) const override {
     const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st_, c));
     return t ? std::string(t, std::size_t(sqlite3_column_bytes(st_, c))) : std::string();
+  }
+  std::string_view column_view(int c) const override {
+    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st_, c));
+    return t ? std::string_view(t, std::size_t(sqlite3_column_bytes(st_, c))) : std::string_view();
   }
   std::int64_t column_int(int c) const override { return sqlite3_column_int64(st_, c); }
   double column_real(int c) const override { return sqlite3_column_double(st_, c); }

@@ -95,15 +95,24 @@ unsigned Outbox::next_number() const {
   return std::max({highest_number_in(dir_), highest_number_in(sent_dir()), highest_number_in(failed_dir())}) + 1;
 }
 
+// A number that a message sent or refused meanwhile (by another run) already has.
+bool Outbox::number_taken(unsigned n) const {
+  std::error_code ec;
+  return fs::exists(sent_dir() / numbered_name(n), ec) || fs::exists(failed_dir() / numbered_name(n), ec);
+}
+
 bool Outbox::store(std::string_view eml, fs::path& stored, std::string& error) {
   fs::path temp;
   if (!ensure_folder(dir_, error) || !write_temporary(dir_, eml, temp, error)) return false;
+  if (next_ == 0) next_ = next_number();
   // link() never replaces a file, so a name taken meanwhile by another run is skipped.
-  for (unsigned n = next_number();; ++n) {
+  for (unsigned n = next_;; ++n) {
     const fs::path target = dir_ / numbered_name(n);
+    if (number_taken(n)) continue;
     if (::link(temp.c_str(), target.c_str()) == 0) {
       ::unlink(temp.c_str());
       stored = target;
+      next_ = n + 1;
       return true;
     }
     if (errno != EEXIST) {

@@ -20,7 +20,8 @@ class Outbox {
   std::filesystem::path sent_dir() const { return dir_ / "sent"; }
   std::filesystem::path failed_dir() const { return dir_ / "failed"; }
 
-  // Stores a message under the next free sequence number.
+  // Stores a message under the next free sequence number. The folders are
+  // read for it once; later messages of this outbox take the numbers after.
   bool store(std::string_view eml, std::filesystem::path& stored, std::string& error);
 
   // The messages waiting to be sent, in name order.
@@ -33,9 +34,11 @@ class Outbox {
 
  private:
   unsigned next_number() const;
+  bool number_taken(unsigned n) const;
   bool move_into(const std::filesystem::path& eml, const std::filesystem::path& folder, std::string& error);
 
   std::filesystem::path dir_;
+  unsigned next_ = 0;  // the number the next message tries first; 0 = the folders not read yet
 };
 
 // The reason file that belongs to a message: NAME.eml.err.

@@ -3,16 +3,25 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "platform/report/pictures.hpp"
 
 namespace pgw52 {
 namespace {
 
+// A report has few pictures and prints them on every detail: each is read once.
+const Picture& parsed_picture(const std::string& picture) {
+  thread_local std::unordered_map<std::string, Picture> known;
+  auto it = known.find(picture);
+  if (it == known.end()) it = known.emplace(picture, parse_picture(picture)).first;
+  return it->second;
+}
+
 // Characters an auto-sized control must hold.
 std::size_t auto_chars(const ControlSpec& c) {
   if (c.field.empty()) return c.caption.size();
-  return std::size_t(parse_picture(c.picture).width);
+  return std::size_t(parsed_picture(c.picture).width);
 }
 
 // An auto width holds the picture's characters in the font's character width
@@ -55,7 +64,7 @@ FontSpec resolved_font(const ReportLayout& layout, const ControlSpec& control,
 
 std::string control_text(const ControlSpec& control, const FieldBinding& fields) {
   if (control.field.empty()) return control.caption;
-  return format_picture(parse_picture(control.picture), fields.value(control.field));
+  return format_picture(parsed_picture(control.picture), fields.value(control.field));
 }
 
 void place_band(const ReportLayout& layout, int band, const FieldBinding& fields,

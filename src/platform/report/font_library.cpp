@@ -49,6 +49,7 @@ void read_face_metrics(LoadedFace& f) {
     f.descent = -face->descender;
   }
   f.avg_width = (os2 && os2->xAvgCharWidth > 0) ? os2->xAvgCharWidth : f.digit_width;
+  for (int c = 0; c < 256; ++c) f.advance[c] = glyph_advance(face, cp1252_code_point(static_cast<unsigned char>(c)));
 }
 
 std::string fc_string(FcPattern* p, const char* object) {
@@ -91,13 +92,18 @@ FontLibrary::FontLibrary() {
 
 const LoadedFace& FontLibrary::face(std::string_view typeface, int weight, bool italic) {
   std::lock_guard lock(mutex_);
-  const std::string family = free_family(typeface);
   const bool bold = weight >= 600;
+  // Every control asks again for its face: the name as asked finds it first.
+  for (const Request& r : requests_)
+    if (r.bold == bold && r.italic == italic && r.typeface == typeface) return *r.face;
+  const std::string family = free_family(typeface);
   const std::string key = family + (bold ? "|b" : "|r") + (italic ? "i" : "");
+  const LoadedFace* found = nullptr;
   for (const auto& e : faces_)
-    if (e.key == key) return *e.face;
-  const LoadedFace& loaded = load(family, weight, italic);
-  return loaded;
+    if (e.key == key) found = e.face.get();
+  if (!found) found = &load(family, weight, italic);
+  requests_.push_back({std::string(typeface), bold, italic, found});
+  return *found;
 }
 
 // The font of the family whose weight and slant lie nearest to those asked
@@ -179,9 +185,8 @@ FontMetrics FontLibrary::metrics(const FontSpec& font) {
 
 double FontLibrary::text_width(const FontSpec& font, std::string_view text_1252) {
   const LoadedFace& f = face(font);
-  std::lock_guard lock(mutex_);
   double units = 0;
-  for (char c : text_1252) units += glyph_advance(f.ft, cp1252_code_point(static_cast<unsigned char>(c)));
+  for (char c : text_1252) units += f.advance[static_cast<unsigned char>(c)];
   return units * points_to_units(font.size) / f.units_per_em;
 }
 

@@ -34,6 +34,7 @@ struct LoadedFace {
   double ascent = 0, descent = 0;  // cell above and below the baseline
   double avg_width = 0;            // average character width
   double digit_width = 0;          // advance of "0"
+  double advance[256] = {};        // advance of each Windows-1252 character
 };
 
 // Metrics of a font at its size, in thousandths of an inch.
@@ -72,10 +73,17 @@ class FontLibrary {
     std::string key;
     std::unique_ptr<LoadedFace> face;
   };
+  // A typeface name and style as the report asks for it, and the face it found.
+  struct Request {
+    std::string typeface;
+    bool bold, italic;
+    const LoadedFace* face;
+  };
   std::mutex mutex_;
   FcConfig* config_ = nullptr;
   FT_Library ft_ = nullptr;
   std::vector<Entry> faces_;
+  std::vector<Request> requests_;
 };
 
 // Points to thousandths of an inch.

@@ -75,9 +75,10 @@ PlacedText read_text(Reader& r) {
 
 }  // namespace
 
-PageStore::PageStore(std::string path) : path_(std::move(path)) {
+PageStore::PageStore(std::string path) : path_(std::move(path)), buffer_(1 << 16) {
   file_ = std::fopen(path_.c_str(), "w+b");
   if (!file_) fail(path_, std::strerror(errno));
+  std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());  // a page goes to the file in one write
 }
 
 PageStore::~PageStore() {
@@ -91,13 +92,16 @@ void PageStore::append(const Page& page) {
   w.num(page.height);
   w.num(int64_t(page.texts.size()));
   for (const PlacedText& t : page.texts) write_text(w, t);
-  if (std::fseek(file_, 0, SEEK_END) != 0 || std::fwrite(w.bytes.data(), 1, w.bytes.size(), file_) != w.bytes.size() ||
-      std::fflush(file_) != 0)
+  // Pages are appended one after another: only a page read in between moves the position.
+  if ((!at_end_ && std::fseek(file_, 0, SEEK_END) != 0) ||
+      std::fwrite(w.bytes.data(), 1, w.bytes.size(), file_) != w.bytes.size() || std::fflush(file_) != 0)
     fail(path_, "cannot write");
+  at_end_ = true;
   ++pages_;
 }
 
 void PageStore::for_each(const std::function<bool(std::size_t, const Page&)>& visit) const {
+  at_end_ = false;
   if (std::fseek(file_, 0, SEEK_SET) != 0) fail(path_, "cannot read");
   Reader r{file_, path_};
   for (std::size_t n = 1; n <= pages_; ++n) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/report/page_model.hpp"
 
@@ -27,8 +28,10 @@ class PageStore {
 
  private:
   std::string path_;
+  std::vector<char> buffer_;  // the file's stream buffer: room for a whole page
   std::FILE* file_ = nullptr;
   std::size_t pages_ = 0;
+  mutable bool at_end_ = true;  // the file's position is its end (no page read since the last append)
 };
 
 }  // namespace pgw52

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <stdexcept>
@@ -110,14 +111,17 @@ void write_records(Track& t, const Page& page) {
 
 // wmf_finish counts the placeable header in META_HEADER's file size, which
 // covers the metafile after that header only.
-void fix_file_size(const std::string& path) {
-  const auto bytes = std::filesystem::file_size(path);
-  const uint32_t words = uint32_t((bytes - kPlaceableSize) / 2);
+void fix_file_size(char* bytes, std::size_t size) {
+  const uint32_t words = uint32_t((size - kPlaceableSize) / 2);
   const uint16_t w[2] = {uint16_t(words & 0xFFFF), uint16_t(words >> 16)};
-  std::FILE* f = std::fopen(path.c_str(), "r+b");
-  if (!f) fail(path, "cannot reopen");
-  const bool ok = std::fseek(f, long(kSizeFieldOffset), SEEK_SET) == 0 && std::fwrite(w, 2, 2, f) == 2;
-  if (std::fclose(f) != 0 || !ok) fail(path, "cannot complete the header");
+  std::memcpy(bytes + kSizeFieldOffset, w, sizeof w);
+}
+
+// A stream that takes bytes and keeps none.
+std::FILE* discarding_stream() {
+  cookie_io_functions_t io{};
+  io.write = [](void*, const char*, std::size_t size) -> ssize_t { return ssize_t(size); };
+  return ::fopencookie(nullptr, "w", io);
 }
 
 void write_records_to(const Page& page, const std::string& path, const std::string& temp) {
@@ -133,7 +137,22 @@ void write_records_to(const Page& page, const std::string& path, const std::stri
   if (!header || wmf_header_append(reinterpret_cast<U_METARECORD*>(header), t.wt, 1) != 0)
     fail(path, "header");
   write_records(t, page);
-  if (wmf_finish(t.wt) != 0) fail(path, "cannot write " + temp);
+  // wmf_finish completes the header in its buffer and writes it out: it
+  // writes into nothing here, and the page file gets the buffer with its
+  // size corrected, in one write.
+  std::FILE* out = t.wt->fp;
+  std::setvbuf(out, nullptr, _IONBF, 0);  // the one write below needs no buffer of its own
+  t.wt->fp = discarding_stream();
+  if (!t.wt->fp || wmf_finish(t.wt) != 0) {
+    if (t.wt->fp) std::fclose(t.wt->fp);
+    t.wt->fp = nullptr;
+    std::fclose(out);
+    fail(path, "the metafile could not be completed");
+  }
+  t.wt->fp = nullptr;
+  fix_file_size(t.wt->buf, t.wt->used);
+  const bool ok = std::fwrite(t.wt->buf, 1, t.wt->used, out) == t.wt->used;
+  if (std::fclose(out) != 0 || !ok) fail(path, "cannot write " + temp);
 }
 
 }  // namespace
@@ -145,7 +164,6 @@ void write_wmf_page(const Page& page, const std::string& path) {
   std::error_code ec;
   try {
     write_records_to(page, path, temp);
-    fix_file_size(temp);
     std::filesystem::rename(temp, path);
   } catch (const std::filesystem::filesystem_error& e) {
     std::filesystem::remove(temp, ec);

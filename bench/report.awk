@@ -1,0 +1,60 @@
+# The benchmark's table from its figures: one line "ORDERS CASE SECONDS PEAK_KB PAGES" per case.
+# Targets: print-only run <= 2 x its floor, posting runs (post, email) <= 1.3 x theirs,
+# time per order flat within 15 % over the sizes, peak memory <= 64 MB + 1 KB per order.
+function floor_of(c) { return c == "print" ? "floor-print" : "floor-post" }
+function target_of(c) { return c == "print" ? 2.0 : 1.3 }
+{
+  n = $1; c = $2
+  secs[n, c] = $3; kb[n, c] = $4; pages[n, c] = $5
+  if (!(n in seen)) { seen[n] = 1; sizes[++count] = n }
+}
+END {
+  missed = ""
+  printf "| orders | run | s | us/order | orders/s | pages/s | peak MB | limit MB | floor s | ratio | target |\n"
+  printf "|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---|\n"
+  split("floor-print print floor-post post email", cases, " ")
+  for (i = 1; i <= count; i++) {
+    n = sizes[i]
+    for (k = 1; k <= 5; k++) {
+      c = cases[k]
+      if (!((n, c) in secs)) continue
+      s = secs[n, c]
+      per = s / n * 1e6
+      mb = kb[n, c] / 1024
+      if (c ~ /^floor/) {
+        printf "| %d | %s | %.3f | %.1f | %.0f | | %.1f | | | | |\n", n, c, s, per, n / s, mb
+        continue
+      }
+      limit = (65536 + n) / 1024
+      f = secs[n, floor_of(c)]
+      ratio = s / f
+      verdict = ratio <= target_of(c) ? "met" : "MISSED"
+      if (kb[n, c] > 65536 + n) { verdict = verdict ", memory MISSED"; missed = missed " " c "@" n ":memory" }
+      if (ratio > target_of(c)) missed = missed " " c "@" n ":ratio"
+      printf "| %d | %s | %.3f | %.1f | %.0f | %.0f | %.1f | %.1f | %.3f | %.2f | <= %.1f %s |\n",
+             n, c, s, per, n / s, pages[n, c] / s, mb, limit, f, ratio, target_of(c), verdict
+      per_order[c, i] = per
+    }
+  }
+  if (count > 1) {
+    printf "\nTime per order over the sizes (target: flat within 15 %%):\n"
+    split("print post email", runs, " ")
+    for (k = 1; k <= 3; k++) {
+      c = runs[k]
+      lo = ""; hi = ""; line = ""
+      for (i = 1; i <= count; i++) {
+        if (!((c, i) in per_order)) continue
+        p = per_order[c, i]
+        line = line sprintf(" %d: %.1f us", sizes[i], p)
+        if (lo == "" || p < lo) lo = p
+        if (hi == "" || p > hi) hi = p
+      }
+      if (lo == "") continue
+      spread = (hi - lo) / lo * 100
+      verdict = spread <= 15 ? "met" : "MISSED"
+      if (spread > 15) missed = missed " " c ":flatness"
+      printf "  %-6s%s  spread %.1f %% %s\n", c, line, spread, verdict
+    }
+  }
+  printf "\nTargets: %s\n", missed == "" ? "all met" : "missed:" missed
+}

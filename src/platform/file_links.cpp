@@ -1,0 +1,89 @@
+#include "platform/file_links.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/textfile.hpp"
+
+namespace pgw52 {
+namespace {
+
+std::string folder_of(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// The link is made under a name of this process first, so that the target
+// is replaced by a rename and never seen missing.
+std::string staging_name(const std::string& to) {
+  const auto slash = to.rfind('/');
+  const std::string base = slash == std::string::npos ? to : to.substr(slash + 1);
+  static const std::string pid = std::to_string(::getpid());
+  return folder_of(to) + "/." + base + "." + pid + ".link";
+}
+
+bool links_unavailable(int error) {
+  return error == EXDEV || error == EPERM || error == EMLINK || error == ENOTSUP || error == EOPNOTSUPP;
+}
+
+// The disk starts writing the file now, so that make_durable finds it written.
+void start_writing(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  ::close(fd);
+}
+
+}  // namespace
+
+bool link_file_replacing(const std::string& from, const std::string& to, std::string& error) {
+  // A name not taken yet is given at once; one taken is replaced through a rename.
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    start_writing(to);
+    return true;
+  }
+  if (errno != EEXIST) {
+    if (links_unavailable(errno)) return copy_file_replacing(from, to, error);
+    error = "cannot link " + from + " to " + to + ": " + std::strerror(errno);
+    return false;
+  }
+  const std::string staging = staging_name(to);
+  bool linked = ::link(from.c_str(), staging.c_str()) == 0;
+  if (!linked && errno == EEXIST) {  // a leftover of an earlier, stopped run
+    ::unlink(staging.c_str());
+    linked = ::link(from.c_str(), staging.c_str()) == 0;
+  }
+  if (!linked) {
+    error = "cannot link " + from + " to " + to + ": " + std::strerror(errno);
+    return false;
+  }
+  if (::rename(staging.c_str(), to.c_str()) != 0) {
+    error = "cannot replace " + to + ": " + std::strerror(errno);
+    ::unlink(staging.c_str());
+    return false;
+  }
+  start_writing(to);
+  return true;
+}
+
+std::size_t make_durable(const std::vector<std::string>& files, std::string& error) {
+  std::size_t done = 0;
+  for (const std::string& f : files) {
+    const int fd = ::open(f.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool ok = fd >= 0 && ::fsync(fd) == 0;
+    const int saved = errno;
+    if (fd >= 0) ::close(fd);
+    if (!ok) {
+      error = "cannot write " + f + " to disk: " + std::strerror(saved);
+      return done;
+    }
+    ++done;
+  }
+  return done;
+}
+
+}  // namespace pgw52

@@ -1,0 +1,26 @@
+// Second names for finished files, without copying their bytes, and one
+// pass that puts many such files on disk: how page files reach their
+// destination.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace pgw52 {
+
+// Gives the file `from` the name `to` as well, replacing any file of that
+// name at once (a hard link renamed into place), and starts writing the
+// file's bytes to disk without waiting for them. Where the two names lie on
+// different file systems, or the file system has no links, the file is
+// copied instead (copy_file_replacing, on disk when it returns). The two
+// names then share one file: meant for files that are never written again,
+// such as finished pages. On failure the target is left as it was and
+// `error` says why.
+bool link_file_replacing(const std::string& from, const std::string& to, std::string& error);
+
+// Waits until the files are on disk, in order; returns how many of them are
+// (all of them, or those before the first that cannot be written, which
+// `error` names).
+std::size_t make_durable(const std::vector<std::string>& files, std::string& error);
+
+}  // namespace pgw52
