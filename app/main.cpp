@@ -48,6 +48,7 @@ int init_command(const std::string& db, bool demo) {
 
 // Values from the configuration file where no flag gave them.
 void apply_config(const Config& cfg, CLI::App& run, RunOptions& o, std::vector<std::string>& orders_files) {
+  cfg.require_known_keys(kConfigKeys);
   auto given = [&](const char* flag) { return run.get_option(flag)->count() > 0; };
   auto text = [&](const char* flag, const char* key, std::string& target) {
     if (!given(flag))
@@ -236,6 +237,7 @@ int main(int argc, char** argv) {
     if (*send) {
       if (!outbox_config.empty()) {
         Config cfg(outbox_config);
+        cfg.require_known_keys(kConfigKeys);  // a run's configuration file serves here too
         if (auto v = cfg.text("mail.transport")) outbox_mail.transport = *v;
         if (outbox_mail.outbox.empty())
           if (auto v = cfg.text("mail.outbox")) outbox_mail.outbox = *v;
@@ -250,6 +252,10 @@ int main(int argc, char** argv) {
     }
   } catch (const UsageError& e) {
     return fail(e.message);
+  } catch (const std::exception& e) {
+    // A fault of the platform: one clear line; an order under way was rolled back.
+    std::cerr << "pgw52: " << e.what() << "\n";
+    return kNotCompleted;
   }
   return kUsage;
 }

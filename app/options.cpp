@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -64,6 +65,33 @@ std::optional<std::vector<std::string>> Config::list(const std::string& key) con
     out.push_back(*s);
   }
   return out;
+}
+
+const std::vector<std::string> kConfigKeys = {
+    "db",        "orders",    "mode",      "user",         "application",
+    "company",   "tmpfile",   "destination", "copies",     "printer",
+    "genprint",  "landscape", "font",      "print",        "mail.transport",
+    "mail.outbox", "mail.smtp_url", "mail.smtp_user", "mail.smtp_password_file"};
+
+namespace {
+void collect_keys(const toml::table& table, const std::string& prefix, std::vector<std::string>& out) {
+  for (auto&& [key, node] : table) {
+    const std::string name = prefix + std::string(key.str());
+    if (const toml::table* inner = node.as_table())
+      collect_keys(*inner, name + ".", out);
+    else
+      out.push_back(name);
+  }
+}
+}  // namespace
+
+void Config::require_known_keys(const std::vector<std::string>& known) const {
+  if (!impl_) return;
+  std::vector<std::string> keys;
+  collect_keys(impl_->table, "", keys);
+  for (const std::string& k : keys)
+    if (std::find(known.begin(), known.end(), k) == known.end())
+      throw UsageError{"configuration key " + k + " is not known"};
 }
 
 void parse_order(const std::string& text, std::string& kind, std::string& cns) {

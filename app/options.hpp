@@ -45,12 +45,18 @@ class Config {
   std::optional<long long> number(const std::string& key) const;
   std::optional<bool> flag(const std::string& key) const;
   std::optional<std::vector<std::string>> list(const std::string& key) const;
+  // A misspelled key would leave its option silently at the default: every key
+  // of the file must be one of `known` (dotted names, "mail.outbox").
+  void require_known_keys(const std::vector<std::string>& known) const;
 
   struct Impl;
 
  private:
   std::shared_ptr<Impl> impl_;
 };
+
+// The keys a configuration file may hold: the run's flags and the [mail] table.
+extern const std::vector<std::string> kConfigKeys;
 
 // One KIND:CNS order of the selection: checks it and splits it.
 void parse_order(const std::string& text, std::string& kind, std::string& cns);

@@ -103,10 +103,11 @@ void CheckRun::steps() {
   if (es_archivo(KVT.DESTINO.view())) abrir_archivo_kvt(ASC4, KVT.TMPFILE.clipped());
   prepare_report();
   clear_cancel();
+  // From here to the teardown Ctrl-C is the Cancel button: the cycle stops
+  // between two orders, and a later Ctrl-C must not cut the output finishing short.
   interrupt_.emplace();
   OrderContext ctx = order_context();
   GENERAR_CHEQUES(ctx);
-  interrupt_.reset();
   respuesta_ = 1;
   finish_output();
   TERMINAR_CORRIDA();
@@ -154,12 +155,18 @@ void CheckRun::finish_output() {
   imprimir_ = FINALIZAR_SALIDA(ctx);
 }
 
+// A run whose orders all failed has no page: nothing to preview or print.
 std::string CheckRun::pages_pdf() {
   if (report_.finished_pages() == 0) return {};
   // The PDF of the whole run is for the eyes of the user and for the printer:
   // a preview that shows nothing, with the answer "do not print", needs none.
   if (!preview_.shows_pages() && !preview_.preset_answer()) return {};
-  return report_.pages_pdf();
+  try {
+    return report_.pages_pdf();
+  } catch (const std::exception& e) {
+    tell_user(std::string("No se pudo preparar el PDF de las paginas: ") + e.what());
+    return {};
+  }
 }
 
 void CheckRun::progress_line(std::string_view text) { progress_.set_text(PROGRESS::USERSTRING, text); }

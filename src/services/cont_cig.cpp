@@ -54,6 +54,15 @@ std::string fault_text(DataModule& db, const Order& o, const std::string& what) 
   return "ERROR AL CONTABILIZAR ORDEN " + o.cns + ": " + what + " " + to_cp1252(db.connection().last_error());
 }
 
+// The order's row, its voucher sequence and its bank account are the rows a
+// posting locks, in that order in every run. When one of them stays held by
+// another run beyond the transaction's wait (or the server breaks a deadlock),
+// the order is left for a later run, as when the files are busy at the begin.
+Failure busy(DataModule& db, const Order& o) {
+  return Failure{kPostingFault, "ERROR ORDEN " + o.cns + " NO PROCESADA: ARCHIVOS OCUPADOS POR OTRO PROCESO (" +
+                                    to_cp1252(db.connection().last_error()) + ")"};
+}
+
 // Marks the order posted; false when another posting got there first.
 bool mark_posted(DataModule& db, const Order& o) {
   Statement& st = statement(db, "UPDATE " + o.table + " SET CONTABILIZADO = 1 WHERE " + o.key +
@@ -62,7 +71,7 @@ bool mark_posted(DataModule& db, const Order& o) {
   const Step r = st.step();
   const auto changed = st.changes();
   st.reset();
-  if (r == Step::Error) throw Failure{kPostingFault, fault_text(db, o, "ORDEN BLOQUEADA O NO ACTUALIZABLE")};
+  if (r == Step::Error) throw busy(db, o);
   return changed > 0;
 }
 
@@ -92,14 +101,14 @@ Long next_in_sequence(DataModule& db, const Order& o, const std::string& name) {
   ins.bind_text(1, to_utf8(name));
   if (ins.step() == Step::Error) {
     ins.reset();
-    throw Failure{kPostingFault, fault_text(db, o, "SECUENCIA " + name)};
+    throw busy(db, o);
   }
   ins.reset();
   Statement& up = statement(db, "UPDATE SECUENCIA SET ULTIMO = ULTIMO + 1 WHERE NOMBRE = ?");
   up.bind_text(1, to_utf8(name));
   if (up.step() == Step::Error) {
     up.reset();
-    throw Failure{kPostingFault, fault_text(db, o, "SECUENCIA " + name)};
+    throw busy(db, o);
   }
   up.reset();
   Statement& get = statement(db, "SELECT ULTIMO FROM SECUENCIA WHERE NOMBRE = ?");
@@ -120,7 +129,7 @@ Long next_cheque(DataModule& db, const Order& o, const DTO_Record& DTO) {
   up.bind_text(3, to_utf8(DTO.CTA_BCO.clipped()));
   const Step r = up.step();
   up.reset();
-  if (r == Step::Error) throw Failure{kPostingFault, fault_text(db, o, "CUENTA BANCARIA")};
+  if (r == Step::Error) throw busy(db, o);
   db.clear(File::BCT);
   db.BCT.BANCO = DTO.BANCO.clipped();
   db.BCT.SUCURSAL = DTO.SUCURSAL.clipped();
@@ -217,9 +226,20 @@ void write_voucher(DataModule& db, const Order& o, const Voucher& v, const DTO_R
   write_movement(db, o, credit, QMCH);
 }
 
-Byte post(DataModule& db, std::vector<QMCH_Record>& QMCH, DTO_Record& DTO) {
+// A global order pays detail lines of individual orders: those orders count
+// as posted with it, so that neither can pay the same invoices again.
+void mark_settled_orders(DataModule& db, const Order& o, const std::vector<QCIG_Record>& QCIG) {
+  for (const QCIG_Record& q : QCIG) {
+    const Order settled{true, "CIG", "CNSCIG", q.CNSCIG.str(), o.idtercero, o.fecha, 0};
+    if (!mark_posted(db, settled))
+      throw Failure{kAlreadyPosted, "ERROR ORDEN " + settled.cns + " YA CONTABILIZADA"};
+  }
+}
+
+Byte post(DataModule& db, const std::vector<QCIG_Record>& QCIG, std::vector<QMCH_Record>& QMCH, DTO_Record& DTO) {
   const Order o = current_order(db);
   if (!mark_posted(db, o)) throw Failure{kAlreadyPosted, "ERROR ORDEN " + o.cns + " YA CONTABILIZADA"};
+  if (!o.individual) mark_settled_orders(db, o, QCIG);
 
   db.clear(File::BCT);
   db.BCT.BANCO = DTO.BANCO.clipped();
@@ -261,9 +281,9 @@ Byte post(DataModule& db, std::vector<QMCH_Record>& QMCH, DTO_Record& DTO) {
 
 }  // namespace
 
-Byte CONT_CIG(DataModule& db, std::vector<QCIG_Record>&, std::vector<QMCH_Record>& QMCH, DTO_Record& DTO) {
+Byte CONT_CIG(DataModule& db, std::vector<QCIG_Record>& QCIG, std::vector<QMCH_Record>& QMCH, DTO_Record& DTO) {
   try {
-    return post(db, QMCH, DTO);
+    return post(db, QCIG, QMCH, DTO);
   } catch (const Failure& f) {
     QMCH.clear();
     db.RRU.MENSAJE = f.text;

@@ -3,6 +3,8 @@
 // The order is the current entry of GLO:QGCIG, read from the CIG record (kind
 // "N") or the CIGT record as the order cycle fetched it. Posting
 //  - marks the order posted (an order already posted is refused: nothing is paid twice);
+//    a global order also marks the individual orders whose lines it pays (QCIG),
+//    and is refused when one of them is already posted;
 //  - takes the voucher number from its sequence in table SECUENCIA: one sequence
 //    "EGRESO", or, when DTO:EGRESO_BCO is not 0, one per paying bank account;
 //    DTO:GEN_EGRESO 2 prefixes the number with the year of the payment ("2024-17"),

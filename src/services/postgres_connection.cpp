@@ -35,7 +35,17 @@ constexpr const char* kUndoSavepoint =
 std::string message_of(const char* m) {
   std::string s = m ? m : "";
   while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+  for (char& c : s)
+    if (c == '\n' || c == '\r' || c == '\t') c = ' ';
   return s.empty() ? "database error" : s;
+}
+
+// Why the server refused a command, on one line: its primary message, without
+// the severity word and the context lines (which would split a run error log line).
+std::string refusal_of(const PGresult* r, PGconn* conn) {
+  if (!r) return message_of(PQerrorMessage(conn));
+  if (const char* primary = PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY)) return message_of(primary);
+  return message_of(PQresultErrorMessage(r));
 }
 
 bool result_ok(const PGresult* r) {
@@ -79,7 +89,7 @@ class Session {
     settle();
     Result r(PQexec(conn_, sql.c_str()));
     if (r && result_ok(r.get())) return true;
-    error = message_of(r ? PQresultErrorMessage(r.get()) : PQerrorMessage(conn_));
+    error = refusal_of(r.get(), conn_);
     return false;
   }
   // Runs commands without touching `error`.
@@ -265,7 +275,7 @@ Step PgStatement::take(Result r) {
   if (ok) {
     changes_ = std::atoll(PQcmdTuples(r.get()));
   } else {
-    session_->error = message_of(r ? PQresultErrorMessage(r.get()) : PQerrorMessage(session_->conn()));
+    session_->error = refusal_of(r.get(), session_->conn());
   }
   r.reset();
   if (session_->streaming(this)) finish_live(ok);
@@ -361,7 +371,7 @@ std::unique_ptr<Statement> PgConnection::prepare(std::string_view sql) {
   }
   if (!ok) {
     const PGresult* failed = made && !result_ok(made.get()) ? made.get() : description.get();
-    session_->error = message_of(failed ? PQresultErrorMessage(failed) : PQerrorMessage(conn));
+    session_->error = refusal_of(failed, conn);
   }
   if (wrapped) session_->close_savepoint(ok);
   if (!ok) return nullptr;
@@ -401,7 +411,7 @@ bool PgConnection::commit() {
   Result r(PQexec(session_->conn(), "COMMIT"));
   bool ok = r && result_ok(r.get());
   if (!ok) {
-    session_->error = message_of(r ? PQresultErrorMessage(r.get()) : PQerrorMessage(session_->conn()));
+    session_->error = refusal_of(r.get(), session_->conn());
   } else if (std::string_view(PQcmdStatus(r.get())) == "ROLLBACK") {
     // The server ends an aborted transaction this way.
     session_->error = "the transaction was rolled back: one of its statements failed";

@@ -151,14 +151,19 @@ std::unique_ptr<Connection> open_sqlite(const std::string& path, bool create, st
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, SqliteConnection::kDefaultWaitMs);
   auto conn = std::make_unique<SqliteConnection>(db);
+  // A file that is not a database, or a database of something else, is left
+  // exactly as it was: nothing is written before the check run's tables are seen.
+  if (!conn->execute("SELECT count(*) FROM sqlite_master")) {
+    error = "not a database: " + path + ": " + conn->last_error();
+    return nullptr;
+  }
+  if (!create && !conn->table_exists("CIG")) {
+    error = "the database " + path + " has no check run tables; create them with: pgw52 init --db " + path;
+    return nullptr;
+  }
   if (!conn->execute("PRAGMA journal_mode = WAL") || !conn->execute("PRAGMA synchronous = FULL") ||
       !conn->execute("PRAGMA foreign_keys = ON")) {
     error = "cannot prepare database " + path + ": " + conn->last_error();
-    return nullptr;
-  }
-  // A file that is not a database shows here.
-  if (!conn->execute("SELECT count(*) FROM sqlite_master")) {
-    error = "not a database: " + path + ": " + conn->last_error();
     return nullptr;
   }
   return conn;

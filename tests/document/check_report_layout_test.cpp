@@ -11,6 +11,7 @@
 #include <iterator>
 #include <tuple>
 
+#include "support/map_binding.hpp"
 #include "document/check_report_layout.hpp"
 #include "platform/report/font_library.hpp"
 #include "platform/report/pictures.hpp"
@@ -22,15 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct MapBinding : FieldBinding {
-  std::map<std::string, FieldValue, std::less<>> values;
-  FieldValue value(std::string_view field) const override {
-    auto it = values.find(field);
-    return it == values.end() ? FieldValue{} : it->second;
-  }
-  void set(const std::string& f, std::string v) { values[f] = FieldValue{std::move(v)}; }
-  void set_number(const std::string& f, Real x) { values[f] = FieldValue{"", x, true}; }
-};
+using test::MapBinding;
 
 std::string idx(const char* field, int i) { return std::string(field) + "[" + std::to_string(i) + "]"; }
 

@@ -15,7 +15,7 @@ namespace pgw52 {
 namespace {
 
 using test::read_file;
-using test::TempDir;
+using test::ScratchDir;
 using test::TestSmtpServer;
 
 struct SettingCall {
@@ -46,7 +46,7 @@ std::string page_content(Long nro, const char* ext) { return "page of order " + 
 // KVT:TMPFILE, a mail server, the settings answered by LEERVSV, and the
 // message boxes and report lines seen.
 struct AvisosFixture {
-  TempDir tmp;
+  ScratchDir tmp;
   std::string tmpfile = (tmp.path / "CHQ0001").string();
   std::optional<TestSmtpServer> server{std::in_place, tmp.path / "inbox"};
   MailSettings settings;

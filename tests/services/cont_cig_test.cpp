@@ -102,6 +102,30 @@ TEST_F(PostingTest, ASecondPostingRunPaysNothingTwiceAndAReprintShowsTheStoredPa
   }
 }
 
+TEST_F(PostingTest, AGlobalOrderAndTheOrdersItSettlesArePaidOnlyOnce) {
+  CycleHarness first(db_);
+  first.run({"N:OP-0004", "G:GL-0001", "N:OP-0005"}, true);
+  // OP-0004 posts; the global order would pay its invoice again; OP-0005,
+  // settled by nothing yet, posts on its own.
+  ASSERT_EQ(first.printed.size(), 2u);
+  EXPECT_EQ(first.error_log(), (std::vector<std::string>{"ERROR ORDEN OP-0004 YA CONTABILIZADA"}));
+  CycleHarness second(db_);
+  second.run({"G:GL-0001"}, true);
+  EXPECT_TRUE(second.printed.empty());
+
+  TestDatabase fresh;
+  {
+    auto conn = fresh.connect();
+    std::string error;
+    ASSERT_TRUE(load_demo_company(*conn, error)) << error;
+  }
+  CycleHarness global_first(fresh);
+  global_first.run({"G:GL-0001", "N:OP-0004", "N:OP-0005"}, true);
+  ASSERT_EQ(global_first.printed.size(), 1u);
+  EXPECT_EQ(global_first.error_log(), (std::vector<std::string>{"ERROR ORDEN OP-0004 YA CONTABILIZADA",
+                                                                 "ERROR ORDEN OP-0005 YA CONTABILIZADA"}));
+}
+
 TEST_F(PostingTest, RefusalsSayWhy) {
   struct Case {
     const char* setup;

@@ -11,7 +11,8 @@
 //  - `suppliers` suppliers 800000001 ... reused round robin by the orders;
 //  - `bank_accounts` paying bank accounts (bank Bn, branch CENTRO, account
 //    100-n, ledger account 111005nn, last cheque 0) shared round robin;
-//  - invoices settled by their order, and every third one only partly paid;
+//  - invoices settled by their order, and every third one only partly paid
+//    (among them the first invoice of orders 3, 6, 9 ...);
 //  - one access right: `user` may run the check run in `application`.
 // With `posted` every order is already posted as a posting run with default
 // settings would have left it: CONTABILIZADO = 1, voucher number n in CIG:N_CBTE

@@ -1,5 +1,9 @@
 #include "support/cups_server.hpp"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -66,6 +70,10 @@ std::vector<fs::path> output_folders() { return {"/var/spool/cups-pdf/ANONYMOUS"
 }  // namespace
 
 CupsServer::CupsServer() {
+  // Every test print server writes into the same cups-pdf folder and numbers
+  // its jobs from 1: test programs running side by side take turns.
+  lock_fd_ = ::open("/tmp/pgw52-cups-tests.lock", O_CREAT | O_RDWR | O_CLOEXEC, 0666);
+  if (lock_fd_ >= 0) ::flock(lock_fd_, LOCK_EX);
   if (const char* s = std::getenv("CUPS_SERVER")) {
     had_server_ = true;
     former_server_ = s;
@@ -73,7 +81,10 @@ CupsServer::CupsServer() {
   if (!start()) stop();
 }
 
-CupsServer::~CupsServer() { stop(); }
+CupsServer::~CupsServer() {
+  stop();
+  if (lock_fd_ >= 0) ::close(lock_fd_);
+}
 
 CupsServer& CupsServer::shared() {
   static CupsServer server;

@@ -44,6 +44,7 @@ class CupsServer {
   std::string former_server_;
   bool had_server_ = false;
   pid_t pid_ = -1;
+  int lock_fd_ = -1;  // held while this server runs: test programs print one at a time
 };
 
 // A small real PDF of `pages` pages drawn with cairo (no text, so no font set-up).

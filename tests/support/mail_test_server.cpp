@@ -57,13 +57,13 @@ void write_file(const fs::path& file, const std::string& content) {
   if (!out) throw std::runtime_error("cannot write " + file.string());
 }
 
-TempDir::TempDir() {
+ScratchDir::ScratchDir() {
   std::string pattern = (fs::temp_directory_path() / "pgw52-mail-XXXXXX").string();
   if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
   path = pattern;
 }
 
-TempDir::~TempDir() {
+ScratchDir::~ScratchDir() {
   std::error_code ec;
   fs::remove_all(path, ec);
 }

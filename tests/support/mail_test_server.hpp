@@ -48,9 +48,9 @@ class TestSmtpServer {
 };
 
 // A fresh folder below the system's temporary folder, removed with its content.
-struct TempDir {
-  TempDir();
-  ~TempDir();
+struct ScratchDir {
+  ScratchDir();
+  ~ScratchDir();
   std::filesystem::path path;
 };
 

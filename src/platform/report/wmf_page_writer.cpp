@@ -84,7 +84,7 @@ void write_records(Track& t, const Page& page) {
   t.add(U_WMRSETWINDOWEXT_set(point(page.width, page.height)));
   t.add(U_WMRSETBKMODE_set(U_TRANSPARENT));
   struct Font {
-    FontSpec spec;
+    FontSpec font;
     uint32_t handle;
   };
   std::vector<Font> fonts;
@@ -93,7 +93,7 @@ void write_records(Track& t, const Page& page) {
   uint16_t align = 0xFFFF;
   for (const PlacedText& text : page.texts) {
     std::size_t i = 0;
-    while (i < fonts.size() && !same_font(fonts[i].spec, text.font)) ++i;
+    while (i < fonts.size() && !same_font(fonts[i].font, text.font)) ++i;
     if (i == fonts.size()) fonts.push_back({text.font, create_font(t, text.font)});
     if (i != selected) t.add(wselectobject_set(fonts[i].handle, t.handles));
     selected = i;

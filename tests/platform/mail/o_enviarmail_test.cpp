@@ -14,14 +14,14 @@ namespace pgw52 {
 namespace {
 
 using test::read_file;
-using test::TempDir;
+using test::ScratchDir;
 using test::TestSmtpServer;
 
 const std::string kProceso = "PGW52                    ";  // 25 characters
 
 // An outbox, the page of one notice (WMF and PDF) and the lines reported.
 struct NoticeFixture {
-  TempDir tmp;
+  ScratchDir tmp;
   MailSettings settings;
   std::vector<std::string> lines;
   fs::path wmf = tmp.path / "run_aviso001.wmf";

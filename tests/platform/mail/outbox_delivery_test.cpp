@@ -13,7 +13,7 @@ namespace pgw52 {
 namespace {
 
 using test::read_file;
-using test::TempDir;
+using test::ScratchDir;
 using test::TestSmtpServer;
 
 fs::path queue_message(Outbox& outbox, const std::string& to, const std::string& subject) {
@@ -26,7 +26,7 @@ fs::path queue_message(Outbox& outbox, const std::string& to, const std::string&
 }
 
 struct OutboxFixture {
-  TempDir tmp;
+  ScratchDir tmp;
   MailSettings settings;
   Outbox outbox{tmp.path / "outbox"};
   std::vector<fs::path> files;

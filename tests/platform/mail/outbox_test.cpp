@@ -10,7 +10,7 @@ namespace pgw52 {
 namespace {
 
 using test::read_file;
-using test::TempDir;
+using test::ScratchDir;
 
 std::vector<std::string> names_in(const fs::path& folder) {
   std::vector<std::string> out;
@@ -20,7 +20,7 @@ std::vector<std::string> names_in(const fs::path& folder) {
 }
 
 TEST(MailOutbox, NumbersFollowEveryMessageEverKeptAndNoTemporaryRemains) {
-  TempDir tmp;
+  ScratchDir tmp;
   Outbox outbox(tmp.path / "outbox");
   fs::path a, b, c;
   std::string error;
@@ -39,7 +39,7 @@ TEST(MailOutbox, NumbersFollowEveryMessageEverKeptAndNoTemporaryRemains) {
 }
 
 TEST(MailOutbox, PendingInNameOrderWithoutReasonsOrSubfolders) {
-  TempDir tmp;
+  ScratchDir tmp;
   Outbox outbox(tmp.path);
   std::string error;
   std::vector<fs::path> stored(12);
@@ -52,7 +52,7 @@ TEST(MailOutbox, PendingInNameOrderWithoutReasonsOrSubfolders) {
 }
 
 TEST(MailOutbox, UnwritableFolderIsOneClearErrorAndNoFile) {
-  TempDir tmp;
+  ScratchDir tmp;
   test::write_file(tmp.path / "plainfile", "");
   Outbox outbox(tmp.path / "plainfile" / "outbox");
   fs::path p;

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 namespace pgw52 {
 namespace {
 
-using test::TempDir;
+using test::ScratchDir;
 
 // Sets an environment variable for the length of a test.
 struct EnvVar {
@@ -27,7 +27,7 @@ struct EnvVar {
 };
 
 TEST(MailSmtpPassword, FileMustBeReadableByItsOwnerOnly) {
-  TempDir tmp;
+  ScratchDir tmp;
   const fs::path file = tmp.path / "clave";
   test::write_file(file, "s3creta\nsecond line\n");
   MailSettings s;
@@ -67,7 +67,7 @@ TEST(MailSmtpPassword, EnvironmentWithoutFileAndNothingWithoutLogin) {
 // A login is never attempted over a connection without TLS: the message waits,
 // and the password appears in no report and no file.
 TEST(MailSmtpPassword, LoginWithoutStarttlsKeepsMessageAndSecret) {
-  TempDir tmp;
+  ScratchDir tmp;
   test::TestSmtpServer server(tmp.path / "inbox");
   EnvVar env("PGW52_SMTP_PASSWORD", "s3creta-de-prueba");
   MailSettings s;

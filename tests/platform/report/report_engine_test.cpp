@@ -9,6 +9,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "support/map_binding.hpp"
 #include "platform/report/report_engine.hpp"
 #include "support/wmf_reader.hpp"
 
@@ -17,14 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct MapBinding : FieldBinding {
-  std::map<std::string, FieldValue, std::less<>> values;
-  FieldValue value(std::string_view field) const override {
-    auto it = values.find(field);
-    return it == values.end() ? FieldValue{} : it->second;
-  }
-  void set(const std::string& f, std::string v) { values[f] = FieldValue{std::move(v)}; }
-};
+using test::MapBinding;
 
 fs::path fresh_folder(const std::string& name) {
   const fs::path p = fs::temp_directory_path() / ("pgw52_" + name + "_" + std::to_string(::getpid()));

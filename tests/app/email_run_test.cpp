@@ -1,0 +1,117 @@
+// Payment notices of "Email" runs of `pgw52 run`, delivered to a mail server
+// that the test starts on 127.0.0.1.
+#include <gtest/gtest.h>
+
+#include "app/sample_company.hpp"
+#include "support/mail_test_server.hpp"
+#include "support/wmf_reader.hpp"
+
+namespace fs = std::filesystem;
+
+namespace pgw52::e2e {
+namespace {
+
+struct PaidOrder {
+  std::string order;       // KIND:CNS
+  std::string cns;
+  std::vector<std::string> recipients;
+  std::string mark;        // a text only this order's check holds (Windows-1252)
+};
+
+const std::vector<PaidOrder> kPaid = {
+    {"N:OP-0001", "OP-0001", {"pagos@tornillo.example"}, "Tornillo"},
+    {"N:OP-0002", "OP-0002", {"tesoreria@papeleria.example", "gerencia@papeleria.example"}, "Papeler"},
+    {"N:OP-0003", "OP-0003", {"cuentas@transportes.example"}, "Juan P"},
+};
+
+class Pgw52EmailRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    company.sql("UPDATE PRO SET EMAIL = 'cuentas@transportes.example' WHERE IDTERCERO = '700500600'");
+    config = (company.folder() / "correo.toml").string();
+    write_text(config, "[mail]\ntransport = \"smtp\"\n");
+  }
+  Outcome run(const std::string& destination, const std::string& smtp_url) const {
+    std::vector<std::string> args{"--config", config, "--destination", destination, "--mode", "post",
+                                  "--smtp",   smtp_url, "--tmpfile",   company.base()};
+    for (const auto& p : kPaid) args.push_back(p.order);
+    return company.run(args);
+  }
+  // The notices that wait in the outbox beside KVT:TMPFILE.
+  std::size_t waiting() const {
+    std::size_t n = 0;
+    const fs::path outbox = company.folder() / "outbox";
+    if (fs::is_directory(outbox))
+      for (const auto& e : fs::directory_iterator(outbox)) n += e.path().extension() == ".eml";
+    return n;
+  }
+  // Each message in ascending order, for its own order: subject, recipients, and
+  // an attachment whose page holds that order's check and no other's.
+  void expect_notices(const std::vector<test::ReceivedMail>& mails) const {
+    ASSERT_EQ(mails.size(), kPaid.size());
+    long previous = 0;
+    for (std::size_t i = 0; i < kPaid.size(); ++i) {
+      SCOPED_TRACE(kPaid[i].cns);
+      const test::ReceivedMail& m = mails[i];
+      const std::string voucher = company.scalar("SELECT N_CBTE FROM CIG WHERE CNSCIG = '" + kPaid[i].cns + "'");
+      EXPECT_GT(std::stol(voucher), previous);
+      previous = std::stol(voucher);
+      EXPECT_EQ(m.headers.at("Subject"), "Pago de Facturas con Comprobante No. " + voucher);
+      EXPECT_EQ(m.rcpt_to, kPaid[i].recipients);
+      EXPECT_EQ(m.mail_from, "tesoreria@empresa.example");
+      EXPECT_EQ(m.defects, "");
+      const auto wmf = std::find_if(m.attachments.begin(), m.attachments.end(),
+                                    [](const auto& a) { return a.first.ends_with(".wmf"); });
+      ASSERT_NE(wmf, m.attachments.end());
+      const fs::path page = company.folder() / ("recibido_" + std::to_string(i) + ".wmf");
+      write_text(page, wmf->second);
+      std::string all;
+      for (const auto& t : test::read_wmf(page.string()).texts) all += t.text + "\n";
+      for (const auto& other : kPaid)
+        EXPECT_EQ(all.find(other.mark) != std::string::npos, &other == &kPaid[i]) << other.mark << " in\n" << all;
+    }
+  }
+  SampleCompany company;
+  std::string config;
+};
+
+TEST_F(Pgw52EmailRun, DeliversOneNoticePerPaidOrderWithOnlyItsOwnCheck) {
+  test::TestSmtpServer server(company.folder() / "inbox");
+  const Outcome o = run("Email", server.url());
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.err, "");
+  expect_notices(server.received());
+  EXPECT_EQ(waiting(), 0u);
+}
+
+TEST_F(Pgw52EmailRun, ServerDownKeepsTheNoticesForOutboxSend) {
+  int port = 0;
+  {
+    test::TestSmtpServer probe(company.folder() / "probe");
+    port = probe.port();
+  }
+  const std::string url = "smtp://127.0.0.1:" + std::to_string(port);
+  const Outcome o = run("email", url);
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(waiting(), kPaid.size()) << o.err;
+  EXPECT_EQ(company.scalar("SELECT count(*) FROM CIG WHERE CONTABILIZADO = 1"), "3") << "payments stay posted";
+
+  test::TestSmtpServer server(company.folder() / "inbox", {.port = port});
+  const Outcome send =
+      run_pgw52({"outbox", "send", "--outbox", (company.folder() / "outbox").string(), "--smtp", server.url()});
+  EXPECT_EQ(send.status, 0) << send.err;
+  expect_notices(server.received());
+  EXPECT_EQ(waiting(), 0u);
+}
+
+TEST_F(Pgw52EmailRun, MetaFileSendsNothing) {
+  test::TestSmtpServer server(company.folder() / "inbox");
+  const Outcome o = run("MetaFile", server.url());
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_TRUE(fs::exists(company.base() + "001.wmf"));
+  EXPECT_TRUE(server.received().empty());
+  EXPECT_FALSE(fs::exists(company.folder() / "outbox"));
+}
+
+}  // namespace
+}  // namespace pgw52::e2e

@@ -1,0 +1,119 @@
+// Ctrl-C during `pgw52 run`: the run stops between two orders and still
+// finishes its output with the pages it has.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <regex>
+#include <thread>
+
+#include "app/sample_company.hpp"
+
+namespace fs = std::filesystem;
+
+namespace pgw52::e2e {
+namespace {
+
+constexpr int kOrders = 300;
+
+std::string cns(int i) { return "OP-" + std::to_string(10000 + i); }
+
+// kOrders more orders of one check each, selected through an orders file.
+std::string add_orders(const SampleCompany& c) {
+  std::string sql = "BEGIN;", list;
+  for (int i = 1; i <= kOrders; ++i) {
+    sql += "INSERT INTO CIG (COMPANIA, CNSCIG, IDTERCERO, FECHA, USUARIO, VALOR) VALUES ('EMP01', '" + cns(i) +
+           "', '800100200', '2026-12-22', 'tesorero', 90000);"
+           "INSERT INTO CIGD (CNSCIG, CNSFCT, COMPROMISO, FORMAPAGO, BANCO, SUCURSAL, CTA_BCO, VALOR) VALUES ('" +
+           cns(i) + "', 'F-004', 'C-" + std::to_string(i) + "', 'CH', '01', 'CENTRO', '110-22', 90000);";
+    list += "N:" + cns(i) + "\n";
+  }
+  c.sql(sql + "COMMIT;");
+  const fs::path file = c.folder() / "ordenes.txt";
+  write_text(file, list);
+  return file.string();
+}
+
+// True once the run has finished its first page (it is then inside the order cycle).
+bool first_page_written(const fs::path& tmp) {
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(tmp, ec))
+    if (fs::exists(e.path() / "page0001.wmf")) return true;
+  return false;
+}
+
+bool wait_for(const std::function<bool()>& ready) {
+  for (int i = 0; i < 20000; ++i) {
+    if (ready()) return true;
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  return false;
+}
+
+// Interrupts a posting run of the large selection after its first page; with
+// `twice`, once more when it has said that it stopped.
+Outcome interrupted_run(const SampleCompany& c, bool twice) {
+  const std::string orders = add_orders(c);
+  Pgw52Process run(c.run_args({"--destination", "MetaFile", "--mode", "post", "--tmpfile", c.base(), "--orders", orders}));
+  EXPECT_TRUE(wait_for([&] { return first_page_written(run.scratch_tmp()); }));
+  run.send(SIGINT);
+  if (twice) {
+    EXPECT_TRUE(wait_for([&] { return run.err_so_far().find("cancelada") != std::string::npos; }));
+    run.send(SIGINT);
+  }
+  return run.wait();
+}
+
+int not_reached(const std::string& err) {
+  std::smatch m;
+  static const std::regex said("Generacion cancelada: ([0-9]+) ordenes no procesadas");
+  return std::regex_search(err, m, said) ? std::stoi(m[1]) : -1;
+}
+
+// Every order whole: posted with its number, cheque and two movements, or untouched.
+void expect_whole_orders_then_untouched(const SampleCompany& c, int posted) {
+  const Rows rows = c.query(
+      "SELECT CIG.CNSCIG, CONTABILIZADO, N_CBTE <> '', CIGD.N_CHEQUE <> '', "
+      "(SELECT count(*) FROM MCH WHERE MCH.MCPCNS = CIG.CNSCIG) FROM CIG JOIN CIGD ON CIGD.CNSCIG = CIG.CNSCIG "
+      "WHERE CIG.CNSCIG LIKE 'OP-1____' ORDER BY CIG.CNSCIG");
+  ASSERT_EQ(rows.size(), std::size_t(kOrders));
+  for (int i = 0; i < kOrders; ++i) {
+    const bool done = i < posted;
+    EXPECT_EQ(rows[i], (std::vector<std::string>{cns(i + 1), done ? "1" : "0", done ? "1" : "0", done ? "1" : "0",
+                                                 done ? "2" : "0"}));
+  }
+}
+
+void expect_pages_of(const SampleCompany& c, int posted) {
+  const int pages = (posted + 1) / 2;  // two checks a page
+  const auto list = lines_of(file_text(c.base() + ".wkv"));
+  EXPECT_EQ(list.size(), std::size_t(pages + 1));
+  EXPECT_TRUE(fs::exists(c.base() + (pages < 10 ? "00" : pages < 100 ? "0" : "") + std::to_string(pages) + ".wmf"));
+}
+
+TEST(Pgw52Interrupt, StopsBetweenOrdersAndFinishesWithThePagesItHas) {
+  SampleCompany company;
+  const Outcome o = interrupted_run(company, false);
+  ASSERT_EQ(o.signal, 0) << o.err;
+  EXPECT_EQ(o.status, 0) << o.err;
+  const int left = not_reached(o.err);
+  ASSERT_GT(left, 0) << o.err;
+  const int posted = kOrders - left;
+  EXPECT_GE(posted, 3);  // the first page was full
+  expect_whole_orders_then_untouched(company, posted);
+  expect_pages_of(company, posted);
+}
+
+TEST(Pgw52Interrupt, SecondInterruptDoesNoHarm) {
+  SampleCompany company;
+  const Outcome o = interrupted_run(company, true);
+  ASSERT_EQ(o.signal, 0) << o.err;
+  EXPECT_EQ(o.status, 0) << o.err;
+  const int left = not_reached(o.err);
+  ASSERT_GT(left, 0) << o.err;
+  expect_whole_orders_then_untouched(company, kOrders - left);
+  expect_pages_of(company, kOrders - left);
+}
+
+}  // namespace
+}  // namespace pgw52::e2e

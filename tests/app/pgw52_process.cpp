@@ -1,0 +1,128 @@
+#include "app/pgw52_process.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace pgw52::e2e {
+namespace {
+
+std::vector<std::string> environment(std::map<std::string, std::string> env) {
+  std::vector<std::string> out;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry(*e);
+    const auto eq = entry.find('=');
+    if (eq != std::string::npos && env.count(entry.substr(0, eq))) continue;
+    out.push_back(entry);
+  }
+  for (const auto& [name, value] : env) out.push_back(name + "=" + value);
+  return out;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& texts) {
+  std::vector<char*> p;
+  for (auto& t : texts) p.push_back(t.data());
+  p.push_back(nullptr);
+  return p;
+}
+
+}  // namespace
+
+std::string file_text(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + file.string());
+  std::ostringstream buf;
+  buf << in.rdbuf();
+  return buf.str();
+}
+
+void write_text(const fs::path& file, const std::string& text) {
+  std::ofstream out(file, std::ios::binary);
+  out << text;
+  if (!out.flush()) throw std::runtime_error("cannot write " + file.string());
+}
+
+Pgw52Process::Pgw52Process(const std::vector<std::string>& args, std::map<std::string, std::string> env) {
+  std::string pattern = (fs::temp_directory_path() / "pgw52-e2e-child-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot create a scratch folder");
+  scratch_ = pattern;
+  tmp_ = scratch_ / "tmp";
+  fs::create_directory(tmp_);
+  env["TMPDIR"] = tmp_.string();
+  if (!env.count("CUPS_SERVER")) env["CUPS_SERVER"] = (scratch_ / "no-print-server.sock").string();
+
+  std::vector<std::string> argv_texts{PGW52_BINARY};
+  argv_texts.insert(argv_texts.end(), args.begin(), args.end());
+  std::vector<std::string> env_texts = environment(std::move(env));
+  auto argv = pointers(argv_texts);
+  auto envp = pointers(env_texts);
+
+  const std::string out = (scratch_ / "stdout").string(), err = (scratch_ / "stderr").string();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const int rc = ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) throw std::runtime_error(std::string("cannot start pgw52: ") + std::strerror(rc));
+}
+
+Pgw52Process::~Pgw52Process() {
+  if (pid_ > 0 && !done_) {
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+  }
+  std::error_code ec;
+  fs::remove_all(scratch_, ec);
+}
+
+void Pgw52Process::send(int signal) const {
+  if (pid_ > 0 && !done_) ::kill(pid_, signal);
+}
+
+Outcome Pgw52Process::wait(std::chrono::seconds limit) {
+  Outcome o;
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    const pid_t r = ::waitpid(pid_, &status, WNOHANG);
+    if (r == pid_) break;
+    if (r < 0 && errno != EINTR) throw std::runtime_error("waitpid failed");
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  done_ = true;
+  if (WIFEXITED(status)) o.status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) o.signal = WTERMSIG(status);
+  o.out = file_text(scratch_ / "stdout");
+  o.err = file_text(scratch_ / "stderr");
+  return o;
+}
+
+std::string Pgw52Process::err_so_far() const { return file_text(scratch_ / "stderr"); }
+
+Outcome run_pgw52(const std::vector<std::string>& args, std::map<std::string, std::string> env) {
+  Pgw52Process p(args, std::move(env));
+  return p.wait();
+}
+
+}  // namespace pgw52::e2e

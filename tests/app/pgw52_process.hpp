@@ -1,0 +1,55 @@
+// The built pgw52 command run as a child process for the tests: arguments
+// passed as they are (no shell), standard input from /dev/null, standard
+// output and error captured, the exit status or the ending signal kept.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace pgw52::e2e {
+
+struct Outcome {
+  int status = -1;   // exit status; -1 when the child ended by a signal
+  int signal = 0;    // the ending signal, 0 when it exited
+  std::string out;   // standard output
+  std::string err;   // standard error
+};
+
+class Pgw52Process {
+ public:
+  // Starts `pgw52 args...`. `env` adds to or replaces the inherited
+  // environment; TMPDIR always points at a folder of this process object
+  // (see scratch_tmp()), and CUPS_SERVER, unless given, at a socket where no
+  // print server listens, so that no test reaches a print server of the machine.
+  explicit Pgw52Process(const std::vector<std::string>& args, std::map<std::string, std::string> env = {});
+  ~Pgw52Process();
+  Pgw52Process(const Pgw52Process&) = delete;
+  Pgw52Process& operator=(const Pgw52Process&) = delete;
+
+  pid_t pid() const { return pid_; }
+  void send(int signal) const;
+  // Waits for the end (killing the child after `limit`) and reads what it wrote.
+  Outcome wait(std::chrono::seconds limit = std::chrono::seconds(60));
+  // What the child has written on standard error so far.
+  std::string err_so_far() const;
+  // The child's TMPDIR, where the run keeps its page files while it works.
+  const std::filesystem::path& scratch_tmp() const { return tmp_; }
+
+ private:
+  std::filesystem::path scratch_, tmp_;
+  pid_t pid_ = -1;
+  bool done_ = false;
+};
+
+// Runs pgw52 to its end.
+Outcome run_pgw52(const std::vector<std::string>& args, std::map<std::string, std::string> env = {});
+
+std::string file_text(const std::filesystem::path& file);
+void write_text(const std::filesystem::path& file, const std::string& text);
+
+}  // namespace pgw52::e2e

@@ -1,0 +1,363 @@
+// Several check runs posting at the same time on the shared PostgreSQL server:
+// every order posted exactly once, numbers unique and without gaps, vouchers
+// balanced, and every order a run did not post explained in the run error log.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <future>
+#include <map>
+#include <regex>
+#include <set>
+#include <thread>
+
+#include "orders/cycle_harness.hpp"
+#include "support/bulk_orders.hpp"
+#include "support/test_database.hpp"
+
+extern char** environ;
+
+using namespace pgw52;
+using namespace pgw52::test;
+
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+Rows query(const TestDatabase& db, const std::string& sql) {
+  auto c = db.connect();
+  auto st = c->prepare(sql);
+  if (!st) throw std::runtime_error(c->last_error() + "\n" + sql);
+  Rows rows;
+  while (st->step() == Step::Row) {
+    std::vector<std::string> r;
+    for (int i = 0; i < st->column_count(); ++i) r.push_back(st->column_text(i));
+    rows.push_back(std::move(r));
+  }
+  return rows;
+}
+
+// One `pgw52 run` process of the built program, its output kept in files.
+class RunProcess {
+ public:
+  RunProcess(const std::vector<std::string>& args, const std::string& out_base) : out_(out_base + ".out") {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(PGW52_BINARY));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, (out_base + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (posix_spawn(&pid_, PGW52_BINARY, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  // Exit status of the run, -1 when it did not start or did not exit.
+  int wait() {
+    int status = 0;
+    if (pid_ < 0 || ::waitpid(pid_, &status, 0) != pid_ || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+  }
+  std::string output() const {
+    std::ifstream in(out_);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+ private:
+  std::string out_;
+  pid_t pid_ = -1;
+};
+
+// The count a run reports of its own lines in the run error log, -1 without one.
+long reported_log_lines(const std::string& output) {
+  std::smatch m;
+  static const std::regex re("errores en el registro RRU: ([0-9]+)");
+  return std::regex_search(output, m, re) ? std::stol(m[1]) : -1;
+}
+
+// The consecutive of the order a run error log line names, empty when none.
+std::string order_named(const std::string& line) {
+  std::smatch m;
+  static const std::regex re("ORDEN (OP-[0-9]{6})\\b");
+  return std::regex_search(line, m, re) ? m[1].str() : std::string();
+}
+
+std::vector<long> numbers_1_to(long n) {
+  std::vector<long> v;
+  for (long i = 1; i <= n; ++i) v.push_back(i);
+  return v;
+}
+
+class ConcurrentPostingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* pg = std::getenv("PGW52_TEST_POSTGRES");
+    if (!pg || !*pg) GTEST_SKIP() << "several runs at once need the shared server: set PGW52_TEST_POSTGRES";
+  }
+};
+
+// What the database holds of one posted order.
+struct PostedOrder {
+  int movements = 0;
+  std::set<std::string> vouchers, cheques, users, accounts;
+  double debits = 0, credits = 0;
+};
+
+std::map<std::string, PostedOrder> posted_orders(const TestDatabase& db) {
+  std::map<std::string, PostedOrder> orders;
+  for (const auto& r : query(db, "SELECT MCPCNS, COMPROBANTE, DOCUMENTO, USUARIO, BANCO_G || '/' || CTA_BCO_G, TIPO, "
+                                 "VALOR FROM MCH")) {
+    PostedOrder& o = orders[r[0]];
+    ++o.movements;
+    o.vouchers.insert(r[1]);
+    o.cheques.insert(r[2]);
+    o.users.insert(r[3]);
+    o.accounts.insert(r[4]);
+    (r[5] == "DB" ? o.debits : o.credits) += std::stod(r[6]);
+  }
+  return orders;
+}
+
+// Eight posting runs over overlapping selections of the bulk orders, all at once.
+void eight_runs_at_once(const TestDatabase& db, bool voucher_per_account) {
+  constexpr int kOrders = 1000, kRuns = 8, kWindow = 375;
+  const BulkSpec bulk{.orders = kOrders, .suppliers = 50, .bank_accounts = 3};
+  fill_bulk_orders(*db.connect(), bulk);
+  if (voucher_per_account) db.sql("INSERT INTO VSV (NOMBRE, VALOR) VALUES ('MCH:Cbte_Bco', '1')");
+
+  // Run r takes kWindow orders from order r * 125 + 1 on, wrapping round; odd
+  // runs walk their selection backwards, so that runs meet on the same orders.
+  std::vector<std::vector<std::string>> selections(kRuns);
+  std::map<std::string, std::set<int>> selected_by;
+  std::string rights;
+  for (int r = 0; r < kRuns; ++r) {
+    for (int i = 0; i < kWindow; ++i) {
+      const int n = (r * kOrders / kRuns + i) % kOrders + 1;
+      selections[r].push_back("N:" + bulk_order_cns(n));
+      selected_by[bulk_order_cns(n)].insert(r);
+    }
+    if (r % 2) std::reverse(selections[r].begin(), selections[r].end());
+    rights += "INSERT INTO PRM (USUARIO, APLICACION, PROCESO) VALUES ('cajero" + std::to_string(r) +
+              "', 'TESORERIA', 'PGW52');";
+  }
+  db.sql(rights);
+  ASSERT_EQ(selected_by.size(), std::size_t(kOrders));
+
+  std::vector<std::unique_ptr<RunProcess>> runs;
+  for (int r = 0; r < kRuns; ++r) {
+    const std::string base = db.dir().file("run" + std::to_string(r));
+    write_selection_file(base + ".txt", selections[r]);
+    runs.push_back(std::make_unique<RunProcess>(
+        std::vector<std::string>{"run", "--db", db.target(), "--mode", "post", "--user", "cajero" + std::to_string(r),
+                                 "--application", "TESORERIA", "--company", "EMP01", "--destination", "MetaFile",
+                                 "--print", "no", "--tmpfile", base + "-cheques", "--orders", base + ".txt"},
+        base));
+  }
+  std::vector<long> logged(kRuns);
+  for (int r = 0; r < kRuns; ++r) {
+    SCOPED_TRACE("run " + std::to_string(r));
+    EXPECT_EQ(runs[r]->wait(), 0) << runs[r]->output();
+    logged[r] = reported_log_lines(runs[r]->output());
+    EXPECT_GE(logged[r], 0) << runs[r]->output();
+  }
+
+  // Every order posted exactly once, by a run that selected it, as one balanced voucher.
+  const auto posted = posted_orders(db);
+  std::map<std::string, std::string> voucher_of;
+  std::map<std::string, std::vector<long>> cheques_of_account;
+  std::map<std::string, std::vector<long>> vouchers_of_sequence;
+  std::vector<int> posted_by_run(kRuns);
+  for (const auto& [cns, runs_selecting] : selected_by) {
+    SCOPED_TRACE(cns);
+    auto it = posted.find(cns);
+    ASSERT_NE(it, posted.end());
+    const PostedOrder& o = it->second;
+    EXPECT_EQ(o.movements, 4);
+    ASSERT_EQ(o.vouchers.size(), 1u);
+    ASSERT_EQ(o.cheques.size(), 1u);
+    ASSERT_EQ(o.users.size(), 1u);
+    ASSERT_EQ(o.accounts.size(), 1u);
+    EXPECT_NEAR(o.debits, o.credits, 0.001);
+    const int run = std::stoi(o.users.begin()->substr(6));
+    EXPECT_TRUE(runs_selecting.count(run)) << "posted by run " << run;
+    ++posted_by_run[std::size_t(run)];
+    voucher_of[cns] = *o.vouchers.begin();
+    vouchers_of_sequence[voucher_per_account ? *o.accounts.begin() : ""].push_back(std::stol(*o.vouchers.begin()));
+    cheques_of_account[*o.accounts.begin()].push_back(std::stol(*o.cheques.begin()));
+  }
+  EXPECT_EQ(posted.size(), std::size_t(kOrders));
+
+  // Voucher numbers 1..n per sequence (one, or one per bank account), cheque numbers 1..k per bank account.
+  ASSERT_EQ(vouchers_of_sequence.size(), voucher_per_account ? std::size_t(bulk.bank_accounts) : 1u);
+  std::multiset<std::string> last_numbers, sequence_sizes;
+  for (auto& [sequence, vouchers] : vouchers_of_sequence) {
+    std::sort(vouchers.begin(), vouchers.end());
+    EXPECT_EQ(vouchers, numbers_1_to(long(vouchers.size()))) << sequence;
+    sequence_sizes.insert(std::to_string(vouchers.size()));
+  }
+  for (const auto& r : query(db, "SELECT ULTIMO FROM SECUENCIA")) last_numbers.insert(r[0]);
+  EXPECT_EQ(last_numbers, sequence_sizes);
+  ASSERT_EQ(cheques_of_account.size(), std::size_t(bulk.bank_accounts));
+  for (const auto& r : query(db, "SELECT BANCO || '/' || CTA_BCO, CHEQUE FROM BCT")) {
+    SCOPED_TRACE(r[0]);
+    std::vector<long>& cheques = cheques_of_account[r[0]];
+    std::sort(cheques.begin(), cheques.end());
+    EXPECT_EQ(cheques, numbers_1_to(long(cheques.size())));
+    EXPECT_EQ(r[1], std::to_string(cheques.size()));
+  }
+
+  // The orders and their detail lines keep the numbers of their voucher.
+  for (const auto& r : query(db, "SELECT CNSCIG, CONTABILIZADO, N_CBTE FROM CIG"))
+    EXPECT_EQ(r[1] + " " + r[2], "1 " + voucher_of[r[0]]) << r[0];
+  EXPECT_EQ(query(db, "SELECT count(*) FROM CIGD d JOIN MCH m ON m.MCPCNS = d.CNSCIG AND m.TIPO = 'CR' "
+                        "WHERE d.N_CHEQUE <> m.DOCUMENTO"),
+            (Rows{{"0"}}));
+
+  // Each time a run met an order it did not post, it wrote one line that names the order.
+  std::map<std::string, int> refusals;
+  const Rows log = query(db, "SELECT MENSAJE FROM RRU ORDER BY ID");
+  for (const auto& r : log) {
+    const std::string cns = order_named(r[0]);
+    EXPECT_FALSE(cns.empty()) << r[0];
+    ++refusals[cns];
+  }
+  for (const auto& [cns, runs_selecting] : selected_by)
+    EXPECT_EQ(refusals[cns], int(runs_selecting.size()) - 1) << cns;
+  long total_logged = 0;
+  for (int r = 0; r < kRuns; ++r) {
+    EXPECT_EQ(posted_by_run[r] + logged[r], kWindow) << "run " << r;
+    total_logged += logged[r];
+  }
+  EXPECT_EQ(total_logged, long(log.size()));
+}
+
+TEST_F(ConcurrentPostingTest, EightRunsOverOverlappingSelectionsPostEveryOrderOnceWithoutGaps) {
+  for (const bool voucher_per_account : {false, true}) {
+    SCOPED_TRACE(voucher_per_account ? "a voucher sequence per bank account" : "one voucher sequence");
+    TestDatabase db;
+    eight_runs_at_once(db, voucher_per_account);
+  }
+}
+
+// Two runs over the same order: the second meets the order while the first
+// holds it, and either waits for the first to commit or gives up after its wait.
+TEST_F(ConcurrentPostingTest, TwoRunsOverOneOrderPostItOnceAndTheOtherSaysWhy) {
+  struct Case {
+    int hold_ms;
+    const char* refusal;  // start of the second run's only line
+  } cases[] = {
+      {300, "ERROR ORDEN OP-000001 YA CONTABILIZADA"},
+      {1800, "ERROR ORDEN OP-000001 NO PROCESADA: ARCHIVOS OCUPADOS POR OTRO PROCESO"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.refusal);
+    TestDatabase fresh;
+    fill_bulk_orders(*fresh.connect(), BulkSpec{.orders = 1, .bank_accounts = 1});
+    CycleHarness first(fresh), second(fresh);
+    std::promise<void> holding;
+    bool held = false;
+    // After posting, inside its transaction, the first run dwells on the paying bank.
+    first.db->fault = [&](Operation op, File f) {
+      if (op == Operation::Fetch && f == File::BCO && !first.posted_dto.empty() && !held) {
+        held = true;
+        holding.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.hold_ms));
+      }
+      return false;
+    };
+    auto reached = holding.get_future();
+    std::thread run_first([&] { first.run({"N:OP-000001"}, true); });
+    const bool holds = reached.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    if (holds) second.run({"N:OP-000001"}, true);
+    run_first.join();
+    ASSERT_TRUE(holds) << "the first run never posted";
+
+    EXPECT_EQ(first.printed.size(), 1u);
+    EXPECT_TRUE(second.printed.empty());
+    const auto log = first.error_log();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].rfind(c.refusal, 0), 0u) << log[0];
+    EXPECT_EQ(query(fresh, "SELECT count(*), count(DISTINCT COMPROBANTE), min(COMPROBANTE) FROM MCH"),
+              (Rows{{"4", "1", "1"}}));
+    EXPECT_EQ(query(fresh, "SELECT CONTABILIZADO, N_CBTE FROM CIG"), (Rows{{"1", "1"}}));
+    EXPECT_EQ(query(fresh, "SELECT CHEQUE FROM BCT"), (Rows{{"1"}}));
+  }
+}
+
+// Another run holds the voucher sequence or the bank account's cheque number
+// beyond the wait, after the order was already marked posted in this run's
+// transaction: the order is refused whole, and a later run posts it with the
+// numbers that were not used.
+TEST_F(ConcurrentPostingTest, ANumberHeldByAnotherRunLeavesTheOrderWholeForALaterRun) {
+  const char* holds[] = {
+      "INSERT INTO SECUENCIA (NOMBRE, ULTIMO) VALUES ('EGRESO', 0)",
+      "UPDATE BCT SET CHEQUE = CHEQUE",
+  };
+  for (const char* hold : holds) {
+    SCOPED_TRACE(hold);
+    TestDatabase fresh;
+    fill_bulk_orders(*fresh.connect(), BulkSpec{.orders = 1, .bank_accounts = 1});
+    {
+      auto holder = fresh.connect();
+      ASSERT_TRUE(holder->begin(1000));
+      ASSERT_TRUE(holder->execute(hold)) << holder->last_error();
+      CycleHarness h(fresh);
+      h.run({"N:OP-000001"}, true);
+      EXPECT_TRUE(h.printed.empty());
+      const auto log = h.error_log();
+      ASSERT_EQ(log.size(), 1u);
+      EXPECT_EQ(log[0].rfind("ERROR ORDEN OP-000001 NO PROCESADA: ARCHIVOS OCUPADOS POR OTRO PROCESO (", 0), 0u)
+          << log[0];
+      EXPECT_EQ(log[0].find('\n'), std::string::npos) << log[0];
+      ASSERT_TRUE(holder->rollback());
+    }
+    EXPECT_EQ(query(fresh, "SELECT CONTABILIZADO, N_CBTE FROM CIG"), (Rows{{"0", ""}}));
+    EXPECT_EQ(query(fresh, "SELECT count(*) FROM MCH"), (Rows{{"0"}}));
+    EXPECT_EQ(query(fresh, "SELECT count(*) FROM CIGD WHERE N_CHEQUE <> ''"), (Rows{{"0"}}));
+
+    CycleHarness later(fresh);
+    later.run({"N:OP-000001"}, true);
+    ASSERT_EQ(later.printed.size(), 1u);
+    EXPECT_EQ(later.printed[0].LOC.N_CBTE.str(), "1");
+    EXPECT_EQ(later.printed[0].LOC.N_CHEQUE.str(), "1");
+  }
+}
+
+// The generator's posted orders are exactly what a posting run leaves, on
+// either database: a print-only run or benchmark over them sees real postings.
+TEST(BulkOrders, PostedOrdersAreWhatAPostingRunLeaves) {
+  const BulkSpec bulk{.orders = 30, .suppliers = 7, .bank_accounts = 2};
+  TestDatabase run_posted, generated;
+  fill_bulk_orders(*run_posted.connect(), bulk);
+  BulkSpec posted = bulk;
+  posted.posted = true;
+  fill_bulk_orders(*generated.connect(), posted);
+
+  CycleHarness h(run_posted);
+  h.run(bulk_selection(1, bulk.orders), true);
+  EXPECT_EQ(h.error_log(), std::vector<std::string>{});
+  ASSERT_EQ(h.printed.size(), std::size_t(bulk.orders));
+
+  const char* tables[] = {
+      "SELECT MCPCNS, COMPROBANTE, DOCUMENTO, CUENTA, IDTERCERO, DETALLE, VALOR, TIPO, BANCO_G, SUCURSAL_G, CTA_BCO_G, "
+      "N_CHEQUE, COMPANIA, ANO, MES, DIA, FECHACTABLE, USUARIO, PROGRAMA, TABLA, CNSTABLA, PORCENTAJE FROM MCH "
+      "ORDER BY MCPCNS, TIPO, CUENTA",
+      "SELECT CNSCIG, N_CBTE, CONTABILIZADO, VALOR FROM CIG ORDER BY CNSCIG",
+      "SELECT CNSCIG, CNSFCT, N_CHEQUE FROM CIGD ORDER BY CNSCIG, CNSFCT",
+      "SELECT BANCO, CHEQUE FROM BCT ORDER BY BANCO",
+      "SELECT NOMBRE, ULTIMO FROM SECUENCIA",
+  };
+  for (const char* sql : tables) EXPECT_EQ(query(generated, sql), query(run_posted, sql)) << sql;
+  EXPECT_EQ(query(generated, "SELECT count(*) FROM MCH"), (Rows{{std::to_string(4 * bulk.orders)}}));
+  // Settled and partly paid invoices both appear on the checks.
+  EXPECT_EQ(h.printed[0].LOC.DESCRIPCION.str().rfind("CANCELA FACTURA", 0), 0u) << h.printed[0].LOC.DESCRIPCION.str();
+  EXPECT_EQ(h.printed[2].LOC.DESCRIPCION.str().rfind("ABONO A FACTURA", 0), 0u) << h.printed[2].LOC.DESCRIPCION.str();
+}
+
+}  // namespace
