@@ -97,45 +97,31 @@ std::vector<PaidLine> paid_lines(DataModule& db, const Order& o) {
 
 // Next number of a sequence; a sequence that does not exist yet starts at 1.
 Long next_in_sequence(DataModule& db, const Order& o, const std::string& name) {
-  Statement& ins = statement(db, "INSERT INTO SECUENCIA (NOMBRE, ULTIMO) VALUES (?, 0) ON CONFLICT (NOMBRE) DO NOTHING");
-  ins.bind_text(1, to_utf8(name));
-  if (ins.step() == Step::Error) {
-    ins.reset();
-    throw busy(db, o);
-  }
-  ins.reset();
-  Statement& up = statement(db, "UPDATE SECUENCIA SET ULTIMO = ULTIMO + 1 WHERE NOMBRE = ?");
-  up.bind_text(1, to_utf8(name));
-  if (up.step() == Step::Error) {
-    up.reset();
-    throw busy(db, o);
-  }
-  up.reset();
-  Statement& get = statement(db, "SELECT ULTIMO FROM SECUENCIA WHERE NOMBRE = ?");
-  get.bind_text(1, to_utf8(name));
-  if (get.step() != Step::Row) {
-    get.reset();
-    throw Failure{kPostingFault, fault_text(db, o, "SECUENCIA " + name)};
-  }
-  const Long n = Long(get.column_int(0));
-  get.reset();
+  Statement& st = statement(db,
+                            "INSERT INTO SECUENCIA (NOMBRE, ULTIMO) VALUES (?, 1) ON CONFLICT (NOMBRE) "
+                            "DO UPDATE SET ULTIMO = SECUENCIA.ULTIMO + 1 RETURNING ULTIMO");
+  st.bind_text(1, to_utf8(name));
+  const Step r = st.step();
+  const Long n = r == Step::Row ? Long(st.column_int(0)) : 0;
+  st.reset();
+  if (r == Step::Error) throw busy(db, o);
+  if (r != Step::Row) throw Failure{kPostingFault, fault_text(db, o, "SECUENCIA " + name)};
   return n;
 }
 
+// The next cheque number of the paying bank account (found before numbering began).
 Long next_cheque(DataModule& db, const Order& o, const DTO_Record& DTO) {
-  Statement& up = statement(db, "UPDATE BCT SET CHEQUE = CHEQUE + 1 WHERE BANCO = ? AND SUCURSAL = ? AND CTA_BCO = ?");
-  up.bind_text(1, to_utf8(DTO.BANCO.clipped()));
-  up.bind_text(2, to_utf8(DTO.SUCURSAL.clipped()));
-  up.bind_text(3, to_utf8(DTO.CTA_BCO.clipped()));
-  const Step r = up.step();
-  up.reset();
+  Statement& st = statement(
+      db, "UPDATE BCT SET CHEQUE = CHEQUE + 1 WHERE BANCO = ? AND SUCURSAL = ? AND CTA_BCO = ? RETURNING CHEQUE");
+  st.bind_text(1, to_utf8(DTO.BANCO.clipped()));
+  st.bind_text(2, to_utf8(DTO.SUCURSAL.clipped()));
+  st.bind_text(3, to_utf8(DTO.CTA_BCO.clipped()));
+  const Step r = st.step();
+  const Long n = r == Step::Row ? Long(st.column_int(0)) : 0;
+  st.reset();
   if (r == Step::Error) throw busy(db, o);
-  db.clear(File::BCT);
-  db.BCT.BANCO = DTO.BANCO.clipped();
-  db.BCT.SUCURSAL = DTO.SUCURSAL.clipped();
-  db.BCT.CTA_BCO = DTO.CTA_BCO.clipped();
-  if (db.fetch(File::BCT) != kNoError) throw Failure{kPostingFault, fault_text(db, o, "CUENTA BANCARIA")};
-  return db.BCT.CHEQUE;
+  if (r != Step::Row) throw Failure{kPostingFault, fault_text(db, o, "CUENTA BANCARIA")};
+  return n;
 }
 
 void update_numbers(DataModule& db, const Order& o, const std::string& voucher, const std::string& cheque) {
