@@ -10,18 +10,10 @@
 namespace pgw52 {
 namespace {
 
-std::string folder_of(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 // The link is made under a name of this process first, so that the target
 // is replaced by a rename and never seen missing.
 std::string staging_name(const std::string& to) {
-  const auto slash = to.rfind('/');
-  const std::string base = slash == std::string::npos ? to : to.substr(slash + 1);
+  const std::string base = base_of(to);
   static const std::string pid = std::to_string(::getpid());
   return folder_of(to) + "/." + base + "." + pid + ".link";
 }

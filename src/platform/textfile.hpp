@@ -72,6 +72,10 @@ class TextFile {
 // Copies a file to a new name through a temporary file in the target's folder
 // renamed into place; any file of the new name is replaced. On failure the
 // target is left as it was and `error` says why.
+// The folder of a file name ("." when it names none) and its last component.
+std::string folder_of(const std::string& path);
+std::string base_of(const std::string& path);
+
 bool copy_file_replacing(const std::string& from, const std::string& to, std::string& error);
 
 }  // namespace pgw52
