@@ -190,7 +190,7 @@ TEST_F(OrderCycleTest, AnOrderThatCannotBeginWaitsItsSecondAndIsLoggedWhileTheRu
   ASSERT_TRUE(holder->begin(1000));
   ASSERT_TRUE(holder->execute("UPDATE BCT SET CHEQUE = CHEQUE WHERE BANCO = '01'"));
   std::thread release([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));  // well past the one-second wait, even on a busy machine
     holder->rollback();
   });
   CycleHarness h(db_);
