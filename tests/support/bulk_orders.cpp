@@ -95,9 +95,9 @@ std::string payable_account(int line) { return "2335950" + std::to_string(line +
 // The amount of line `line` (0..2) of order n: whole pesos and halves, exact in binary.
 double line_value(int n, int line) { return 50000.0 + double((n * 37 + line * 101) % 900) * 1000.0 + 0.5 * line; }
 
-void fill_reference_data(Connection& c, const BulkSpec& spec, std::vector<BankAccount>& accounts) {
+void fill_reference_data(Connection& c, const BulkSpec& bulk, std::vector<BankAccount>& accounts) {
   BatchInsert prm(c, "PRM", {"USUARIO", "APLICACION", "PROCESO"});
-  prm.add({spec.user, spec.application, std::string("PGW52")});
+  prm.add({bulk.user, bulk.application, std::string("PGW52")});
   prm.flush();
   BatchInsert fpf(c, "FPF", {"CODIGO", "DESCRIPCION", "TIPO"});
   fpf.add({std::string("CH"), std::string("Cheque"), std::string("C")});
@@ -105,30 +105,30 @@ void fill_reference_data(Connection& c, const BulkSpec& spec, std::vector<BankAc
   BatchInsert bco(c, "BCO", {"BANCO", "DESCRIPCION"});
   BatchInsert bcu(c, "BCU", {"BANCO", "SUCURSAL", "DESCRIPCION"});
   BatchInsert cue(c, "CUE", {"COMPANIA", "CUENTA", "NOMCUENTA"});
-  for (int a = 0; a < spec.bank_accounts; ++a) {
+  for (int a = 0; a < bulk.bank_accounts; ++a) {
     accounts.push_back(bank_account(a));
     const BankAccount& b = accounts.back();
     bco.add({b.banco, "Banco " + std::to_string(a + 1)});
     bcu.add({b.banco, b.sucursal, std::string("Oficina Centro")});
-    cue.add({spec.company, b.cuenta, "Banco " + std::to_string(a + 1) + " cuenta corriente"});
+    cue.add({bulk.company, b.cuenta, "Banco " + std::to_string(a + 1) + " cuenta corriente"});
   }
   for (int line = 0; line < 3; ++line)
-    cue.add({spec.company, payable_account(line), "Cuentas por pagar " + std::to_string(line + 1)});
+    cue.add({bulk.company, payable_account(line), "Cuentas por pagar " + std::to_string(line + 1)});
   bco.flush();
   bcu.flush();
   cue.flush();
   BatchInsert pro(c, "PRO", {"IDTERCERO", "RAZONSOCIAL", "NIT", "CUENTA", "EMAIL", "BANCO", "TIPO_CTA"});
-  for (int s = 0; s < spec.suppliers; ++s)
+  for (int s = 0; s < bulk.suppliers; ++s)
     pro.add({supplier_id(s), "Proveedor " + padded(s + 1, 3) + " S.A.S.", supplier_id(s) + "-" + std::to_string(s % 10),
              "300-" + padded(s + 1, 4), "pagos" + std::to_string(s + 1) + "@proveedor.example",
-             accounts[std::size_t(s % spec.bank_accounts)].banco, std::string(s % 2 ? "S" : "D")});
+             accounts[std::size_t(s % bulk.bank_accounts)].banco, std::string(s % 2 ? "S" : "D")});
   pro.flush();
 }
 
 class OrderWriter {
  public:
-  OrderWriter(Connection& c, const BulkSpec& spec)
-      : spec_(spec),
+  OrderWriter(Connection& c, const BulkSpec& bulk)
+      : bulk_(bulk),
         cig_(c, "CIG", {"COMPANIA", "CNSCIG", "IDTERCERO", "FECHA", "USUARIO", "VALOR", "GRUPO", "N_CBTE", "CONTABILIZADO"}),
         fct_(c, "FCT", {"CNSFCT", "IDTERCERO", "N_FACTURA", "VR_TOTAL", "ACUM_PAG", "FECHA", "CUENTA"}),
         cigd_(c, "CIGD", {"CNSCIG", "CNSFCT", "COMPROMISO", "FORMAPAGO", "BANCO", "SUCURSAL", "CTA_BCO", "N_CHEQUE", "VALOR"}),
@@ -138,9 +138,9 @@ class OrderWriter {
 
   void order(int n, BankAccount& account) {
     const std::string cns = bulk_order_cns(n);
-    const std::string supplier = supplier_id((n - 1) % spec_.suppliers);
-    const std::string voucher = spec_.posted ? std::to_string(n) : std::string();
-    const std::string cheque = spec_.posted ? std::to_string(++account.last_cheque) : std::string();
+    const std::string supplier = supplier_id((n - 1) % bulk_.suppliers);
+    const std::string voucher = bulk_.posted ? std::to_string(n) : std::string();
+    const std::string cheque = bulk_.posted ? std::to_string(++account.last_cheque) : std::string();
     double total = 0;
     for (int line = 0; line < 3; ++line) {
       const double v = line_value(n, line);
@@ -150,12 +150,12 @@ class OrderWriter {
                 std::string(kBulkOrderDate), payable_account(line)});
       cigd_.add({cns, cnsfct, "C-" + padded(n, 6) + std::to_string(line + 1), std::string("CH"), account.banco,
                  account.sucursal, account.cta_bco, cheque, v});
-      if (spec_.posted) movement(cns, voucher, cheque, account, payable_account(line), supplier, "PAGO ORDEN " + cns, v, "DB");
+      if (bulk_.posted) movement(cns, voucher, cheque, account, payable_account(line), supplier, "PAGO ORDEN " + cns, v, "DB");
       total += v;
     }
-    if (spec_.posted) movement(cns, voucher, cheque, account, account.cuenta, supplier, "CHEQUE " + cheque, total, "CR");
-    cig_.add({spec_.company, cns, supplier, std::string(kBulkOrderDate), spec_.user, total, std::string("A"), voucher,
-              std::int64_t(spec_.posted ? 1 : 0)});
+    if (bulk_.posted) movement(cns, voucher, cheque, account, account.cuenta, supplier, "CHEQUE " + cheque, total, "CR");
+    cig_.add({bulk_.company, cns, supplier, std::string(kBulkOrderDate), bulk_.user, total, std::string("A"), voucher,
+              std::int64_t(bulk_.posted ? 1 : 0)});
   }
 
   void flush() {
@@ -169,49 +169,49 @@ class OrderWriter {
   void movement(const std::string& cns, const std::string& voucher, const std::string& cheque, const BankAccount& b,
                 const std::string& cuenta, const std::string& tercero, const std::string& detalle, double valor,
                 const char* tipo) {
-    mch_.add({spec_.company, std::string("2026"), std::string("12"), std::string("15"), cns, voucher, cheque,
+    mch_.add({bulk_.company, std::string("2026"), std::string("12"), std::string("15"), cns, voucher, cheque,
               std::string(kBulkOrderDate), cuenta, tercero, detalle, valor, std::string(tipo), b.banco, b.sucursal,
-              b.cta_bco, cheque, spec_.user, std::string("PGW52"), std::string("CIG"), cns, 100.0});
+              b.cta_bco, cheque, bulk_.user, std::string("PGW52"), std::string("CIG"), cns, 100.0});
   }
 
-  const BulkSpec& spec_;
+  const BulkSpec& bulk_;
   BatchInsert cig_, fct_, cigd_, mch_;
 };
 
-void fill_numbers(Connection& c, const BulkSpec& spec, const std::vector<BankAccount>& accounts) {
+void fill_numbers(Connection& c, const BulkSpec& bulk, const std::vector<BankAccount>& accounts) {
   BatchInsert bct(c, "BCT", {"BANCO", "SUCURSAL", "CTA_BCO", "CUENTA", "CHEQUE"});
   for (const BankAccount& b : accounts) bct.add({b.banco, b.sucursal, b.cta_bco, b.cuenta, b.last_cheque});
   bct.flush();
-  if (!spec.posted) return;
+  if (!bulk.posted) return;
   BatchInsert seq(c, "SECUENCIA", {"NOMBRE", "ULTIMO"});
-  seq.add({std::string("EGRESO"), std::int64_t(spec.orders)});
+  seq.add({std::string("EGRESO"), std::int64_t(bulk.orders)});
   seq.flush();
 }
 
-void fill(Connection& c, const BulkSpec& spec) {
+void fill(Connection& c, const BulkSpec& bulk) {
   std::vector<BankAccount> accounts;
-  fill_reference_data(c, spec, accounts);
+  fill_reference_data(c, bulk, accounts);
   {
-    OrderWriter w(c, spec);
-    for (int n = 1; n <= spec.orders; ++n) w.order(n, accounts[std::size_t(bulk_bank_account(n, spec))]);
+    OrderWriter w(c, bulk);
+    for (int n = 1; n <= bulk.orders; ++n) w.order(n, accounts[std::size_t(bulk_bank_account(n, bulk))]);
     w.flush();
   }
-  fill_numbers(c, spec, accounts);
+  fill_numbers(c, bulk, accounts);
 }
 
 }  // namespace
 
 std::string bulk_order_cns(int n) { return "OP-" + padded(n, 6); }
 
-int bulk_bank_account(int n, const BulkSpec& spec) { return (n - 1) % spec.bank_accounts; }
+int bulk_bank_account(int n, const BulkSpec& bulk) { return (n - 1) % bulk.bank_accounts; }
 
-void fill_bulk_orders(Connection& c, const BulkSpec& spec) {
-  if (spec.orders < 0 || spec.orders > 999999 || spec.suppliers < 1 || spec.bank_accounts < 1 ||
-      spec.bank_accounts > 99)
+void fill_bulk_orders(Connection& c, const BulkSpec& bulk) {
+  if (bulk.orders < 0 || bulk.orders > 999999 || bulk.suppliers < 1 || bulk.bank_accounts < 1 ||
+      bulk.bank_accounts > 99)
     throw std::invalid_argument("bulk orders: orders 0 to 999999, suppliers at least 1, bank accounts 1 to 99");
   if (!c.begin(30000)) throw std::runtime_error("bulk orders: " + c.last_error());
   try {
-    fill(c, spec);
+    fill(c, bulk);
   } catch (...) {
     c.rollback();
     throw;

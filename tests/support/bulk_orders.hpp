@@ -44,12 +44,12 @@ struct BulkSpec {
   std::string application = "TESORERIA";
 };
 
-void fill_bulk_orders(Connection& c, const BulkSpec& spec);
+void fill_bulk_orders(Connection& c, const BulkSpec& bulk);
 
 // The consecutive of bulk order n (from 1): "OP-000017".
 std::string bulk_order_cns(int n);
 // Bank account (from 0) that pays bulk order n: (n - 1) % bank_accounts.
-int bulk_bank_account(int n, const BulkSpec& spec);
+int bulk_bank_account(int n, const BulkSpec& bulk);
 // The selection of orders from..to (inclusive) as KIND:CNS entries: "N:OP-000001".
 std::vector<std::string> bulk_selection(int from, int to);
 // Writes a selection file for `pgw52 run --orders`: one KIND:CNS a line.
