@@ -15,18 +15,12 @@
 
 #include "platform/cups_printer.hpp"
 #include "support/cups_server.hpp"
+#include "support/files.hpp"
 
 namespace pgw52 {
 namespace {
 namespace fs = std::filesystem;
 using test::CupsServer;
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 int pdf_pages(const std::string& pdf) {
   const std::regex page(R"(/Type\s*/Page[^s])");
@@ -72,7 +66,7 @@ TEST_F(PrinterTest, PrintsToTheQueueWithTheRequestedCopies) {
 
   const std::string out = cups.wait_for_output(r.job_id, "pgw52-copias");
   ASSERT_FALSE(out.empty()) << "the queue wrote no PDF for job " << r.job_id;
-  EXPECT_EQ(slurp(out).substr(0, 5), "%PDF-");
+  EXPECT_EQ(test::read_file(out).substr(0, 5), "%PDF-");
   EXPECT_EQ(cups_job(r.job_id).copies, 3);
   fs::remove(out);
 }
@@ -145,11 +139,11 @@ TEST_F(PrinterTest, PrintIntoAFileHoldsEveryCopy) {
     printer.set_copies(c.copies);
     const PrintResult r = printer.print_pdf(pdf, "pgw52");
     ASSERT_TRUE(r.ok) << r.message;
-    const std::string printed = slurp(target);
+    const std::string printed = test::read_file(target);
     EXPECT_EQ(printed.substr(0, 5), "%PDF-");
     EXPECT_EQ(pdf_pages(printed), c.pages) << c.copies << " copies";
     if (c.copies == 1) {
-      EXPECT_EQ(printed, slurp(pdf));
+      EXPECT_EQ(printed, test::read_file(pdf));
     }
   }
   for (const auto& e : fs::directory_iterator(dir))  // no temporary file left behind

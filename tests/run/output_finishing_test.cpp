@@ -8,20 +8,12 @@
 
 #include "platform/cups_printer.hpp"
 #include "support/cups_server.hpp"
+#include "support/files.hpp"
 
 namespace pgw52 {
 namespace {
 namespace fs = std::filesystem;
 using test::CupsServer;
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void put(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
 
 // Page files as the report engine leaves them: all pages but the last are
 // in the queue already; end_page() writes the last one.
@@ -32,7 +24,7 @@ struct PageFiles : ReportPages {
   }
   void write_page(std::size_t i) {
     const fs::path p = folder / ("pagina" + std::to_string(i + 1) + ".wmf");
-    put(p, contents[i]);
+    test::write_file(p, contents[i]);
     queue.push_back(p.string() + std::string(10, ' '));  // STRING(256): blank-padded
   }
   void end_page() override {
@@ -76,7 +68,7 @@ struct FinishingTest : ::testing::Test {
     return decision;
   }
   std::string copy(int k) const { return nombre_copia(tmpfile, k); }
-  std::string list() const { return slurp(tmpfile + ".wkv"); }
+  std::string list() const { return test::read_file(tmpfile + ".wkv"); }
   std::string list_of(int n) const {
     std::string s = std::string(WKV_CABECERA) + "\r\n";
     for (int k = 1; k <= n; ++k) s += copy(k) + "\r\n";
@@ -98,7 +90,7 @@ TEST_F(FinishingTest, PageFilesDestinationsCopyEveryPageAndListThem) {
   for (const Case c : {Case{"Email", 1}, Case{"METAFILE", 0}, Case{"metafile ", 0}, Case{"eMail", 1}}) {
     notices = 0;
     EXPECT_EQ(finish(c.destino, {"uno", "dos", "tres"}), 0);
-    for (int k = 1; k <= 3; ++k) EXPECT_EQ(slurp(copy(k)), slurp(dir / ("pagina" + std::to_string(k) + ".wmf")));
+    for (int k = 1; k <= 3; ++k) EXPECT_EQ(test::read_file(copy(k)), test::read_file(dir / ("pagina" + std::to_string(k) + ".wmf")));
     EXPECT_EQ(list(), list_of(3)) << c.destino;
     EXPECT_EQ(notices, c.notices) << c.destino;
     EXPECT_EQ(events, "end_page pdf close ");
@@ -111,18 +103,18 @@ TEST_F(FinishingTest, PageFilesDestinationsCopyEveryPageAndListThem) {
 }
 
 TEST_F(FinishingTest, EmptyPageIsSkippedAndTheNumbersCloseUp) {
-  put(copy(3), "earlier run");
-  put(copy(4), "earlier run");
+  test::write_file(copy(3), "earlier run");
+  test::write_file(copy(4), "earlier run");
   finish("MetaFile", {"uno", "", "tres"});
-  EXPECT_EQ(slurp(copy(1)), "uno");
-  EXPECT_EQ(slurp(copy(2)), "tres");
+  EXPECT_EQ(test::read_file(copy(1)), "uno");
+  EXPECT_EQ(test::read_file(copy(2)), "tres");
   EXPECT_EQ(list(), list_of(2));
-  EXPECT_EQ(slurp(copy(3)), "earlier run");  // not this run's: kept, not listed
+  EXPECT_EQ(test::read_file(copy(3)), "earlier run");  // not this run's: kept, not listed
   EXPECT_TRUE(told.empty());
 }
 
 TEST_F(FinishingTest, PageListThatNoCopyBacksIsRemoved) {
-  put(tmpfile + ".wkv", "lista de otra corrida\r\n");
+  test::write_file(tmpfile + ".wkv", "lista de otra corrida\r\n");
   finish("Email", {"", ""});
   EXPECT_FALSE(fs::exists(tmpfile + ".wkv"));
   EXPECT_FALSE(fs::exists(copy(1)));
@@ -132,7 +124,7 @@ TEST_F(FinishingTest, PageListThatNoCopyBacksIsRemoved) {
 TEST_F(FinishingTest, FailedCopyIsNeitherCountedNorListedAndTheUserIsTold) {
   fs::create_directory(copy(2));  // copy 002 cannot be put in place
   finish("Email", {"uno", "dos", "tres"});
-  EXPECT_EQ(slurp(copy(1)), "uno");
+  EXPECT_EQ(test::read_file(copy(1)), "uno");
   EXPECT_EQ(list(), list_of(1));
   ASSERT_EQ(told.size(), 2u);
   EXPECT_NE(told[0].find("No se pudo copiar la pagina " + (dir / "pagina2.wmf").string()), std::string::npos) << told[0];
@@ -147,7 +139,7 @@ TEST_F(FinishingTest, CopyNamesTakeMoreDigitsAbove999) {
 }
 
 TEST_F(FinishingTest, ArchivoLeavesAnEmptyKvtAndNoCopies) {
-  put(tmpfile + ".kvt", "de otra corrida");
+  test::write_file(tmpfile + ".kvt", "de otra corrida");
   ASSERT_TRUE(abrir_archivo_kvt(asc4, tmpfile + "  "));
   EXPECT_TRUE(asc4.is_open());
   TextFile writer;
@@ -166,7 +158,7 @@ TEST_F(FinishingTest, DiscoPrintsThroughItsPrinterIntoTheFileAndStaysSwitched) {
   const std::string saved = preparar_impresora(printer, "Disco", "GENERICA   ", tmpfile + "  ", 1);
   EXPECT_EQ(saved, "ANTERIOR");
   EXPECT_EQ(finish("Disco", {"uno", "dos"}, true), 1);
-  EXPECT_EQ(slurp(tmpfile), slurp(dir / "paginas.pdf"));
+  EXPECT_EQ(test::read_file(tmpfile), test::read_file(dir / "paginas.pdf"));
   EXPECT_TRUE(told.empty()) << told[0];
   EXPECT_EQ(printer.selected(), "GENERICA");
   EXPECT_TRUE(printer.print_to_file());
@@ -204,7 +196,7 @@ TEST_F(FinishingTest, PrintGoesToTheQueueWithTheRunsCopies) {
   ASSERT_GT(job, before);
   const std::string out = cups.wait_for_output(job, "PGW52");
   ASSERT_FALSE(out.empty());
-  EXPECT_EQ(slurp(out).substr(0, 5), "%PDF-");
+  EXPECT_EQ(test::read_file(out).substr(0, 5), "%PDF-");
   EXPECT_EQ(cups_job(job).copies, 2);
   fs::remove(out);
 }
@@ -218,7 +210,7 @@ TEST_F(FinishingTest, PrinterThatIsNotThereIsOneMessageAndNothingIsLost) {
   ASSERT_EQ(told.size(), 1u);
   EXPECT_EQ(told[0], "No se pudo imprimir: La impresora \"NOEXISTE\" no existe");
   EXPECT_EQ(list(), list_of(2));
-  EXPECT_EQ(slurp(copy(2)), "dos");
+  EXPECT_EQ(test::read_file(copy(2)), "dos");
   EXPECT_EQ(notices, 1);
   EXPECT_EQ(events, "end_page pdf close ");
   EXPECT_TRUE(queue.empty());

@@ -43,20 +43,6 @@ ReceivedMail read_received(const fs::path& folder) {
 
 }  // namespace
 
-std::string read_file(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + file.string());
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  return buf.str();
-}
-
-void write_file(const fs::path& file, const std::string& content) {
-  std::ofstream out(file, std::ios::binary);
-  out << content;
-  if (!out) throw std::runtime_error("cannot write " + file.string());
-}
-
 ScratchDir::ScratchDir() {
   std::string pattern = (fs::temp_directory_path() / "pgw52-mail-XXXXXX").string();
   if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");

@@ -2,6 +2,8 @@
 // and the messages it received, as Python's e-mail parser read them.
 #pragma once
 
+#include "support/files.hpp"
+
 #include <sys/types.h>
 
 #include <filesystem>
@@ -54,7 +56,5 @@ struct ScratchDir {
   std::filesystem::path path;
 };
 
-std::string read_file(const std::filesystem::path& file);
-void write_file(const std::filesystem::path& file, const std::string& content);
 
 }  // namespace pgw52::test
