@@ -18,7 +18,7 @@
 
 namespace pgw52 {
 
-enum class Kind { String, CString, Byte, Short, Long, Real, Date, Time, Filler };
+enum class Kind { String, CString, Byte, Short, Long, Int64, Real, Date, Time, Filler };
 
 struct FieldDesc {
   const char* name;
@@ -34,6 +34,7 @@ template <std::size_t N> struct KindOf<Filler<N>> { static constexpr Kind value 
 template <> struct KindOf<ByteF> { static constexpr Kind value = Kind::Byte; };
 template <> struct KindOf<ShortF> { static constexpr Kind value = Kind::Short; };
 template <> struct KindOf<LongF> { static constexpr Kind value = Kind::Long; };
+template <> struct KindOf<Int64F> { static constexpr Kind value = Kind::Int64; };
 template <> struct KindOf<RealF> { static constexpr Kind value = Kind::Real; };
 template <> struct KindOf<DateF> { static constexpr Kind value = Kind::Date; };
 template <> struct KindOf<TimeF> { static constexpr Kind value = Kind::Time; };

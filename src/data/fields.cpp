@@ -22,17 +22,24 @@ std::string upper_1252(std::string_view s) {
   return out;
 }
 
+namespace {
+// Day numbers count from 1 January of the year 1 (day 1), so that 0, which
+// stands for no date, is no day of the calendar: 1 January 1970 is a date like any other.
+constexpr Long kDayOfUnixEpoch =
+    Long(1 - std::chrono::sys_days{std::chrono::year{1} / 1 / 1}.time_since_epoch().count());
+}  // namespace
+
 Long day_number(int year, int month, int day) {
   using namespace std::chrono;
   const year_month_day ymd{std::chrono::year{year}, std::chrono::month{unsigned(month)},
                            std::chrono::day{unsigned(day)}};
-  if (!ymd.ok()) return 0;
-  return static_cast<Long>(sys_days{ymd}.time_since_epoch().count());
+  if (!ymd.ok() || year < 1) return 0;
+  return static_cast<Long>(sys_days{ymd}.time_since_epoch().count()) + kDayOfUnixEpoch;
 }
 
 Ymd calendar_date(Long n) {
   using namespace std::chrono;
-  const year_month_day ymd{sys_days{days{n}}};
+  const year_month_day ymd{sys_days{days{n - kDayOfUnixEpoch}}};
   return {int(ymd.year()), int(unsigned(ymd.month())), int(unsigned(ymd.day()))};
 }
 
@@ -62,7 +69,7 @@ bool parse_iso_date(std::string_view s, Long& out) {
   int y, m, d;
   if (!digits(0, 4, y) || !digits(5, 2, m) || !digits(8, 2, d)) return false;
   const Long n = day_number(y, m, d);
-  if (n == 0 && !(y == 1970 && m == 1 && d == 1)) return false;
+  if (n == 0) return false;
   out = n;
   return true;
 }

@@ -4,7 +4,7 @@
 //   Str<N>  - STRING(n): exactly N characters, blank-padded;
 //   CStr<N> - CSTRING(n): at most N-1 characters and a terminating zero in N bytes.
 // Numbers are stored in the byte order of the machine, packed without padding.
-// A DATE field holds a day number (days since 1970-01-01); 0 means no date.
+// A DATE field holds a day number (1 = 1 January of the year 1); 0 means no date.
 #pragma once
 
 #include <algorithm>
@@ -19,6 +19,7 @@ namespace pgw52 {
 using Byte = std::uint8_t;
 using Short = std::int16_t;
 using Long = std::int32_t;
+using Int64 = std::int64_t;  // counters: last cheque and voucher numbers
 using Real = double;
 
 // Text without its trailing blanks (the "clip" of the system's text rules).
@@ -116,6 +117,7 @@ struct Num {
 using ByteF = Num<Byte>;
 using ShortF = Num<Short>;
 using LongF = Num<Long>;
+using Int64F = Num<Int64>;
 using RealF = Num<Real>;
 struct DateF : Num<Long> {  // day number
   using Num<Long>::operator=;

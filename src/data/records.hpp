@@ -178,8 +178,8 @@ PGW52_RECORD(MCH, "MCH", PGW52_FIELDS_MCH, 1218)
 // Bank account that pays: its ledger account and its last cheque number.
 #define PGW52_FIELDS_BCT(F)                                                       \
   F(BANCO, CStr<5>, 0) F(SUCURSAL, CStr<21>, 5) F(CTA_BCO, CStr<21>, 26)         \
-  F(CUENTA, CStr<31>, 47) F(CHEQUE, LongF, 78)
-PGW52_RECORD(BCT, "BCT", PGW52_FIELDS_BCT, 82)
+  F(CUENTA, CStr<31>, 47) F(CHEQUE, Int64F, 78)
+PGW52_RECORD(BCT, "BCT", PGW52_FIELDS_BCT, 86)
 
 // System setting.
 #define PGW52_FIELDS_VSV(F)                                                       \
@@ -193,8 +193,8 @@ PGW52_RECORD(VSV, "VSV", PGW52_FIELDS_VSV, 439)
 PGW52_RECORD(PRM, "PRM", PGW52_FIELDS_PRM, 70)
 
 // Numbering sequence: the last number given under a name.
-#define PGW52_FIELDS_SEQ(F) F(NOMBRE, CStr<81>, 0) F(ULTIMO, LongF, 81)
-PGW52_RECORD(SEQ, "SECUENCIA", PGW52_FIELDS_SEQ, 85)
+#define PGW52_FIELDS_SEQ(F) F(NOMBRE, CStr<81>, 0) F(ULTIMO, Int64F, 81)
+PGW52_RECORD(SEQ, "SECUENCIA", PGW52_FIELDS_SEQ, 89)
 
 // Files that the run only opens or brackets in its transactions.
 #define PGW52_FIELDS_GEN(F) F(CODIGO, CStr<41>, 0) F(DESCRIPCION, CStr<121>, 41)

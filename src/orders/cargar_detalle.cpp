@@ -99,17 +99,19 @@ void CARGAR_DETALLE(OrderContext& ctx) {
   ctx.LOC.FILTRADO = detail_statement(ctx);
   ctx.LOC.DESCRIPCION.clear();
   const std::string statement(ctx.LOC.FILTRADO.clipped());
+  ctx.detail_amounts_read = true;
   db.exec_sql(File::CIGD, statement);
   if (db.error_code() != kNoError) {
-    refuse(ctx, "ERROR EN SENTENCIA SQL " + statement + " " + std::string(clip(db.file_error())));
+    refuse(ctx, sql_error_line(db, statement));
     return;
   }
   while (db.next(File::CIGD) == kNoError) {
+    // The order cycle refuses an order whose detail amount is no number (text, NULL, NaN...).
+    if (!db.number_read(File::CIGD, "VALOR")) ctx.detail_amounts_read = false;
     if (row_is_sound(ctx)) gather(ctx);
   }
   // Rows that stopped arriving through a database fault leave the order incomplete.
-  if (db.error_code() == kDatabaseError)
-    refuse(ctx, "ERROR EN SENTENCIA SQL " + statement + " " + std::string(clip(db.file_error())));
+  if (db.error_code() == kDatabaseError) refuse(ctx, sql_error_line(db, statement));
 }
 
 }  // namespace pgw52

@@ -4,6 +4,7 @@
 
 #include "document/line_splitting.hpp"
 #include "orders/cargar_detalle.hpp"
+#include "orders/check_amount.hpp"
 #include "orders/lineas_contables.hpp"
 #include "orders/run_settings.hpp"
 
@@ -172,6 +173,10 @@ void process_order(OrderContext& ctx) {
   CARGAR_DETALLE(ctx);
   if (L.ERROR == 1) {
     db.rollback();
+    return;
+  }
+  if (!order_amount_valid(ctx)) {
+    fail(ctx, "ERROR VALOR DE LA ORDEN " + K + " NO ES VALIDO PARA UN CHEQUE");
     return;
   }
   if (same_text(L.IMPRIME.view(), "0")) {

@@ -18,9 +18,13 @@ void load_movements(OrderContext& ctx) {
   ctx.LOC.FILTRADO = "SELECT * FROM MCH WHERE MCH.MCPCNS = " + FNSQLFMT(cns);
   const std::string statement(ctx.LOC.FILTRADO.clipped());
   db.exec_sql(File::MCH, statement);
-  if (db.error_code() != kNoError)
-    log_error(db, "ERROR EN SENTENCIA SQL " + statement + " " + std::string(clip(db.file_error())));
-  while (db.next(File::MCH) == kNoError) ctx.QMCH.push_back(db.MCH);
+  if (db.error_code() == kNoError) {
+    while (db.next(File::MCH) == kNoError) ctx.QMCH.push_back(db.MCH);
+    if (db.error_code() != kDatabaseError) return;
+    // The rows stopped through a fault: a voucher shows all its movements or none.
+    ctx.QMCH.clear();
+  }
+  log_error(db, sql_error_line(db, statement));
 }
 
 void apply(QMCH1_Record& line, const QMCH_Record& m) {

@@ -55,9 +55,15 @@ struct OrderContext {
   Long& selected;  // number of selected orders
   CycleHooks& hooks;
   PostingRoutine CONT_CIG;
+  // Set by CARGAR_DETALLE: every detail row of the order held its amount as a finite number.
+  bool detail_amounts_read = true;
 };
 
 // Appends one line to the run error log (cut or blank-padded to 1500 characters).
 void log_error(DataModule& db, std::string_view text);
+
+// The error log line of a statement that the database refused or whose rows
+// stopped through a fault: the statement and the database's error text.
+std::string sql_error_line(const DataModule& db, std::string_view statement);
 
 }  // namespace pgw52

@@ -25,6 +25,9 @@ class Statement {
   virtual int column_count() const = 0;
   virtual std::string column_name(int column) const = 0;  // columns from 0
   virtual bool column_null(int column) const = 0;
+  // Whether the column holds a number stored as a number, not a text, a blob
+  // or NULL. Ask before reading the value: reading may convert it.
+  virtual bool column_is_number(int column) const = 0;
   virtual std::string column_text(int column) const = 0;
   // The same text without a copy: valid until the next step, reset or column call.
   virtual std::string_view column_view(int column) const = 0;

@@ -1,6 +1,8 @@
 #include "services/cont_cig.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <map>
 #include <string>
 
@@ -95,32 +97,80 @@ std::vector<PaidLine> paid_lines(DataModule& db, const Order& o) {
   return lines;
 }
 
-// Next number of a sequence; a sequence that does not exist yet starts at 1.
-Long next_in_sequence(DataModule& db, const Order& o, const std::string& name) {
-  Statement& st = statement(db,
-                            "INSERT INTO SECUENCIA (NOMBRE, ULTIMO) VALUES (?, 1) ON CONFLICT (NOMBRE) "
-                            "DO UPDATE SET ULTIMO = SECUENCIA.ULTIMO + 1 RETURNING ULTIMO");
-  st.bind_text(1, to_utf8(name));
-  const Step r = st.step();
-  const Long n = r == Step::Row ? Long(st.column_int(0)) : 0;
-  st.reset();
-  if (r == Step::Error) throw busy(db, o);
-  if (r != Step::Row) throw Failure{kPostingFault, fault_text(db, o, "SECUENCIA " + name)};
+// Width of the fields where voucher and cheque numbers are printed and stored
+// (CIG:N_CBTE, LOC:N_CHEQUE), a voucher number's year prefix included.
+constexpr std::size_t kNumberWidth = decltype(CIG_Record::N_CBTE)::width - 1;
+static_assert(kNumberWidth == decltype(LOC_Record::N_CHEQUE)::width);
+
+// Largest number of at most `digits` digits.
+Int64 largest_number(std::size_t digits) {
+  Int64 n = 0;
+  for (std::size_t i = 0; i < digits; ++i) n = n * 10 + 9;
   return n;
 }
 
-// The next cheque number of the paying bank account (found before numbering began).
-Long next_cheque(DataModule& db, const Order& o, const DTO_Record& DTO) {
+// A counter that gave no next number, with the reason read from its stored
+// value; a counter that is gone is a posting fault.
+Failure numbering_refused(DataModule& db, const Order& o, const std::string& counter, const std::string& sql,
+                          std::initializer_list<std::string> key) {
+  Statement& st = statement(db, sql);
+  int i = 0;
+  for (const std::string& k : key) st.bind_text(++i, to_utf8(k));
+  const Step r = st.step();
+  bool whole = false;
+  if (r == Step::Row && st.column_is_number(0)) {
+    const double stored = st.column_real(0);
+    whole = std::isfinite(stored) && stored >= 0 && stored == std::floor(stored);
+  }
+  st.reset();
+  if (r == Step::Error) throw busy(db, o);
+  if (r != Step::Row) return Failure{kPostingFault, fault_text(db, o, counter)};
+  return Failure{kNumberingRefused,
+                 "ERROR NUMERACION ORDEN " + o.cns + " " + counter + ": " +
+                     (whole ? "SIGUIENTE NUMERO NO CABE EN " + std::to_string(kNumberWidth) + " CARACTERES"
+                            : std::string("ULTIMO NUMERO NO VALIDO"))};
+}
+
+// Next number of a sequence, of at most `digits` digits; a sequence that does
+// not exist yet starts at 1. A last number that is no whole number of at least
+// 0, or whose next has more digits, refuses the order and stays as stored.
+Int64 next_in_sequence(DataModule& db, const Order& o, const std::string& name, std::size_t digits) {
+  Statement& st = statement(db,
+                            "INSERT INTO SECUENCIA (NOMBRE, ULTIMO) VALUES (?, 1) ON CONFLICT (NOMBRE) "
+                            "DO UPDATE SET ULTIMO = SECUENCIA.ULTIMO + 1 WHERE SECUENCIA.ULTIMO >= 0 AND "
+                            "SECUENCIA.ULTIMO < ? AND SECUENCIA.ULTIMO = CAST(SECUENCIA.ULTIMO AS BIGINT) "
+                            "RETURNING ULTIMO");
+  st.bind_text(1, to_utf8(name));
+  st.bind_int(2, largest_number(digits));
+  const Step r = st.step();
+  const Int64 n = r == Step::Row ? st.column_int(0) : 0;
+  st.reset();
+  if (r == Step::Error) throw busy(db, o);
+  if (r != Step::Row)
+    throw numbering_refused(db, o, "SECUENCIA " + name, "SELECT ULTIMO FROM SECUENCIA WHERE NOMBRE = ?", {name});
+  return n;
+}
+
+// The next cheque number of the paying bank account (found before numbering
+// began), under the same rule as a sequence.
+Int64 next_cheque(DataModule& db, const Order& o, const DTO_Record& DTO) {
   Statement& st = statement(
-      db, "UPDATE BCT SET CHEQUE = CHEQUE + 1 WHERE BANCO = ? AND SUCURSAL = ? AND CTA_BCO = ? RETURNING CHEQUE");
+      db, "UPDATE BCT SET CHEQUE = CHEQUE + 1 WHERE BANCO = ? AND SUCURSAL = ? AND CTA_BCO = ? AND CHEQUE >= 0 AND "
+          "CHEQUE < ? AND CHEQUE = CAST(CHEQUE AS BIGINT) RETURNING CHEQUE");
   st.bind_text(1, to_utf8(DTO.BANCO.clipped()));
   st.bind_text(2, to_utf8(DTO.SUCURSAL.clipped()));
   st.bind_text(3, to_utf8(DTO.CTA_BCO.clipped()));
+  st.bind_int(4, largest_number(kNumberWidth));
   const Step r = st.step();
-  const Long n = r == Step::Row ? Long(st.column_int(0)) : 0;
+  const Int64 n = r == Step::Row ? st.column_int(0) : 0;
   st.reset();
   if (r == Step::Error) throw busy(db, o);
-  if (r != Step::Row) throw Failure{kPostingFault, fault_text(db, o, "CUENTA BANCARIA")};
+  if (r != Step::Row) {
+    const std::string account = DTO.BANCO.str() + " " + DTO.SUCURSAL.str() + " " + DTO.CTA_BCO.str();
+    throw numbering_refused(db, o, "CUENTA BANCARIA " + account,
+                            "SELECT CHEQUE FROM BCT WHERE BANCO = ? AND SUCURSAL = ? AND CTA_BCO = ?",
+                            {DTO.BANCO.str(), DTO.SUCURSAL.str(), DTO.CTA_BCO.str()});
+  }
   return n;
 }
 
@@ -243,15 +293,15 @@ Byte post(DataModule& db, const std::vector<QCIG_Record>& QCIG, std::vector<QMCH
   const std::vector<PaidLine> lines = paid_lines(db, o);
   Real sum = 0;
   for (const PaidLine& l : lines) sum += l.valor;
-  if (lines.empty() || std::fabs(sum - o.valor) >= 0.005)
+  if (lines.empty() || !(std::fabs(sum - o.valor) < 0.005))  // a NaN never matches
     throw Failure{kAmountMismatch, "ERROR VALOR DE LA ORDEN " + o.cns + " DIFIERE DE LA SUMA DE SU DETALLE"};
 
   const std::string sequence =
       DTO.EGRESO_BCO != 0 ? "EGRESO:" + DTO.BANCO.str() + ":" + DTO.SUCURSAL.str() + ":" + DTO.CTA_BCO.str()
                           : std::string("EGRESO");
-  const Long number = next_in_sequence(db, o, sequence);
-  v.number = DTO.GEN_EGRESO == 2 ? std::to_string(calendar_date(o.fecha).year) + "-" + std::to_string(number)
-                                 : std::to_string(number);
+  const std::string prefix = DTO.GEN_EGRESO == 2 ? std::to_string(calendar_date(o.fecha).year) + "-" : "";
+  const Int64 number = next_in_sequence(db, o, sequence, kNumberWidth - std::min(prefix.size(), kNumberWidth));
+  v.number = prefix + std::to_string(number);
   v.cheque = std::to_string(next_cheque(db, o, DTO));
 
   write_voucher(db, o, v, DTO, lines, QMCH);

@@ -10,6 +10,9 @@
 //    DTO:GEN_EGRESO 2 prefixes the number with the year of the payment ("2024-17"),
 //    any other value gives the plain number;
 //  - takes the cheque number from the paying bank account (BCT:CHEQUE + 1);
+//    both counters are whole numbers of 64 bits; one that is not a whole number of
+//    at least 0, or whose next number does not fit the 16 characters where it is
+//    printed and stored (year prefix included), refuses the order;
 //  - writes a balanced voucher to MCH: debits to the payable account of each
 //    invoice paid (FCT:CUENTA), one per detail line carrying the invoice's third
 //    party when DTO:DETALLE is not 0, else one per account with the order's third
@@ -32,6 +35,7 @@ inline constexpr Byte kNoBankAccount = 2;
 inline constexpr Byte kAmountMismatch = 3;
 inline constexpr Byte kNoPayableAccount = 4;
 inline constexpr Byte kPostingFault = 5;
+inline constexpr Byte kNumberingRefused = 6;
 
 Byte CONT_CIG(DataModule& db, std::vector<QCIG_Record>& QCIG, std::vector<QMCH_Record>& QMCH, DTO_Record& DTO);
 

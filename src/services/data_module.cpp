@@ -71,6 +71,13 @@ void* DataModule::buffer(File f) {
 
 void DataModule::clear(File f) {
   if (void* b = buffer(f)) clear_record(*file_info(f).desc, b);
+  unread_numbers_[static_cast<int>(f)].clear();
+}
+
+bool DataModule::number_read(File f, std::string_view field) const {
+  for (const FieldDesc* fd : unread_numbers_[static_cast<int>(f)])
+    if (fd->name == field) return false;
+  return true;
 }
 
 void DataModule::open_relation(File f) { ++open_[static_cast<int>(f)]; }
@@ -137,10 +144,12 @@ int DataModule::fetch(File f) {
     set_error(kRecordNotFound, "record not found");
     return error_code_;
   }
+  auto& unread = unread_numbers_[static_cast<int>(f)];
+  unread.clear();
   int c = 0;
   for (const FieldDesc& fd : fi.desc->fields) {
     if (fd.kind == Kind::Filler) continue;
-    read_column(*st, c++, fd, buf);
+    if (!read_column(*st, c++, fd, buf)) unread.push_back(&fd);
   }
   st->reset();
   set_error(kNoError, {});
@@ -194,8 +203,10 @@ int DataModule::next(File f) {
     return error_code_;
   }
   void* buf = buffer(f);
+  auto& unread = unread_numbers_[static_cast<int>(f)];
+  unread.clear();
   for (std::size_t c = 0; c < cur.columns.size(); ++c)
-    if (cur.columns[c]) read_column(*cur.statement, int(c), *cur.columns[c], buf);
+    if (cur.columns[c] && !read_column(*cur.statement, int(c), *cur.columns[c], buf)) unread.push_back(cur.columns[c]);
   set_error(kNoError, {});
   return kNoError;
 }

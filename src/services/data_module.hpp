@@ -73,6 +73,11 @@ class DataModule {
   void exec_sql(File f, std::string_view statement_1252);
   int next(File f);  // 0 while a row was delivered into the buffer
 
+  // Whether the number field `field` of the record last delivered into the
+  // file's buffer (fetch or next row) held a finite number stored as a number;
+  // false for a text, a blob, NULL, NaN or an infinity read into it.
+  bool number_read(File f, std::string_view field) const;
+
   // Adds the buffer as a new record. A run error log line written while a
   // transaction is open is kept aside and written right after the
   // transaction ends, so it outlives a rollback and keeps its order.
@@ -110,6 +115,7 @@ class DataModule {
   Statement* fetch_statements_[kFileCount] = {};   // the key fetch of each file, prepared once
   Statement* append_statements_[kFileCount] = {};  // the insert of each file, prepared once
   std::vector<std::string> pending_log_;
+  std::vector<const FieldDesc*> unread_numbers_[kFileCount];  // of the record last delivered
   int open_[kFileCount] = {};
   bool ready_[kFileCount] = {};
   int error_code_ = 0;

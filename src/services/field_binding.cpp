@@ -1,7 +1,7 @@
 #include "services/field_binding.hpp"
 
 #include <algorithm>
-
+#include <cmath>
 #include <cstring>
 
 #include "data/cp1252.hpp"
@@ -46,17 +46,20 @@ void bind_field(Statement& st, int index, const FieldDesc& f, const void* buffer
     case Kind::Short: st.bind_int(index, load<Short>(buffer, f)); break;
     case Kind::Long:
     case Kind::Time: st.bind_int(index, load<Long>(buffer, f)); break;
+    case Kind::Int64: st.bind_int(index, load<Int64>(buffer, f)); break;
     case Kind::Real: st.bind_real(index, load<Real>(buffer, f)); break;
     case Kind::Date: st.bind_text(index, iso_date(load<Long>(buffer, f))); break;
     case Kind::Filler: break;
   }
 }
 
-void read_column(const Statement& st, int c, const FieldDesc& f, void* buffer) {
+bool read_column(const Statement& st, int c, const FieldDesc& f, void* buffer) {
+  const bool text = f.kind == Kind::String || f.kind == Kind::CString || f.kind == Kind::Date;
   if (st.column_null(c)) {
     std::memset(static_cast<char*>(buffer) + f.offset, f.kind == Kind::String ? ' ' : 0, f.size);
-    return;
+    return text || f.kind == Kind::Filler;
   }
+  const bool number = text || st.column_is_number(c);
   switch (f.kind) {
     case Kind::String:
     case Kind::CString: {
@@ -73,7 +76,12 @@ void read_column(const Statement& st, int c, const FieldDesc& f, void* buffer) {
     case Kind::Short: store<Short>(buffer, f, Short(st.column_int(c))); break;
     case Kind::Long:
     case Kind::Time: store<Long>(buffer, f, Long(st.column_int(c))); break;
-    case Kind::Real: store<Real>(buffer, f, st.column_real(c)); break;
+    case Kind::Int64: store<Int64>(buffer, f, st.column_int(c)); break;
+    case Kind::Real: {
+      const Real v = st.column_real(c);
+      store<Real>(buffer, f, v);
+      return number && std::isfinite(v);
+    }
     case Kind::Date: {
       Long n = 0;
       if (!parse_iso_date(st.column_text(c), n)) n = 0;
@@ -82,6 +90,7 @@ void read_column(const Statement& st, int c, const FieldDesc& f, void* buffer) {
     }
     case Kind::Filler: break;
   }
+  return number;
 }
 
 std::string column_definition(const FieldDesc& f, Backend backend) {
@@ -96,6 +105,7 @@ std::string column_definition(const FieldDesc& f, Backend backend) {
     case Kind::Byte:
     case Kind::Short:
     case Kind::Long:
+    case Kind::Int64:
     case Kind::Time: return pg ? "BIGINT NOT NULL DEFAULT 0" : "INTEGER NOT NULL DEFAULT 0";
     case Kind::Real: return pg ? "DOUBLE PRECISION NOT NULL DEFAULT 0" : "REAL NOT NULL DEFAULT 0";
     case Kind::Filler: break;

@@ -8,7 +8,10 @@
 namespace pgw52 {
 
 void bind_field(Statement& st, int index, const FieldDesc& f, const void* buffer);
-void read_column(const Statement& st, int column, const FieldDesc& f, void* buffer);
+// Stores one result column into its field. False when a number field's column
+// did not hold a finite number stored as a number (a text, a blob, NULL, NaN or
+// an infinity): the field then holds 0 or the value as read.
+bool read_column(const Statement& st, int column, const FieldDesc& f, void* buffer);
 
 // The SQL type and default value of a field's column.
 std::string column_definition(const FieldDesc& f, Backend backend);

@@ -157,6 +157,7 @@ class PgStatement final : public Statement {
     return n ? n : "";
   }
   bool column_null(int c) const override { return !row_ || PQgetisnull(row_.get(), 0, c); }
+  bool column_is_number(int c) const override;
   std::string column_text(int c) const override {
     if (column_null(c)) return {};
     return std::string(PQgetvalue(row_.get(), 0, c), std::size_t(PQgetlength(row_.get(), 0, c)));
@@ -219,6 +220,21 @@ std::int64_t PgStatement::column_int(int c) const {
   const long long v = std::strtoll(t, &end, 10);
   if (end && *end != '\0') return std::int64_t(std::strtod(t, nullptr));
   return v;
+}
+
+bool PgStatement::column_is_number(int c) const {
+  if (column_null(c)) return false;
+  // The server's own numeric types: smallint, integer, bigint, real, double precision, numeric.
+  constexpr Oid kInt2 = 21, kInt4 = 23, kInt8 = 20, kFloat4 = 700, kFloat8 = 701, kNumeric = 1700;
+  switch (PQftype(description_.get(), c)) {
+    case kInt2:
+    case kInt4:
+    case kInt8:
+    case kFloat4:
+    case kFloat8:
+    case kNumeric: return true;
+    default: return false;
+  }
 }
 
 bool PgStatement::send() {

@@ -3,12 +3,19 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <memory>
+#include <string>
+
 namespace pgw52 {
 namespace {
 
+// The text of the connection's last error, shared with its statements: a
+// statement whose rows stop through a fault tells why through the connection.
+using ErrorText = std::shared_ptr<std::string>;
+
 class SqliteStatement final : public Statement {
  public:
-  SqliteStatement(sqlite3* db, sqlite3_stmt* st) : db_(db), st_(st) {}
+  SqliteStatement(sqlite3* db, sqlite3_stmt* st, ErrorText error) : db_(db), st_(st), error_(std::move(error)) {}
   ~SqliteStatement() override { sqlite3_finalize(st_); }
 
   void reset() override {
@@ -32,6 +39,7 @@ class SqliteStatement final : public Statement {
       changes_ = sqlite3_changes64(db_);
       return Step::Done;
     }
+    *error_ = sqlite3_errmsg(db_);
     return Step::Error;
   }
   int column_count() const override { return sqlite3_column_count(st_); }
@@ -40,6 +48,10 @@ class SqliteStatement final : public Statement {
     return n ? n : "";
   }
   bool column_null(int c) const override { return sqlite3_column_type(st_, c) == SQLITE_NULL; }
+  bool column_is_number(int c) const override {
+    const int type = sqlite3_column_type(st_, c);
+    return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+  }
   std::string column_text(int c) const override {
     const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st_, c));
     return t ? std::string(t, std::size_t(sqlite3_column_bytes(st_, c))) : std::string();
@@ -55,6 +67,7 @@ class SqliteStatement final : public Statement {
  private:
   sqlite3* db_;
   sqlite3_stmt* st_;
+  ErrorText error_;
   std::int64_t changes_ = 0;
 };
 
@@ -73,7 +86,7 @@ class SqliteConnection final : public Connection {
     const char* tail = nullptr;
     if (sqlite3_prepare_v3(db_, sql.data(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &st, &tail) !=
         SQLITE_OK) {
-      error_ = sqlite3_errmsg(db_);
+      *error_ = sqlite3_errmsg(db_);
       return nullptr;
     }
     // One statement only: text after the first statement is refused, so that
@@ -85,22 +98,22 @@ class SqliteConnection final : public Connection {
         rest.remove_prefix(1);
       if (!rest.empty()) {
         sqlite3_finalize(st);
-        error_ = "more than one statement";
+        *error_ = "more than one statement";
         return nullptr;
       }
     }
     if (!st) {
-      error_ = "empty statement";
+      *error_ = "empty statement";
       return nullptr;
     }
-    return std::make_unique<SqliteStatement>(db_, st);
+    return std::make_unique<SqliteStatement>(db_, st, error_);
   }
 
   bool execute(std::string_view sql) override {
     char* msg = nullptr;
     const std::string text(sql);
     if (sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &msg) != SQLITE_OK) {
-      error_ = msg ? msg : sqlite3_errmsg(db_);
+      *error_ = msg ? msg : sqlite3_errmsg(db_);
       sqlite3_free(msg);
       return false;
     }
@@ -124,13 +137,13 @@ class SqliteConnection final : public Connection {
     return st->step() == Step::Row;
   }
 
-  std::string last_error() const override { return error_; }
+  std::string last_error() const override { return *error_; }
 
   static constexpr int kDefaultWaitMs = 30000;
 
  private:
   sqlite3* db_;
-  std::string error_;
+  ErrorText error_ = std::make_shared<std::string>();
 };
 
 }  // namespace

@@ -39,3 +39,19 @@ TEST(Fields, DayNumbersRoundTrip) {
   EXPECT_EQ(back, n);
   EXPECT_FALSE(parse_iso_date("2024-13-05", back));
 }
+
+TEST(Fields, EveryCalendarDayIsADateAndOnlyAnEmptyTextIsNoDate) {
+  for (const char* text : {"1970-01-01", "1969-12-31", "0001-01-01", "9999-12-31"}) {
+    SCOPED_TRACE(text);
+    Long n = 0;
+    ASSERT_TRUE(parse_iso_date(text, n));
+    EXPECT_NE(n, 0);
+    EXPECT_EQ(iso_date(n), text);
+  }
+  EXPECT_EQ(day_number(1970, 1, 1) + 1, day_number(1970, 1, 2));
+  Long n = 7;
+  ASSERT_TRUE(parse_iso_date("", n));
+  EXPECT_EQ(n, 0);
+  EXPECT_EQ(iso_date(0), "");
+  EXPECT_FALSE(parse_iso_date("0000-12-31", n));  // the day before day 1 would read as no date
+}

@@ -46,7 +46,11 @@ TEST(CheckFields, DateFieldsArePlainLeftAlignedNumbers) {
   EXPECT_EQ(f.RPT.DIAPAG.view(), "31");
   EXPECT_EQ(f.RPT.MESPAG.view(), "12");
   EXPECT_EQ(f.RPT.ANOPAG.view(), "1999");
-  f.run(0, 10);  // no date: nothing rather than 1 January 1970
+  f.run(day_number(1970, 1, 1), 10);  // a day like any other
+  EXPECT_EQ(f.RPT.DIAPAG.view(), "1 ");
+  EXPECT_EQ(f.RPT.MESPAG.view(), "1 ");
+  EXPECT_EQ(f.RPT.ANOPAG.view(), "1970");
+  f.run(0, 10);  // no date: nothing
   EXPECT_EQ(f.RPT.DIAPAG.view(), "  ");
   EXPECT_EQ(f.RPT.MESPAG.view(), "  ");
   EXPECT_EQ(f.RPT.ANOPAG.view(), "    ");

@@ -47,11 +47,7 @@ TEST_F(OrderCycleTest, EveryFailureLandsInTheErrorLogWordForWord) {
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
     TestDatabase fresh;
-    {
-      auto conn = fresh.connect();
-      std::string error;
-      ASSERT_TRUE(load_demo_company(*conn, error)) << error;
-    }
+    ASSERT_NO_FATAL_FAILURE(load_company(fresh));
     if (*c.setup) fresh.sql(c.setup);
     CycleHarness h(fresh);
     h.run(c.selection, false);
@@ -68,6 +64,36 @@ TEST_F(OrderCycleTest, AFailedDetailStatementIsLoggedWithTheStatementAndTheFileE
                                "ERROR EN SENTENCIA SQL SELECT * FROM CIGD  WHERE CIGD.CNSCIG = 'OP-0002' ORDER BY "
                                "CIGD.CNSCIG,CIGD.CNSFCT fault injected into CIGD"}));
   EXPECT_TRUE(h.printed.empty());
+}
+
+TEST_F(OrderCycleTest, DetailRowsThatStopThroughADatabaseFaultAreLoggedWithTheDatabasesText) {
+  db_.sql(std::string("UPDATE CIGD SET TABLACNS = '") + kRowBreaker + "' WHERE CNSFCT = 'F-002'");
+  break_rows("CIGD", "TABLACNS");
+  CycleHarness h(db_);
+  h.run({"N:OP-0001"}, false);
+  EXPECT_EQ(h.error_log(), (std::vector<std::string>{
+                               "ERROR EN SENTENCIA SQL SELECT * FROM CIGD  WHERE CIGD.CNSCIG = 'OP-0001' ORDER BY "
+                               "CIGD.CNSCIG,CIGD.CNSFCT " + overflow_text()}));
+  EXPECT_TRUE(h.printed.empty());
+}
+
+TEST_F(OrderCycleTest, PaymentDatesReachTheCheckAsStored) {
+  struct Case {
+    const char* fecha;
+    const char* day;
+    const char* month;
+    const char* year;
+  } cases[] = {{"1970-01-01", "1 ", "1 ", "1970"}, {"2026-12-22", "22", "12", "2026"}, {"", "  ", "  ", "    "}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fecha);
+    db_.sql(std::string("UPDATE CIG SET FECHA = '") + c.fecha + "' WHERE CNSCIG = 'OP-0002'");
+    CycleHarness h(db_);
+    h.run({"N:OP-0002"}, false);
+    ASSERT_EQ(h.printed.size(), 1u);
+    EXPECT_EQ(h.printed[0].RPT.DIAPAG.view(), c.day);
+    EXPECT_EQ(h.printed[0].RPT.MESPAG.view(), c.month);
+    EXPECT_EQ(h.printed[0].RPT.ANOPAG.view(), c.year);
+  }
 }
 
 TEST_F(OrderCycleTest, ASoundOrderPrintsItsPayeeAccountDescriptionAndQueuesItsNotice) {

@@ -85,6 +85,20 @@ TEST_F(VoucherLinesTest, AtMostEighteenLinesAreFilled) {
   EXPECT_EQ(last_qmch1.size(), 0u);  // emptied after the printed order
 }
 
+TEST_F(VoucherLinesTest, MovementsThatStopThroughADatabaseFaultAreLoggedAndTheVoucherShowsNone) {
+  movements({{"23359501", "DB", 234567.5}, {"11100502", "CR", 234567.5}});
+  db_.sql(std::string("UPDATE MCH SET AUXILIAR = '") + kRowBreaker + "' WHERE COMPROBANTE = 'E2'");
+  break_rows("MCH", "AUXILIAR");
+  CycleHarness h(db_);
+  h.run({"N:OP-0002"}, false);
+  EXPECT_EQ(h.error_log(), (std::vector<std::string>{"ERROR EN SENTENCIA SQL SELECT * FROM MCH WHERE MCH.MCPCNS = "
+                                                     "'OP-0002' " + overflow_text()}));
+  // The order itself is sound: it is printed, with a voucher that shows no half of its movements.
+  ASSERT_EQ(h.printed.size(), 1u);
+  EXPECT_EQ(h.printed[0].LOC.CUENTA[0].str(), "");
+  EXPECT_EQ(h.printed[0].LOC.CBTE_CNT.str(), "");
+}
+
 TEST_F(VoucherLinesTest, AConsecutiveHoldingAQuoteSelectsOnlyItsOwnRows) {
   db_.sql("INSERT INTO CIG (CNSCIG, IDTERCERO, FECHA, VALOR) VALUES ('O''R; -- 1\\', '900300400', '2026-01-05', 10);"
           "INSERT INTO CIGD (CNSCIG, CNSFCT, FORMAPAGO, BANCO, SUCURSAL, VALOR) VALUES "

@@ -114,11 +114,7 @@ TEST_F(PostingTest, AGlobalOrderAndTheOrdersItSettlesArePaidOnlyOnce) {
   EXPECT_TRUE(second.printed.empty());
 
   TestDatabase fresh;
-  {
-    auto conn = fresh.connect();
-    std::string error;
-    ASSERT_TRUE(load_demo_company(*conn, error)) << error;
-  }
+  ASSERT_NO_FATAL_FAILURE(load_company(fresh));
   CycleHarness global_first(fresh);
   global_first.run({"G:GL-0001", "N:OP-0004", "N:OP-0005"}, true);
   ASSERT_EQ(global_first.printed.size(), 1u);
@@ -142,16 +138,86 @@ TEST_F(PostingTest, RefusalsSayWhy) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.log);
     TestDatabase fresh;
-    {
-      auto conn = fresh.connect();
-      std::string error;
-      ASSERT_TRUE(load_demo_company(*conn, error)) << error;
-    }
+    ASSERT_NO_FATAL_FAILURE(load_company(fresh));
     fresh.sql(c.setup);
     CycleHarness h(fresh);
     h.run({c.order}, true);
     EXPECT_TRUE(h.printed.empty());
     EXPECT_EQ(h.error_log(), std::vector<std::string>{c.log});
+  }
+}
+
+
+// A counter as stored, and what two orders paid from the same bank account get from it.
+struct CounterCase {
+  const char* name;
+  const char* table;     // BCT (cheques of account 01 CENTRO 110-22) or SECUENCIA (voucher sequence EGRESO)
+  const char* stored;    // SQL value
+  const char* pg_type;   // the column's type on PostgreSQL when BIGINT cannot hold the value; "" = none can
+  bool year_prefix;      // voucher numbers carry the year of payment
+  std::vector<std::string> numbers;  // the numbers printed, in order
+  std::string refusal;   // the reason of every order refused, after "ERROR NUMERACION ORDEN K <counter>: "
+  const char* last;      // the counter as stored after the run
+};
+
+TEST_F(PostingTest, CountersGiveWholeNumbersThatNeverWrapRepeatOrOutgrowTheirField) {
+  const std::string too_long = "SIGUIENTE NUMERO NO CABE EN 16 CARACTERES";
+  const std::string not_valid = "ULTIMO NUMERO NO VALIDO";
+  const CounterCase cases[] = {
+      {"cheque 2^31-1", "BCT", "2147483647", nullptr, false, {"2147483648", "2147483649"}, "", "2147483649"},
+      {"cheque 2^32-1", "BCT", "4294967295", nullptr, false, {"4294967296", "4294967297"}, "", "4294967297"},
+      {"cheque 2^63-1", "BCT", "9223372036854775807", nullptr, false, {}, too_long, "9223372036854775807"},
+      {"cheque with 16 digits", "BCT", "9999999999999998", nullptr, false, {"9999999999999999"}, too_long,
+       "9999999999999999"},
+      {"cheque negative", "BCT", "-5", nullptr, false, {}, not_valid, "-5"},
+      {"cheque text", "BCT", "'mil'", "", false, {}, not_valid, "mil"},
+      {"cheque real", "BCT", "5.5", "DOUBLE PRECISION", false, {}, not_valid, "5.5"},
+      {"voucher 2^31-1", "SECUENCIA", "2147483647", nullptr, false, {"2147483648", "2147483649"}, "", "2147483649"},
+      {"voucher 2^32-1", "SECUENCIA", "4294967295", nullptr, false, {"4294967296", "4294967297"}, "", "4294967297"},
+      {"voucher 2^63-1", "SECUENCIA", "9223372036854775807", nullptr, false, {}, too_long, "9223372036854775807"},
+      {"voucher with the year", "SECUENCIA", "99999999998", nullptr, true, {"2026-99999999999"}, too_long,
+       "99999999999"},
+      {"voucher negative", "SECUENCIA", "-1", nullptr, false, {}, not_valid, "-1"},
+      {"voucher text", "SECUENCIA", "'siete'", "", false, {}, not_valid, "siete"},
+      {"voucher real", "SECUENCIA", "2.5", "DOUBLE PRECISION", false, {}, not_valid, "2.5"},
+  };
+  const char* orders[] = {"OP-0001", "OP-0003"};  // both paid from account 01 CENTRO 110-22
+  for (const CounterCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (db_.postgres() && c.pg_type && !*c.pg_type) continue;  // a BIGINT column refuses a text
+    TestDatabase fresh;
+    ASSERT_NO_FATAL_FAILURE(load_company(fresh));
+    const bool cheque = std::string_view(c.table) == "BCT";
+    const char* column = cheque ? "CHEQUE" : "ULTIMO";
+    if (fresh.postgres() && c.pg_type)
+      fresh.sql(std::string("ALTER TABLE ") + c.table + " ALTER COLUMN " + column + " TYPE " + c.pg_type);
+    if (cheque)
+      fresh.sql(std::string("UPDATE BCT SET CHEQUE = ") + c.stored + " WHERE BANCO = '01'");
+    else
+      fresh.sql(std::string("INSERT INTO SECUENCIA (NOMBRE, ULTIMO) VALUES ('EGRESO', ") + c.stored + ")");
+    if (c.year_prefix) fresh.sql("INSERT INTO VSV (NOMBRE, VALOR) VALUES ('CIG:NRO_EGRESO', '2')");
+
+    CycleHarness h(fresh);
+    h.run({std::string("N:") + orders[0], std::string("N:") + orders[1]}, true);
+    std::vector<std::string> numbers;
+    for (const PrintedDetail& p : h.printed) numbers.push_back(cheque ? p.LOC.N_CHEQUE.str() : p.LOC.N_CBTE.str());
+    EXPECT_EQ(numbers, c.numbers);
+    // Once the counter cannot give a number, every later order is refused.
+    std::vector<std::string> log;
+    const std::string counter = cheque ? "CUENTA BANCARIA 01 CENTRO 110-22" : "SECUENCIA EGRESO";
+    for (std::size_t i = c.numbers.size(); i < 2; ++i)
+      log.push_back("ERROR NUMERACION ORDEN " + std::string(orders[i]) + " " + counter + ": " + c.refusal);
+    EXPECT_EQ(h.error_log(), log);
+    EXPECT_EQ(fresh.value(std::string("SELECT ") + column + " FROM " + c.table +
+                          (cheque ? " WHERE BANCO = '01'" : " WHERE NOMBRE = 'EGRESO'")),
+              c.last);
+    // A refused order takes no number and posts nothing.
+    EXPECT_EQ(fresh.value("SELECT count(DISTINCT MCPCNS) FROM MCH"), std::to_string(numbers.size()));
+    if (cheque) {
+      EXPECT_EQ(fresh.value("SELECT count(*) FROM SECUENCIA"), numbers.empty() ? "0" : "1");
+    } else {
+      EXPECT_EQ(fresh.value("SELECT CHEQUE FROM BCT WHERE BANCO = '01'"), std::to_string(1000 + numbers.size()));
+    }
   }
 }
 

@@ -55,4 +55,11 @@ void TestDatabase::sql(const std::string& statements) const {
   ASSERT_TRUE(c->execute(statements)) << c->last_error() << "\n" << statements;
 }
 
+std::string TestDatabase::value(const std::string& sql) const {
+  auto c = connect();
+  auto st = c->prepare(sql);
+  if (!st || st->step() != Step::Row) return "<none>";
+  return st->column_text(0);
+}
+
 }  // namespace pgw52::test

@@ -23,6 +23,9 @@ class TestDatabase {
   std::unique_ptr<DataModule> module() const;
   // Runs statements directly, failing the test when they fail.
   void sql(const std::string& statements) const;
+  // The first value of a query, as text ("<none>" without a row).
+  std::string value(const std::string& sql) const;
+  bool postgres() const { return !pg_name_.empty(); }
   const TempDir& dir() const { return dir_; }
 
  private:
