@@ -174,7 +174,8 @@ int main(int argc, char** argv) {
   app.require_subcommand(0, 1);  // none only with --version
   bool version = false, verbose = false;
   app.add_flag("--version", version, "Print the version of pgw52 (with --verbose also of its libraries) and exit");
-  app.add_flag("--verbose", verbose, "With --version: also the versions of SQLite, libpq, cairo and libcurl");
+  app.add_flag("--verbose", verbose,
+               "With --version, also the versions of SQLite, libpq, cairo and libcurl; before a command, as its --verbose");
 
   std::string init_db;
   bool demo = false;
@@ -247,7 +248,8 @@ int main(int argc, char** argv) {
       if (dest->count() > 0) o.destination = destination_text;
       if (!font_text.empty()) o.font = parse_font(font_text);
       if (!print_text.empty() && !parse_print_option(print_text, o.print)) throw UsageError{"--print must be yes or no"};
-      if (auto file = config_file_to_read(config_file, verbose); !file.empty()) apply_config(Config(file), *run, o, orders_files);
+      if (auto file = config_file_to_read(config_file, verbose); !file.empty())
+        apply_config(Config(file), *run, o, orders_files);
       for (const std::string& f : orders_files)
         for (std::string& order : read_orders_file(f)) o.orders.push_back(std::move(order));
       for (const std::string& order : o.orders) {
