@@ -2,6 +2,7 @@
 //   pgw52 init --db FILE [--demo]
 //   pgw52 run  --db FILE [--config FILE] [options] [KIND:CNS ...]
 //   pgw52 outbox send [--config FILE] [--outbox DIR] [--smtp URL]
+//   pgw52 --version [--verbose]
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -10,7 +11,9 @@
 #include <iostream>
 
 #include "data/cp1252.hpp"
+#include "config_search.hpp"
 #include "options.hpp"
+#include "version.hpp"
 #include "platform/mail/outbox_delivery.hpp"
 #include "platform/preview.hpp"
 #include "run/pgw52.hpp"
@@ -55,7 +58,8 @@ void apply_config(const Config& cfg, CLI::App& run, RunOptions& o, std::vector<s
       if (auto v = cfg.text(key)) target = *v;
   };
   text("--db", "db", o.db);
-  text("--mode", "mode", o.mode);
+  if (!given("--mode"))
+    if (auto v = cfg.word("mode", {"post", "print"})) o.mode = *v;
   text("--user", "user", o.user);
   text("--application", "application", o.application);
   text("--company", "company", o.company);
@@ -65,18 +69,21 @@ void apply_config(const Config& cfg, CLI::App& run, RunOptions& o, std::vector<s
   if (!given("--destination"))
     if (auto v = cfg.text("destination")) o.destination = *v;
   if (!given("--copies"))
-    if (auto v = cfg.number("copies")) o.copies = int(*v);
+    if (auto v = cfg.number("copies")) {
+      if (*v < 1 || *v > 32767) cfg.reject("copies", "must be from 1 to 32767");
+      o.copies = int(*v);
+    }
   if (!given("--landscape"))
     if (auto v = cfg.flag("landscape")) o.landscape = *v;
   if (!given("--font"))
     if (auto v = cfg.text("font")) o.font = parse_font(*v);
   if (!given("--print"))
     if (auto v = cfg.text("print")) {
-      if (!parse_print_option(*v, o.print)) throw UsageError{"print must be yes or no"};
+      if (!parse_print_option(*v, o.print)) cfg.reject("print", "must be yes or no");
     }
   if (!given("--orders"))
     if (auto v = cfg.text("orders")) orders_files.push_back(*v);
-  if (auto v = cfg.text("mail.transport")) o.mail.transport = *v;
+  if (auto v = cfg.word("mail.transport", {"outbox", "smtp"})) o.mail.transport = *v;
   if (!given("--outbox"))
     if (auto v = cfg.text("mail.outbox")) o.mail.outbox = *v;
   if (!given("--smtp"))
@@ -163,8 +170,12 @@ int run_command(RunOptions& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"pgw52: prints the checks and vouchers of a selection of payment orders"};
-  app.require_subcommand(1);
+  CLI::App app{"pgw52: prints the checks and vouchers of a selection of payment orders", "pgw52"};
+  app.require_subcommand(0, 1);  // none only with --version
+  bool version = false, verbose = false;
+  app.add_flag("--version", version, "Print the version of pgw52 (with --verbose also of its libraries) and exit");
+  app.add_flag("--verbose", verbose,
+               "With --version, also the versions of SQLite, libpq, cairo and libcurl; before a command, as its --verbose");
 
   std::string init_db;
   bool demo = false;
@@ -178,24 +189,30 @@ int main(int argc, char** argv) {
   std::string font_text;
   auto* run = app.add_subcommand("run", "Run the check run over the selected orders");
   run->add_option("--db", o.db, "SQLite file or postgresql:// URI");
-  run->add_option("--config", config_file, "TOML configuration file (same names as the flags)");
+  run->add_option("--config", config_file, "TOML configuration file (same names as the flags)")->check(CLI::ExistingFile);
   run->add_option("orders", o.orders, "KIND:CNS: one selected order; KIND \"N\" = individual order, any other = global");
-  run->add_option("--orders", orders_files, "File with one KIND:CNS a line")->allow_extra_args(false)->take_all();
-  run->add_option("--mode", o.mode, "post (posting run) or print (print-only run); default print");
+  run->add_option("--orders", orders_files, "File with one KIND:CNS a line")
+      ->allow_extra_args(false)
+      ->take_all()
+      ->check(CLI::ExistingFile);
+  run->add_option("--mode", o.mode, "post (posting run) or print (print-only run); default print")
+      ->check(CLI::IsMember({"post", "print"}));
   run->add_option("--user", o.user, "User (KVT:USUARIO)");
   run->add_option("--application", o.application, "Application code (KVT:APLICACION)");
   run->add_option("--company", o.company, "Company of the user (GLO:CIAUSR)");
   run->add_option("--tmpfile", o.tmpfile, "Base path of every output file (KVT:TMPFILE); default ./cheques");
   std::string destination_text;
   auto* dest = run->add_option("--destination", destination_text, "Device choice answered in advance: Impresora, Disco, Archivo, MetaFile, Email, or any word");
-  run->add_option("--copies", o.copies, "Number of copies (KVT:NCOPIAS), default 1");
+  run->add_option("--copies", o.copies, "Number of copies (KVT:NCOPIAS), default 1")->check(CLI::Range(1, 32767));
   run->add_option("--printer", o.printer, "Current printer (default: the system's default printer)");
   run->add_option("--genprint", o.genprint, "Printer of the Disco destination (KVT:GENPRINT)");
   run->add_flag("--landscape", o.landscape, "Print the report in landscape (KVT:LANDSCAPE = 1)");
   run->add_option("--font", font_text, "FACE,SIZE,COLOR,STYLE: one font for every control (KVT:SLCFONT = 1)");
-  run->add_option("--print", print_text, "The preview's answer when nobody can be asked: yes or no (default no)");
+  run->add_option("--print", print_text, "The preview's answer when nobody can be asked: yes or no (default no)")
+      ->check(CLI::IsMember({"yes", "no"}, CLI::ignore_case));
   run->add_option("--outbox", o.mail.outbox, "Folder of the payment notices (mail.outbox); default: outbox beside --tmpfile");
   run->add_option("--smtp", o.mail.smtp_url, "SMTP server URL (mail.smtp_url), e.g. smtp://127.0.0.1:2525");
+  run->add_flag("--verbose", verbose, "Say which configuration file is read");
 
   std::string outbox_config;
   MailSettings outbox_mail;
@@ -203,10 +220,11 @@ int main(int argc, char** argv) {
   auto* outbox = app.add_subcommand("outbox", "Payment notices kept in the outbox");
   auto* send = outbox->add_subcommand("send", "Send every notice waiting in the outbox");
   outbox->require_subcommand(1);
-  send->add_option("--config", outbox_config, "TOML configuration file");
+  send->add_option("--config", outbox_config, "TOML configuration file")->check(CLI::ExistingFile);
   send->add_option("--outbox", outbox_mail.outbox, "Folder of the payment notices");
   send->add_option("--smtp", outbox_mail.smtp_url, "SMTP server URL");
   send->add_option("--tmpfile", outbox_tmpfile, "Base path of the run's output, whose outbox folder is meant");
+  send->add_flag("--verbose", verbose, "Say which configuration file is read");
 
   try {
     app.parse(argc, argv);
@@ -218,6 +236,11 @@ int main(int argc, char** argv) {
     std::cerr << "pgw52: " << e.what() << "\n";
     return kUsage;
   }
+  if (version) {
+    std::cout << version_text(verbose);
+    return kCompleted;
+  }
+  if (app.get_subcommands().empty()) return fail("a subcommand is required: init, run or outbox (see pgw52 --help)");
 
   try {
     if (*init) return init_command(init_db, demo);
@@ -225,7 +248,8 @@ int main(int argc, char** argv) {
       if (dest->count() > 0) o.destination = destination_text;
       if (!font_text.empty()) o.font = parse_font(font_text);
       if (!print_text.empty() && !parse_print_option(print_text, o.print)) throw UsageError{"--print must be yes or no"};
-      if (!config_file.empty()) apply_config(Config(config_file), *run, o, orders_files);
+      if (auto file = config_file_to_read(config_file, verbose); !file.empty())
+        apply_config(Config(file), *run, o, orders_files);
       for (const std::string& f : orders_files)
         for (std::string& order : read_orders_file(f)) o.orders.push_back(std::move(order));
       for (const std::string& order : o.orders) {
@@ -235,10 +259,10 @@ int main(int argc, char** argv) {
       return run_command(o);
     }
     if (*send) {
-      if (!outbox_config.empty()) {
-        Config cfg(outbox_config);
+      if (auto file = config_file_to_read(outbox_config, verbose); !file.empty()) {
+        Config cfg(file);
         cfg.require_known_keys(kConfigKeys);  // a run's configuration file serves here too
-        if (auto v = cfg.text("mail.transport")) outbox_mail.transport = *v;
+        if (auto v = cfg.word("mail.transport", {"outbox", "smtp"})) outbox_mail.transport = *v;
         if (outbox_mail.outbox.empty())
           if (auto v = cfg.text("mail.outbox")) outbox_mail.outbox = *v;
         if (outbox_mail.smtp_url.empty())

@@ -15,56 +15,87 @@ namespace pgw52::app {
 
 struct Config::Impl {
   toml::table table;
+  std::string path;
 };
 
+namespace {
+
+// "FILE:LINE:COLUMN" of a place in the configuration file, for its messages.
+std::string place(const std::string& path, const toml::source_position& at) {
+  if (at.line == 0) return "configuration file " + path;
+  return path + ":" + std::to_string(at.line) + ":" + std::to_string(at.column);
+}
+
+const toml::node* find(const std::shared_ptr<Config::Impl>& impl, const std::string& key) {
+  return impl ? impl->table.at_path(key).node() : nullptr;
+}
+
+[[noreturn]] void wrong(const std::shared_ptr<Config::Impl>& impl, const toml::source_position& at,
+                        const std::string& what) {
+  throw UsageError{place(impl->path, at) + ": " + what};
+}
+[[noreturn]] void wrong(const std::shared_ptr<Config::Impl>& impl, const toml::node& n, const std::string& what) {
+  wrong(impl, n.source().begin, what);
+}
+
+}  // namespace
+
 Config::Config(const std::string& path) : impl_(std::make_shared<Impl>()) {
+  impl_->path = path;
   try {
     impl_->table = toml::parse_file(path);
   } catch (const toml::parse_error& e) {
-    throw UsageError{"configuration file " + path + ": " + std::string(e.description())};
+    throw UsageError{place(path, e.source().begin) + ": " + std::string(e.description())};
   }
 }
 
-namespace {
-toml::node_view<const toml::node> find(const std::shared_ptr<Config::Impl>& impl, const std::string& key) {
-  if (!impl) return {};
-  return toml::node_view<const toml::node>(impl->table.at_path(key).node());
-}
-}  // namespace
-
 std::optional<std::string> Config::text(const std::string& key) const {
-  auto n = find(impl_, key);
+  const toml::node* n = find(impl_, key);
   if (!n) return std::nullopt;
-  if (auto s = n.value<std::string>()) return *s;
-  throw UsageError{"configuration key " + key + " must be a text"};
+  if (auto s = n->value<std::string>()) return *s;
+  wrong(impl_, *n, "configuration key " + key + " must be a text");
 }
 
 std::optional<long long> Config::number(const std::string& key) const {
-  auto n = find(impl_, key);
+  const toml::node* n = find(impl_, key);
   if (!n) return std::nullopt;
-  if (auto v = n.value<long long>()) return *v;
-  throw UsageError{"configuration key " + key + " must be a whole number"};
+  if (n->is_integer()) return n->as_integer()->get();
+  wrong(impl_, *n, "configuration key " + key + " must be a whole number");
 }
 
 std::optional<bool> Config::flag(const std::string& key) const {
-  auto n = find(impl_, key);
+  const toml::node* n = find(impl_, key);
   if (!n) return std::nullopt;
-  if (auto v = n.value<bool>()) return *v;
-  throw UsageError{"configuration key " + key + " must be true or false"};
+  if (n->is_boolean()) return n->as_boolean()->get();
+  wrong(impl_, *n, "configuration key " + key + " must be true or false");
 }
 
 std::optional<std::vector<std::string>> Config::list(const std::string& key) const {
-  auto n = find(impl_, key);
+  const toml::node* n = find(impl_, key);
   if (!n) return std::nullopt;
-  const toml::array* a = n.as_array();
-  if (!a) throw UsageError{"configuration key " + key + " must be a list of texts"};
+  const toml::array* a = n->as_array();
+  if (!a) wrong(impl_, *n, "configuration key " + key + " must be a list of texts");
   std::vector<std::string> out;
   for (const toml::node& e : *a) {
     auto s = e.value<std::string>();
-    if (!s) throw UsageError{"configuration key " + key + " must be a list of texts"};
+    if (!s) wrong(impl_, e, "configuration key " + key + " must be a list of texts");
     out.push_back(*s);
   }
   return out;
+}
+
+void Config::reject(const std::string& key, const std::string& why) const {
+  const toml::node* n = find(impl_, key);
+  if (!n) throw UsageError{"configuration key " + key + " " + why};
+  wrong(impl_, *n, "configuration key " + key + " " + why);
+}
+
+std::optional<std::string> Config::word(const std::string& key, const std::vector<std::string>& allowed) const {
+  auto v = text(key);
+  if (!v || std::find(allowed.begin(), allowed.end(), *v) != allowed.end()) return v;
+  std::string words;
+  for (const std::string& w : allowed) words += (words.empty() ? "" : " or ") + w;
+  reject(key, "must be " + words);
 }
 
 const std::vector<std::string> kConfigKeys = {
@@ -74,24 +105,24 @@ const std::vector<std::string> kConfigKeys = {
     "mail.outbox", "mail.smtp_url", "mail.smtp_user", "mail.smtp_password_file"};
 
 namespace {
-void collect_keys(const toml::table& table, const std::string& prefix, std::vector<std::string>& out) {
+void collect_keys(const toml::table& table, const std::string& prefix,
+                  std::vector<std::pair<std::string, toml::source_position>>& out) {
   for (auto&& [key, node] : table) {
     const std::string name = prefix + std::string(key.str());
     if (const toml::table* inner = node.as_table())
       collect_keys(*inner, name + ".", out);
     else
-      out.push_back(name);
+      out.emplace_back(name, key.source().begin);
   }
 }
 }  // namespace
 
 void Config::require_known_keys(const std::vector<std::string>& known) const {
   if (!impl_) return;
-  std::vector<std::string> keys;
+  std::vector<std::pair<std::string, toml::source_position>> keys;
   collect_keys(impl_->table, "", keys);
-  for (const std::string& k : keys)
-    if (std::find(known.begin(), known.end(), k) == known.end())
-      throw UsageError{"configuration key " + k + " is not known"};
+  for (const auto& [k, at] : keys)
+    if (std::find(known.begin(), known.end(), k) == known.end()) wrong(impl_, at, "configuration key " + k + " is not known");
 }
 
 void parse_order(const std::string& text, std::string& kind, std::string& cns) {

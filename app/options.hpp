@@ -36,7 +36,8 @@ struct UsageError {
   std::string message;
 };
 
-// Reads a configuration file into a lookup of its values (throws UsageError).
+// Reads a configuration file into a lookup of its values. Every error
+// (UsageError) names the file, line and column: "FILE:LINE:COLUMN: ...".
 class Config {
  public:
   Config() = default;
@@ -45,6 +46,10 @@ class Config {
   std::optional<long long> number(const std::string& key) const;
   std::optional<bool> flag(const std::string& key) const;
   std::optional<std::vector<std::string>> list(const std::string& key) const;
+  // A text that must be one of `allowed`.
+  std::optional<std::string> word(const std::string& key, const std::vector<std::string>& allowed) const;
+  // Refuses the value of `key`, naming the file, line and column where it stands.
+  [[noreturn]] void reject(const std::string& key, const std::string& why) const;
   // A misspelled key would leave its option silently at the default: every key
   // of the file must be one of `known` (dotted names, "mail.outbox").
   void require_known_keys(const std::vector<std::string>& known) const;

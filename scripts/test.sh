@@ -1,7 +1,8 @@
 #!/bin/bash
 # Builds pgw52 twice (plain, and with AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs the whole test suite on both, first on
-# SQLite files, then once more against a throw-away PostgreSQL server.
+# SQLite files, then once more against a throw-away PostgreSQL server; then
+# makes the Debian package and runs the program installed from it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,6 +30,9 @@ echo "== tests on SQLite, sanitizers"
 echo "== tests on PostgreSQL"
 pg_uri=$(tests/support/postgres_server.sh start)
 (cd build && PGW52_TEST_POSTGRES="$pg_uri" ctest -j "$jobs" --output-on-failure --timeout 900) || status=1
+
+echo "== the Debian package, installed into a scratch root and run from there"
+scripts/package-check.sh build || status=1
 
 if [ "$status" -eq 0 ]; then echo "All test runs passed"; else echo "Some test runs failed"; fi
 exit "$status"

@@ -55,7 +55,11 @@ void write_text(const fs::path& file, const std::string& text) {
   if (!out.flush()) throw std::runtime_error("cannot write " + file.string());
 }
 
-Pgw52Process::Pgw52Process(const std::vector<std::string>& args, std::map<std::string, std::string> env) {
+Pgw52Process::Pgw52Process(const std::vector<std::string>& args, std::map<std::string, std::string> env)
+    : Pgw52Process(PGW52_BINARY, args, std::move(env)) {}
+
+Pgw52Process::Pgw52Process(const std::string& program, const std::vector<std::string>& args,
+                           std::map<std::string, std::string> env) {
   std::string pattern = (fs::temp_directory_path() / "pgw52-e2e-child-XXXXXX").string();
   if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot create a scratch folder");
   scratch_ = pattern;
@@ -63,8 +67,10 @@ Pgw52Process::Pgw52Process(const std::vector<std::string>& args, std::map<std::s
   fs::create_directory(tmp_);
   env["TMPDIR"] = tmp_.string();
   if (!env.count("CUPS_SERVER")) env["CUPS_SERVER"] = (scratch_ / "no-print-server.sock").string();
+  if (!env.count("XDG_CONFIG_HOME")) env["XDG_CONFIG_HOME"] = (scratch_ / "config").string();
+  if (!env.count("PGW52_CONFIG")) env["PGW52_CONFIG"] = "";
 
-  std::vector<std::string> argv_texts{PGW52_BINARY};
+  std::vector<std::string> argv_texts{program};
   argv_texts.insert(argv_texts.end(), args.begin(), args.end());
   std::vector<std::string> env_texts = environment(std::move(env));
   auto argv = pointers(argv_texts);
@@ -76,9 +82,9 @@ Pgw52Process::Pgw52Process(const std::vector<std::string>& args, std::map<std::s
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  const int rc = ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
+  const int rc = ::posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) throw std::runtime_error(std::string("cannot start pgw52: ") + std::strerror(rc));
+  if (rc != 0) throw std::runtime_error("cannot start " + program + ": " + std::strerror(rc));
 }
 
 Pgw52Process::~Pgw52Process() {
@@ -122,6 +128,12 @@ std::string Pgw52Process::err_so_far() const { return file_text(scratch_ / "stde
 
 Outcome run_pgw52(const std::vector<std::string>& args, std::map<std::string, std::string> env) {
   Pgw52Process p(args, std::move(env));
+  return p.wait();
+}
+
+Outcome run_program(const std::string& program, const std::vector<std::string>& args,
+                    std::map<std::string, std::string> env) {
+  Pgw52Process p(program, args, std::move(env));
   return p.wait();
 }
 

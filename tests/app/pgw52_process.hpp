@@ -26,7 +26,12 @@ class Pgw52Process {
   // environment; TMPDIR always points at a folder of this process object
   // (see scratch_tmp()), and CUPS_SERVER, unless given, at a socket where no
   // print server listens, so that no test reaches a print server of the machine.
+  // Unless given, XDG_CONFIG_HOME points at an empty folder of this object and
+  // PGW52_CONFIG is empty, so that no configuration file of the user is read.
   explicit Pgw52Process(const std::vector<std::string>& args, std::map<std::string, std::string> env = {});
+  // Starts another program (found on PATH) in the same surroundings.
+  Pgw52Process(const std::string& program, const std::vector<std::string>& args,
+               std::map<std::string, std::string> env = {});
   ~Pgw52Process();
   Pgw52Process(const Pgw52Process&) = delete;
   Pgw52Process& operator=(const Pgw52Process&) = delete;
@@ -48,6 +53,9 @@ class Pgw52Process {
 
 // Runs pgw52 to its end.
 Outcome run_pgw52(const std::vector<std::string>& args, std::map<std::string, std::string> env = {});
+// Runs another program to its end, as Pgw52Process(program, args, env).
+Outcome run_program(const std::string& program, const std::vector<std::string>& args,
+                    std::map<std::string, std::string> env = {});
 
 std::string file_text(const std::filesystem::path& file);
 void write_text(const std::filesystem::path& file, const std::string& text);

@@ -1,0 +1,65 @@
+# Bash completion of pgw52: its commands, their options, the words of
+# --destination, --mode and --print, printer names, and files for --db,
+# --config, --orders and --tmpfile (folders for --outbox).
+
+_pgw52_files() {
+  compopt -o filenames 2>/dev/null
+  local IFS=$'\n'
+  COMPREPLY=($(compgen -f -- "$1"))
+}
+
+_pgw52_folders() {
+  compopt -o filenames 2>/dev/null
+  local IFS=$'\n'
+  COMPREPLY=($(compgen -d -- "$1"))
+}
+
+_pgw52() {
+  local cur=${COMP_WORDS[COMP_CWORD]} prev=
+  ((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD - 1]}
+  COMPREPLY=()
+
+  # The command so far: the first word that is not an option, and for
+  # "outbox" the word after it.
+  local command= i word
+  for ((i = 1; i < COMP_CWORD; i++)); do
+    word=${COMP_WORDS[i]}
+    [[ $word == -* ]] && continue
+    if [[ -z $command ]]; then
+      command=$word
+    elif [[ $command == outbox ]]; then
+      command="outbox $word"
+    fi
+  done
+
+  case $prev in
+    --db | --config | --orders | --tmpfile) _pgw52_files "$cur"; return ;;
+    --outbox) _pgw52_folders "$cur"; return ;;
+    --destination) COMPREPLY=($(compgen -W "Impresora Disco Archivo MetaFile Email" -- "$cur")); return ;;
+    --mode) COMPREPLY=($(compgen -W "post print" -- "$cur")); return ;;
+    --print) COMPREPLY=($(compgen -W "yes no" -- "$cur")); return ;;
+    --printer | --genprint)
+      COMPREPLY=($(compgen -W "$(lpstat -e 2>/dev/null)" -- "$cur"))
+      return ;;
+    --copies | --user | --application | --company | --font | --smtp) return ;;
+  esac
+
+  local options words=
+  case $command in
+    "") options="-h --help --version --verbose"; words="init run outbox" ;;
+    init) options="-h --help --db --demo" ;;
+    run)
+      options="-h --help --db --config --orders --mode --user --application --company --tmpfile
+        --destination --copies --printer --genprint --landscape --font --print --outbox --smtp --verbose" ;;
+    outbox) options="-h --help"; words="send" ;;
+    "outbox send") options="-h --help --config --outbox --smtp --tmpfile --verbose" ;;
+    *) return ;;
+  esac
+  if [[ $cur == -* ]]; then
+    COMPREPLY=($(compgen -W "$options" -- "$cur"))
+  else
+    COMPREPLY=($(compgen -W "$words" -- "$cur"))
+  fi
+}
+
+complete -F _pgw52 pgw52

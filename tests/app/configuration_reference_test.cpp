@@ -1,0 +1,74 @@
+// docs/configuration.md and the sample configuration against the keys the
+// program reads: every key described, every key in the sample, none other.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "app/pgw52_process.hpp"
+#include "options.hpp"
+#include "support/temp_dir.hpp"
+
+namespace pgw52::e2e {
+namespace {
+
+const std::string kSource = PGW52_SOURCE_DIR;
+
+// The keys of docs/configuration.md: the first cell of each table row, | `mail.outbox` | ...
+std::set<std::string> described_keys(const std::string& text) {
+  std::set<std::string> keys;
+  const std::regex row(R"(\| `([a-z_.]+)` \|.*)");
+  std::istringstream in(text);
+  std::smatch m;
+  for (std::string line; std::getline(in, line);)
+    if (std::regex_match(line, m, row)) keys.insert(m[1].str());
+  return keys;
+}
+
+// The keys of the sample, commented out: "# key = value", under "# [table]" as "table.key".
+std::set<std::string> sample_keys(const std::string& text) {
+  std::set<std::string> keys;
+  const std::regex table_line(R"(# ?\[(\w+)\])"), key_line(R"(# ?(\w+) = .+)");
+  std::istringstream in(text);
+  std::string table;
+  std::smatch m;
+  for (std::string line; std::getline(in, line);) {
+    if (std::regex_match(line, m, table_line)) table = m[1].str() + ".";
+    if (std::regex_match(line, m, key_line)) keys.insert(table + m[1].str());
+  }
+  return keys;
+}
+
+TEST(Pgw52ConfigurationReference, DescribesEveryKeyTheProgramReads) {
+  const std::set<std::string> keys(app::kConfigKeys.begin(), app::kConfigKeys.end());
+  // A key is described by a row of a table: | `mail.outbox` | ...
+  EXPECT_EQ(described_keys(file_text(kSource + "/docs/configuration.md")), keys);
+}
+
+// The sample holds every key, commented out: with the "#" taken away it is a
+// configuration the program accepts.
+TEST(Pgw52ConfigurationReference, TheSampleHoldsEveryKeyAndIsAcceptedUncommented) {
+  const std::string sample = file_text(kSource + "/packaging/pgw52.toml");
+  const std::set<std::string> keys(app::kConfigKeys.begin(), app::kConfigKeys.end());
+  EXPECT_EQ(sample_keys(sample), keys);
+
+  const std::string uncommented =
+      std::regex_replace(sample, std::regex(R"(^# ?((\w+ = |\[\w+\]).*)$)", std::regex::multiline), "$1");
+  test::TempDir dir;
+  write_text(dir.file("pgw52.toml"), uncommented);
+  const app::Config config(dir.file("pgw52.toml"));
+  config.require_known_keys(app::kConfigKeys);
+  for (const std::string& key : app::kConfigKeys) {  // each of the type the program reads it as
+    SCOPED_TRACE(key);
+    if (key == "copies")
+      EXPECT_TRUE(config.number(key));
+    else if (key == "landscape")
+      EXPECT_TRUE(config.flag(key));
+    else
+      EXPECT_TRUE(config.text(key));
+  }
+}
+
+}  // namespace
+}  // namespace pgw52::e2e
