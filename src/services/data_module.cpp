@@ -107,6 +107,7 @@ Statement* DataModule::cached(const std::string& sql) {
 int DataModule::fetch(File f) {
   const FileInfo& fi = file_info(f);
   void* buf = buffer(f);
+  cut_[static_cast<int>(f)].clear();
   if (faulted(Operation::Fetch, f)) return error_code_;
   if (!buf || fi.key_count == 0) {
     set_error(kDatabaseError, std::string(fi.table) + " has no key");
@@ -138,9 +139,12 @@ int DataModule::fetch(File f) {
     return error_code_;
   }
   int c = 0;
+  auto& cut = cut_[static_cast<int>(f)];
   for (const FieldDesc& fd : fi.desc->fields) {
     if (fd.kind == Kind::Filler) continue;
-    read_column(*st, c++, fd, buf);
+    std::string whole;
+    read_column(*st, c++, fd, buf, &whole);
+    if (!whole.empty()) cut.emplace_back(&fd, std::move(whole));
   }
   st->reset();
   set_error(kNoError, {});
@@ -148,6 +152,12 @@ int DataModule::fetch(File f) {
 }
 
 void DataModule::get(File f) { fetch(f); }
+
+std::string DataModule::cut_text(File f, std::string_view field) const {
+  for (const auto& [fd, whole] : cut_[static_cast<int>(f)])
+    if (fd->name == field) return whole;
+  return {};
+}
 
 void DataModule::exec_sql(File f, std::string_view statement) {
   SqlCursor& cur = *cursors_[static_cast<int>(f)];

@@ -8,7 +8,9 @@
 namespace pgw52 {
 
 void bind_field(Statement& st, int index, const FieldDesc& f, const void* buffer);
-void read_column(const Statement& st, int column, const FieldDesc& f, void* buffer);
+// A text longer than its field is cut at the field's width; `whole`, when
+// given, then receives the whole text (Windows-1252), else stays as it was.
+void read_column(const Statement& st, int column, const FieldDesc& f, void* buffer, std::string* whole = nullptr);
 
 // The SQL type and default value of a field's column.
 std::string column_definition(const FieldDesc& f, Backend backend);
