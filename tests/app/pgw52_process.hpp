@@ -23,8 +23,8 @@ struct Outcome {
 class Pgw52Process {
  public:
   // Starts `pgw52 args...`. `env` adds to or replaces the inherited
-  // environment; TMPDIR always points at a folder of this process object
-  // (see scratch_tmp()), and CUPS_SERVER, unless given, at a socket where no
+  // environment; TMPDIR, unless given, points at a folder of this process
+  // object (see scratch_tmp()), and CUPS_SERVER, unless given, at a socket where no
   // print server listens, so that no test reaches a print server of the machine.
   explicit Pgw52Process(const std::vector<std::string>& args, std::map<std::string, std::string> env = {});
   ~Pgw52Process();
