@@ -3,11 +3,8 @@
 //   pgw52 run  --db FILE [--config FILE] [options] [KIND:CNS ...]
 //   pgw52 outbox send [--config FILE] [--outbox DIR] [--smtp URL]
 //   pgw52 --version [--verbose]
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
 
 #include "data/cp1252.hpp"
@@ -15,20 +12,22 @@
 #include "options.hpp"
 #include "version.hpp"
 #include "platform/mail/outbox_delivery.hpp"
+#include "platform/page_folder.hpp"
 #include "platform/preview.hpp"
 #include "run/pgw52.hpp"
 #include "services/demo_company.hpp"
 #include "services/schema.hpp"
+#include "usage_text.hpp"
 
 using namespace pgw52;
 using namespace pgw52::app;
 
 namespace {
 
-constexpr int kCompleted = 0, kNotCompleted = 1, kUsage = 2;
+constexpr int kCompleted = 0, kNotCompleted = 1, kUsage = 2, kStopped = 3;
 
 int fail(const std::string& message) {
-  std::cerr << "pgw52: " << message << "\n";
+  std::cerr << "pgw52: " << one_line(message) << "\n";
   return kUsage;
 }
 
@@ -144,26 +143,23 @@ int run_command(RunOptions& o) {
   std::optional<std::string> destination;
   if (o.destination) {
 
-    Str<9> probe;
-    set_text(probe, *o.destination, "--destination");
+    Str<9> probe;  // trailing blanks never count
+    set_text(probe, std::string(clip(*o.destination)), "--destination");
     destination = std::string(probe.clipped());
   }
 
-  std::string folder = (std::filesystem::temp_directory_path() / "pgw52-pages-XXXXXX").string();
-  if (!::mkdtemp(folder.data())) throw UsageError{"cannot create a folder for the report pages"};
   TerminalUserInterface ui;
   Printer& printer = process_printer();
   if (!o.printer.empty()) printer.select(o.printer);
   MailService mail(o.mail, [](std::string_view line) { std::cerr << "pgw52: " << line << "\n"; });
-  RunPlatform platform{ui, printer, &mail, destination, o.print, folder};
-  PGW52(db, platform);
-  std::error_code ec;
-  std::filesystem::remove_all(folder, ec);
+  RunPlatform platform{ui, printer, &mail, destination, o.print, default_page_parent()};
+  const RunOutcome outcome = PGW52(db, platform);
 
   const bool completed = db.GLO.GlobalResponse == 1;
   std::cout << (completed ? "Corrida terminada" : "Corrida no completada") << ": destino "
             << to_utf8(db.KVT.DESTINO.clipped()) << ", salida en " << o.tmpfile << "*"
             << ", errores en el registro RRU: " << db.error_log_lines() << "\n";
+  if (outcome.destination_unusable) return kStopped;
   return completed ? kCompleted : kNotCompleted;
 }
 
@@ -233,7 +229,7 @@ int main(int argc, char** argv) {
   } catch (const CLI::CallForAllHelp& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    std::cerr << "pgw52: " << e.what() << "\n";
+    std::cerr << "pgw52: " << one_line(with_short_arguments(e.what(), {argv + 1, argv + argc})) << "\n";
     return kUsage;
   }
   if (version) {

@@ -1,7 +1,5 @@
 #include "options.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +8,7 @@
 
 #include "data/cp1252.hpp"
 #include "data/fields.hpp"
+#include "usage_text.hpp"
 
 namespace pgw52::app {
 
@@ -126,17 +125,18 @@ void Config::require_known_keys(const std::vector<std::string>& known) const {
 }
 
 void parse_order(const std::string& text, std::string& kind, std::string& cns) {
+  const std::string bad = "malformed order " + quoted_input(text) + ": ";
   const auto colon = text.find(':');
-  if (colon == std::string::npos) throw UsageError{"malformed order '" + text + "': expected KIND:CNS"};
+  if (colon == std::string::npos) throw UsageError{bad + "expected KIND:CNS"};
   bool lossless = true;
   kind = to_cp1252(text.substr(0, colon), &lossless);
   cns = to_cp1252(text.substr(colon + 1), &lossless);
-  if (!lossless) throw UsageError{"malformed order '" + text + "': a character the database records cannot hold"};
-  if (clip(cns).empty()) throw UsageError{"malformed order '" + text + "': the consecutive is empty"};
-  if (cns.size() > 187) throw UsageError{"malformed order '" + text + "': the consecutive is longer than 187 characters"};
-  if (kind.size() > 20) throw UsageError{"malformed order '" + text + "': the kind is longer than 20 characters"};
+  if (!lossless) throw UsageError{bad + "a character the database records cannot hold"};
+  if (clip(cns).empty()) throw UsageError{bad + "the consecutive is empty"};
+  if (cns.size() > 187) throw UsageError{bad + "the consecutive is longer than 187 characters"};
+  if (kind.size() > 20) throw UsageError{bad + "the kind is longer than 20 characters"};
   for (unsigned char c : kind + cns)
-    if (c < 32) throw UsageError{"malformed order '" + text + "': control character"};
+    if (c < 32) throw UsageError{bad + "control character"};
 }
 
 std::vector<std::string> read_orders_file(const std::string& path) {
@@ -144,7 +144,11 @@ std::vector<std::string> read_orders_file(const std::string& path) {
   if (!in) throw UsageError{"cannot read the orders file " + path};
   std::vector<std::string> orders;
   std::string line;
+  bool first = true;
   while (std::getline(in, line)) {
+    // A file saved by an editor that marks UTF-8 starts with the byte-order mark.
+    if (first && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
+    first = false;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) continue;
     orders.push_back(line);
@@ -173,7 +177,7 @@ FontChoice parse_font(const std::string& text) {
   };
   if (parts.size() != 4 || parts[0].empty() || !whole(parts[1], f.size) || !whole(parts[2], f.color) ||
       !whole(parts[3], f.style) || f.size <= 0)
-    throw UsageError{"malformed --font '" + text + "': expected FACE,SIZE,COLOR,STYLE"};
+    throw UsageError{"malformed --font " + quoted_input(text) + ": expected FACE,SIZE,COLOR,STYLE"};
   f.face = parts[0];
   return f;
 }
@@ -181,15 +185,18 @@ FontChoice parse_font(const std::string& text) {
 void check_tmpfile(const std::string& tmpfile) {
   bool lossless = true;
   const std::string base = to_cp1252(tmpfile, &lossless);
-  if (!lossless || base.empty()) throw UsageError{"--tmpfile '" + tmpfile + "' is not a usable file name"};
-  if (base.size() > 60) throw UsageError{"--tmpfile is longer than 60 characters: " + tmpfile};
+  // The name is used on the file system exactly as given; KVT:TMPFILE holds
+  // its Windows-1252 copy, which must give back the very same name.
+  if (!lossless || base.empty() || to_utf8(base) != tmpfile)
+    throw UsageError{"--tmpfile " + quoted_input(tmpfile) + " is not a usable file name"};
+  if (base.size() > 60) throw UsageError{"--tmpfile is longer than 60 characters: " + quoted_input(tmpfile)};
   if (base.back() == ' ') throw UsageError{"--tmpfile must not end with a blank"};
   std::filesystem::path folder = std::filesystem::path(tmpfile).parent_path();
   if (folder.empty()) folder = ".";
   std::error_code ec;
+  // Whether it takes files is the run's check of its destination.
   if (!std::filesystem::is_directory(folder, ec))
-    throw UsageError{"the output folder does not exist: " + folder.string()};
-  if (::access(folder.c_str(), W_OK) != 0) throw UsageError{"the output folder is not writable: " + folder.string()};
+    throw UsageError{"the output folder does not exist: " + quoted_input(folder.string())};
 }
 
 }  // namespace pgw52::app

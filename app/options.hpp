@@ -67,7 +67,7 @@ extern const std::vector<std::string> kConfigKeys;
 void parse_order(const std::string& text, std::string& kind, std::string& cns);
 std::vector<std::string> read_orders_file(const std::string& path);
 FontChoice parse_font(const std::string& text);
-// Checks the output base name: its length and a writable folder.
+// Checks the output base name: a name Windows-1252 can hold, its length, an existing folder.
 void check_tmpfile(const std::string& tmpfile);
 
 }  // namespace pgw52::app

@@ -7,6 +7,7 @@
 #include "orders/check_amount.hpp"
 #include "orders/lineas_contables.hpp"
 #include "orders/run_settings.hpp"
+#include "platform/mail/address_list.hpp"
 
 namespace pgw52 {
 namespace {
@@ -126,7 +127,11 @@ void queue_notice(OrderContext& ctx) {
   e.EMAIL.clear();
   e.IDTERCERO.clear();
   e.COMPROBANTE.clear();
-  e.EMAIL = db.PRO.EMAIL.view();
+  const std::string whole = db.cut_text(File::PRO, "EMAIL");
+  if (whole.empty())
+    e.EMAIL = db.PRO.EMAIL.view();
+  else  // a list longer than its field keeps only the addresses it holds whole
+    e.EMAIL = addresses_within(whole, db.PRO.EMAIL.width - 1, e.cut_address);
   e.NRO = ctx.CTR.POSICION;
   e.IDTERCERO = db.PRO.IDTERCERO.view();
   e.COMPROBANTE = db.CIG.N_CBTE.view();

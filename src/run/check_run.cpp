@@ -5,6 +5,7 @@
 #include "data/cp1252.hpp"
 #include "document/check_report_layout.hpp"
 #include "orders/generar_cheques.hpp"
+#include "run/destination_check.hpp"
 #include "run/enviar_avisos.hpp"
 #include "services/cont_cig.hpp"
 #include "services/leervsv.hpp"
@@ -32,7 +33,8 @@ CheckRun::CheckRun(DataModule& db, RunPlatform& platform)
       platform_(platform),
       progress_(ProgressWindow::on_terminal()),
       fields_(ReportFields{db, LOC, RPT, VLRNET, LINMNT1, LINMNT2}),
-      report_(check_report_layout(), fields_, platform.page_folder),
+      page_folder_(platform.page_folder),
+      report_(check_report_layout(), fields_, page_folder_.path()),
       preview_(PreviewIo::from_terminal()) {
   RPT.ANOPAG.clear();
   RPT.MESPAG.clear();
@@ -52,11 +54,12 @@ CheckRun::CheckRun(DataModule& db, RunPlatform& platform)
 
 CheckRun::~CheckRun() = default;
 
-void CheckRun::run() {
+RunOutcome CheckRun::run() {
   try {
     steps();
   } catch (const ExitPoint&) {
   }
+  return outcome_;
 }
 
 void CheckRun::TERMINAR_CORRIDA() {
@@ -86,7 +89,7 @@ void CheckRun::steps() {
   O_GETDEV(db_, platform_.ui, platform_.destination);
   if (KVT.PROCESO.blank()) TERMINAR_CORRIDA();
   const std::string former = preparar_impresora(platform_.printer, KVT.DESTINO.view(), KVT.GENPRINT.view(),
-                                                KVT.TMPFILE.clipped(), KVT.NCOPIAS);
+                                                output_base(), KVT.NCOPIAS);
   if (es_disco(KVT.DESTINO.view())) KVT.SAVPRINTER = former;
   iniciar_progreso(PRG_);
   seleccionadas_ = 0;
@@ -98,9 +101,10 @@ void CheckRun::steps() {
     TERMINAR_CORRIDA();
   }
   if (GLO.GlobalResponse != 1) TERMINAR_CORRIDA();
+  check_destination();
   progress_.open();
   textos_iniciales(PRG_, progress_);
-  if (es_archivo(KVT.DESTINO.view())) abrir_archivo_kvt(ASC4, KVT.TMPFILE.clipped());
+  if (es_archivo(KVT.DESTINO.view())) abrir_archivo_kvt(ASC4, output_base());
   prepare_report();
   clear_cancel();
   // From here to the teardown Ctrl-C is the Cancel button: the cycle stops
@@ -113,6 +117,25 @@ void CheckRun::steps() {
   TERMINAR_CORRIDA();
 }
 
+// Before the first order: a destination that cannot take the output ends the
+// run with its reason, and nothing is posted.
+void CheckRun::check_destination() {
+  const DestinationNeeds needs{db_.KVT.DESTINO.view(),
+                               output_base(),
+                               page_folder_.path(),
+                               page_folder_.error(),
+                               preview_.preset_answer() || preview_.shows_pages(),
+                               platform_.printer,
+                               platform_.mail ? &platform_.mail->settings() : nullptr};
+  const std::string problem = destination_problem(needs);
+  if (problem.empty()) return;
+  say("Corrida detenida antes de la primera orden: " + problem);
+  outcome_.destination_unusable = true;
+  TERMINAR_CORRIDA();
+}
+
+std::string CheckRun::output_base() const { return to_utf8(db_.KVT.TMPFILE.clipped()); }
+
 void CheckRun::prepare_report() {
   const KVT_Settings& KVT = db_.KVT;
   try {
@@ -122,7 +145,7 @@ void CheckRun::prepare_report() {
     report_.attach(PREVIEWQUEUE);
   } catch (const std::exception& e) {
     // A report that cannot be written is a fault of the platform, not of an order.
-    platform_.ui.message(e.what(), "No se puede generar el reporte", 1);
+    platform_.ui.message(to_cp1252(e.what()), "No se puede generar el reporte", 1);
     TERMINAR_CORRIDA();
   }
 }
@@ -136,8 +159,9 @@ OrderContext CheckRun::order_context() {
 }
 
 void CheckRun::finish_output() {
+  const std::string base = output_base();
   const std::string tmpfile(db_.KVT.TMPFILE.clipped());
-  FinishingContext ctx{db_.KVT.DESTINO.view(), tmpfile, PREVIEWQUEUE, *this, preview_, platform_.printer, ASC4,
+  FinishingContext ctx{db_.KVT.DESTINO.view(), base, PREVIEWQUEUE, *this, preview_, platform_.printer, ASC4,
                        [this, &tmpfile] {
                          AvisosContext avisos;
                          avisos.LEERVSV = [this](std::string_view n, Byte f, std::string_view d, std::string_view t,
@@ -149,9 +173,10 @@ void CheckRun::finish_output() {
                          avisos.tmpfile = tmpfile;
                          avisos.proceso = std::string(db_.KVT.PROCESO.view());
                          avisos.mail = platform_.mail;
+                         avisos.tell_user = [this](std::string_view text) { tell_user(text); };
                          ENVIAR_AVISOS(QUEEMAIL, avisos);
                        },
-                       [this](std::string_view text) { tell_user(text); }};
+                       [this](std::string_view text) { say(text); }};
   imprimir_ = FINALIZAR_SALIDA(ctx);
 }
 
@@ -164,7 +189,7 @@ std::string CheckRun::pages_pdf() {
   try {
     return report_.pages_pdf();
   } catch (const std::exception& e) {
-    tell_user(std::string("No se pudo preparar el PDF de las paginas: ") + e.what());
+    say(std::string("No se pudo preparar el PDF de las paginas: ") + e.what());
     return {};
   }
 }
@@ -179,17 +204,17 @@ void CheckRun::print_detail() {
     report_.print_detail();
   } catch (const std::exception& e) {
     // The order is committed: its check can be printed again by a print-only run.
-    log_error(db_, "ERROR AL IMPRIMIR ORDEN " + db_.GLO.QGCIG_ENTRY.CNS.str() + ": " + e.what());
-    tell_user(std::string("No se pudo imprimir la orden ") + db_.GLO.QGCIG_ENTRY.CNS.str() + ": " + e.what());
+    log_error(db_, "ERROR AL IMPRIMIR ORDEN " + db_.GLO.QGCIG_ENTRY.CNS.str() + ": " + to_cp1252(e.what()));
+    say("No se pudo imprimir la orden " + to_utf8(db_.GLO.QGCIG_ENTRY.CNS.str()) + ": " + e.what());
     return;
   }
   if (es_email(db_.KVT.DESTINO.view())) {
     // The payment notice carries a page of its own with only this order's check.
-    const std::string base = notice_page_base(db_.KVT.TMPFILE.clipped(), CTR.POSICION);
+    const std::string base = notice_page_base(output_base(), CTR.POSICION);
     try {
       report_.render_detail_alone(base + ".wmf", base + ".pdf");
     } catch (const std::exception& e) {
-      tell_user(std::string("No se pudo preparar el aviso de pago: ") + e.what());
+      say(std::string("No se pudo preparar el aviso de pago: ") + e.what());
     }
   }
 }
@@ -197,11 +222,12 @@ void CheckRun::print_detail() {
 // Only an "Email" run sends the notices its orders queue.
 bool CheckRun::sends_notices() { return es_email(db_.KVT.DESTINO.view()); }
 
-void CheckRun::tell_user(std::string_view text) { std::cerr << "pgw52: " << to_utf8(text) << "\n"; }
+void CheckRun::tell_user(std::string_view text) { say(to_utf8(text)); }
+void CheckRun::say(std::string_view utf8) { std::cerr << "pgw52: " << utf8 << "\n"; }
 
-void PGW52(DataModule& db, RunPlatform& platform) {
+RunOutcome PGW52(DataModule& db, RunPlatform& platform) {
   CheckRun run(db, platform);
-  run.run();
+  return run.run();
 }
 
 }  // namespace pgw52

@@ -11,6 +11,7 @@
 #include "data/working.hpp"
 #include "document/check_fields.hpp"
 #include "orders/order_context.hpp"
+#include "platform/page_folder.hpp"
 #include "platform/preview.hpp"
 #include "platform/report/report_engine.hpp"
 #include "platform/textfile.hpp"
@@ -53,14 +54,18 @@ class CheckRun final : private CycleHooks, private ReportPages {
   CheckRun& operator=(const CheckRun&) = delete;
 
   // The run from access check to exit; GlobalResponse holds the outcome.
-  void run();
+  RunOutcome run();
 
  private:
   struct ExitPoint {};  // where every exit of the run resumes
   [[noreturn]] void TERMINAR_CORRIDA();
   void steps();
   void open_files();
+  void check_destination();
   void prepare_report();
+  // KVT:TMPFILE as the file system names it (the user's UTF-8 name).
+  std::string output_base() const;
+  void say(std::string_view utf8);  // a note on the run's console
   OrderContext order_context();
   void finish_output();
 
@@ -101,6 +106,7 @@ class CheckRun final : private CycleHooks, private ReportPages {
   PRG PRG_;
   ProgressWindow progress_;
   RunFieldBinding fields_;
+  PageFolder page_folder_;  // the report's page files, removed with the run
   ReportEngine report_;
   std::vector<std::string> PREVIEWQUEUE;
   PrintPreviewClass preview_;
@@ -109,6 +115,7 @@ class CheckRun final : private CycleHooks, private ReportPages {
   Long seleccionadas_ = 0;  // number of selected orders
   TextFile ASC4;            // the text file of the "Archivo" destination
   std::optional<CancelOnInterrupt> interrupt_;
+  RunOutcome outcome_;
 };
 
 }  // namespace pgw52

@@ -29,6 +29,9 @@ void send_notice(const QueEmailEntry& entry, const NoticeSettings& s, AvisosCont
   Str<255> attachment;
   attachment = notice_page_base(ctx.tmpfile, entry.NRO) + ".wmf";
 
+  if (!entry.cut_address.empty() && ctx.tell_user)
+    ctx.tell_user("Aviso de pago a " + std::string(recipients.clipped()) + ": la direccion " + entry.cut_address +
+                  " no cabe entera en el campo de direcciones del proveedor y no recibe el aviso");
   if (s.sender.blank()) {
     ctx.message("Defina el Email del Remiten del Correo", "Revise la Variable RPT:DirEnviaPago", kStockIcon);
     return;

@@ -25,6 +25,7 @@ struct AvisosContext {
   std::string tmpfile;  // KVT:TMPFILE without trailing blanks
   std::string proceso;  // KVT:PROCESO, 25 characters with trailing blanks
   MailService* mail = nullptr;
+  std::function<void(std::string_view text)> tell_user;  // a note on the run's console, not a message box
 };
 
 // Reads "RPT:AutoEmail" and "RPT:DirEnviaPago" once, then handles every entry

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "data/cp1252.hpp"
 #include "platform/file_links.hpp"
 
 namespace pgw52 {
@@ -29,7 +30,8 @@ void escribir_lista(FinishingContext& ctx, Long count) {
     return;
   }
   bool ok = asc4.open_replacing() && asc4.add(WKV_CABECERA);
-  for (Long k = 1; ok && k <= count; ++k) ok = asc4.add(nombre_copia(ctx.tmpfile, k));
+  // The list is a text of the application: its names are in Windows-1252.
+  for (Long k = 1; ok && k <= count; ++k) ok = asc4.add(to_cp1252(nombre_copia(ctx.tmpfile, k)));
   ok = asc4.close() && ok;
   if (!ok) {
     const std::string why = asc4.last_error();

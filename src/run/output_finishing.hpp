@@ -26,14 +26,14 @@ struct ReportPages {
 
 struct FinishingContext {
   std::string_view destino;                 // KVT:DESTINO
-  std::string_view tmpfile;                 // KVT:TMPFILE
+  std::string_view tmpfile;                 // KVT:TMPFILE as the file system names it (UTF-8)
   std::vector<std::string>& PREVIEWQUEUE;   // full names of the page files, in page order
   ReportPages& report;
   PrintPreviewClass& preview;
   Printer& printer;
   TextFile& asc4;                           // the run's text file
   std::function<void()> ENVIAR_AVISOS;      // payment notices, "Email" only
-  std::function<void(std::string_view)> tell_user;
+  std::function<void(std::string_view)> tell_user;  // a note on the run's console (UTF-8)
 };
 
 // Destination words: "Disco" exactly, the others in any case; trailing blanks never count.
@@ -52,7 +52,8 @@ std::string nombre_copia(std::string_view tmpfile, Long k);
 std::string nombre_lista(std::string_view tmpfile);
 
 // Printer of the run before the work starts: for "Disco" the printer of
-// KVT:GENPRINT becomes current and prints into the file KVT:TMPFILE (and
+// KVT:GENPRINT becomes current and prints into the file KVT:TMPFILE, as the
+// file system names it (and
 // stays so after the run); for every destination the copies are set.
 // Returns the former printer's name for KVT:SAVPRINTER ("" when not "Disco").
 std::string preparar_impresora(Printer& printer, std::string_view destino, std::string_view genprint,

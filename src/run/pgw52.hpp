@@ -19,10 +19,17 @@ struct RunPlatform {
   MailService* mail = nullptr;              // the mail routine of the payment notices
   std::optional<std::string> destination;   // the device choice answered in advance
   bool print_answer = false;                // the preview's answer when nobody can be asked
-  std::string page_folder;                  // where the report engine writes its page files
+  std::string page_folder;                  // where the run makes the folder of its page files
+};
+
+// How a run ended, beyond GlobalResponse.
+struct RunOutcome {
+  // The chosen destination could not take the output (the check before the
+  // first order failed and said why): nothing was posted or printed.
+  bool destination_unusable = false;
 };
 
 // Runs one check run; GlobalResponse is 1 after a completed run, 2 otherwise.
-void PGW52(DataModule& db, RunPlatform& platform);
+RunOutcome PGW52(DataModule& db, RunPlatform& platform);
 
 }  // namespace pgw52

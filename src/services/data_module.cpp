@@ -114,6 +114,7 @@ Statement* DataModule::cached(const std::string& sql) {
 int DataModule::fetch(File f) {
   const FileInfo& fi = file_info(f);
   void* buf = buffer(f);
+  cut_[static_cast<int>(f)].clear();
   if (faulted(Operation::Fetch, f)) return error_code_;
   if (!buf || fi.key_count == 0) {
     set_error(kDatabaseError, std::string(fi.table) + " has no key");
@@ -147,9 +148,12 @@ int DataModule::fetch(File f) {
   auto& unread = unread_numbers_[static_cast<int>(f)];
   unread.clear();
   int c = 0;
+  auto& cut = cut_[static_cast<int>(f)];
   for (const FieldDesc& fd : fi.desc->fields) {
     if (fd.kind == Kind::Filler) continue;
-    if (!read_column(*st, c++, fd, buf)) unread.push_back(&fd);
+    std::string whole;
+    if (!read_column(*st, c++, fd, buf, &whole)) unread.push_back(&fd);
+    if (!whole.empty()) cut.emplace_back(&fd, std::move(whole));
   }
   st->reset();
   set_error(kNoError, {});
@@ -157,6 +161,12 @@ int DataModule::fetch(File f) {
 }
 
 void DataModule::get(File f) { fetch(f); }
+
+std::string DataModule::cut_text(File f, std::string_view field) const {
+  for (const auto& [fd, whole] : cut_[static_cast<int>(f)])
+    if (fd->name == field) return whole;
+  return {};
+}
 
 void DataModule::exec_sql(File f, std::string_view statement) {
   SqlCursor& cur = *cursors_[static_cast<int>(f)];

@@ -68,6 +68,9 @@ class DataModule {
   // whole record in the buffer. The plain fetch leaves the outcome in error_code().
   int fetch(File f);
   void get(File f);
+  // The whole text of a field that the last fetch of its file had to cut at
+  // the field's width (Windows-1252); empty when the text fitted.
+  std::string cut_text(File f, std::string_view field) const;
 
   // Runs an SQL statement on a file; its rows then arrive one per next().
   void exec_sql(File f, std::string_view statement_1252);
@@ -116,6 +119,7 @@ class DataModule {
   Statement* append_statements_[kFileCount] = {};  // the insert of each file, prepared once
   std::vector<std::string> pending_log_;
   std::vector<const FieldDesc*> unread_numbers_[kFileCount];  // of the record last delivered
+  std::vector<std::pair<const FieldDesc*, std::string>> cut_[kFileCount];  // of the last fetch of each file
   int open_[kFileCount] = {};
   bool ready_[kFileCount] = {};
   int error_code_ = 0;

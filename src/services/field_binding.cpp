@@ -26,12 +26,13 @@ std::string_view text_of(const void* buffer, const FieldDesc& f) {
   return clip(std::string_view(p, f.size));
 }
 
-void store_text(void* buffer, const FieldDesc& f, std::string_view s) {
+void store_text(void* buffer, const FieldDesc& f, std::string_view s, std::string* whole) {
   char* p = static_cast<char*>(buffer) + f.offset;
   const std::size_t room = f.kind == Kind::CString ? f.size - 1 : f.size;
   const std::size_t n = std::min(room, s.size());
   if (n) std::memcpy(p, s.data(), n);
   std::memset(p + n, f.kind == Kind::CString ? 0 : ' ', f.size - n);
+  if (whole && s.size() > room) whole->assign(s);
 }
 
 }  // namespace
@@ -53,7 +54,7 @@ void bind_field(Statement& st, int index, const FieldDesc& f, const void* buffer
   }
 }
 
-bool read_column(const Statement& st, int c, const FieldDesc& f, void* buffer) {
+bool read_column(const Statement& st, int c, const FieldDesc& f, void* buffer, std::string* whole) {
   const bool text = f.kind == Kind::String || f.kind == Kind::CString || f.kind == Kind::Date;
   if (st.column_null(c)) {
     std::memset(static_cast<char*>(buffer) + f.offset, f.kind == Kind::String ? ' ' : 0, f.size);
@@ -67,9 +68,9 @@ bool read_column(const Statement& st, int c, const FieldDesc& f, void* buffer) {
       // Plain ASCII reads the same in UTF-8 and Windows-1252.
       const bool ascii = std::all_of(t.begin(), t.end(), [](char ch) { return (unsigned char)ch < 0x80; });
       if (ascii)
-        store_text(buffer, f, t);
+        store_text(buffer, f, t, whole);
       else
-        store_text(buffer, f, to_cp1252(t));
+        store_text(buffer, f, to_cp1252(t), whole);
       break;
     }
     case Kind::Byte: store<Byte>(buffer, f, Byte(st.column_int(c))); break;

@@ -10,8 +10,10 @@ namespace pgw52 {
 void bind_field(Statement& st, int index, const FieldDesc& f, const void* buffer);
 // Stores one result column into its field. False when a number field's column
 // did not hold a finite number stored as a number (a text, a blob, NULL, NaN or
-// an infinity): the field then holds 0 or the value as read.
-bool read_column(const Statement& st, int column, const FieldDesc& f, void* buffer);
+// an infinity): the field then holds 0 or the value as read. A text longer than
+// its field is cut at the field's width; `whole`, when given, then receives the
+// whole text (Windows-1252), else stays as it was.
+bool read_column(const Statement& st, int column, const FieldDesc& f, void* buffer, std::string* whole = nullptr);
 
 // The SQL type and default value of a field's column.
 std::string column_definition(const FieldDesc& f, Backend backend);

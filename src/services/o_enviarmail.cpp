@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "data/cp1252.hpp"
 #include "platform/mail/address_list.hpp"
 #include "platform/mail/notice_message.hpp"
 #include "platform/mail/outbox.hpp"
@@ -30,11 +31,13 @@ bool ends_with_wmf(std::string_view name) {
 }
 
 // The files to attach: the named one, and for a page copy (.wmf) its PDF.
-std::vector<std::string> attachment_files(std::string_view attachment) {
+// The name is the run's Windows-1252 text; the file system knows it in UTF-8.
+std::vector<std::string> attachment_files(std::string_view attachment_1252) {
   std::vector<std::string> files;
-  if (attachment.empty()) return files;
-  files.emplace_back(attachment);
-  if (ends_with_wmf(attachment)) files.push_back(std::string(attachment.substr(0, attachment.size() - 4)) + ".pdf");
+  if (attachment_1252.empty()) return files;
+  const std::string attachment = to_utf8(attachment_1252);
+  files.push_back(attachment);
+  if (ends_with_wmf(attachment)) files.push_back(attachment.substr(0, attachment.size() - 4) + ".pdf");
   return files;
 }
 

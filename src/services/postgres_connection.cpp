@@ -356,8 +356,10 @@ class PgConnection final : public Connection {
   // Makes the session ready for the data module; false with `error` set.
   bool configure() {
     PQsetNoticeProcessor(session_->conn(), [](void*, const char*) {}, nullptr);
+    // Every statement waits at most the run's one second for a lock held by
+    // another session; a transaction's begin sets its own wait.
     return session_->run("SET standard_conforming_strings = on") &&
-           session_->run("SET client_encoding = 'UTF8'");
+           session_->run("SET client_encoding = 'UTF8'") && session_->run("SET lock_timeout = '1000ms'");
   }
 
  private:

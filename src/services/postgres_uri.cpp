@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace pgw52 {
@@ -9,34 +10,102 @@ namespace {
 
 constexpr std::string_view kMask = "***";
 
-// The password texts written in the URI: after "user:" and after "password=".
-std::vector<std::string> written_passwords(std::string_view uri) {
-  std::vector<std::string> found;
-  const std::size_t scheme = uri.find("://");
-  if (scheme != std::string_view::npos) {
-    const std::size_t start = scheme + 3;
-    const std::size_t end = std::min(uri.find_first_of("/?#", start), uri.size());
-    const std::string_view authority = uri.substr(start, end - start);
-    const std::size_t at = authority.rfind('@');
-    if (at != std::string_view::npos) {
-      const std::size_t colon = authority.substr(0, at).find(':');
-      if (colon != std::string_view::npos && colon + 1 < at)
-        found.emplace_back(authority.substr(colon + 1, at - colon - 1));
-    }
-  }
-  for (std::size_t p = uri.find("password="); p != std::string_view::npos; p = uri.find("password=", p + 1)) {
-    const std::size_t start = p + 9;
-    const std::size_t end = std::min(uri.find_first_of("&#", start), uri.size());
-    if (end > start) found.emplace_back(uri.substr(start, end - start));
-  }
-  return found;
+// One value written in the URI, by its place in the text.
+struct Span {
+  std::size_t start = 0, size = 0;
+};
+
+// What the URI writes where: the password of its user part, and the value of
+// each query parameter with its key as libpq reads it (percent-decoded).
+struct UriParts {
+  std::vector<Span> user_password;
+  std::vector<std::pair<std::string, Span>> parameters;
+};
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
 }
 
-std::string masked(std::string text, const std::vector<std::string>& secrets) {
-  for (const std::string& s : secrets)
-    for (std::size_t p = text.find(s); p != std::string::npos; p = text.find(s, p + kMask.size()))
-      text.replace(p, s.size(), kMask);
+std::string percent_decoded(std::string_view s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '%' && i + 2 < s.size()) {
+      const int hi = hex_value(s[i + 1]), lo = hex_value(s[i + 2]);
+      if (hi >= 0 && lo >= 0) {
+        out += char(hi * 16 + lo);
+        i += 2;
+        continue;
+      }
+    }
+    out += s[i];
+  }
+  return out;
+}
+
+std::string lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return s;
+}
+
+UriParts parts_of(std::string_view uri) {
+  UriParts parts;
+  const std::size_t scheme = uri.find("://");
+  if (scheme == std::string_view::npos) return parts;
+  const std::size_t start = scheme + 3;
+  const std::size_t end = std::min(uri.find_first_of("/?", start), uri.size());
+  const std::size_t at = uri.substr(start, end - start).rfind('@');
+  if (at != std::string_view::npos) {
+    const std::size_t colon = uri.substr(start, at).find(':');
+    if (colon != std::string_view::npos && colon + 1 < at)
+      parts.user_password.push_back({start + colon + 1, at - colon - 1});
+  }
+  const std::size_t query = uri.find('?', start);
+  if (query == std::string_view::npos) return parts;
+  for (std::size_t p = query + 1; p <= uri.size();) {
+    const std::size_t amp = std::min(uri.find('&', p), uri.size());
+    const std::string_view item = uri.substr(p, amp - p);
+    const std::size_t eq = item.find('=');
+    if (eq != std::string_view::npos)
+      parts.parameters.push_back({lower(percent_decoded(item.substr(0, eq))), {p + eq + 1, item.size() - eq - 1}});
+    p = amp + 1;
+  }
+  return parts;
+}
+
+// A key that names a password under any spelling libpq would read
+// ("password", "pass%77ord", "sslpassword").
+bool names_password(const std::string& decoded_key) {
+  return decoded_key.size() >= 8 && decoded_key.compare(decoded_key.size() - 8, 8, "password") == 0;
+}
+
+// The spans that hold secrets; with `all_values`, every query value counts
+// as one (for a URI that libpq could not read, whose keys cannot be trusted).
+std::vector<Span> secret_spans(const UriParts& parts, bool all_values) {
+  std::vector<Span> spans = parts.user_password;
+  for (const auto& [key, value] : parts.parameters)
+    if ((all_values || names_password(key)) && value.size > 0) spans.push_back(value);
+  return spans;
+}
+
+std::string masked_at(std::string_view uri, std::vector<Span> spans) {
+  std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.start > b.start; });
+  std::string text(uri);
+  for (const Span& s : spans) text.replace(s.start, s.size, kMask);
   return text;
+}
+
+// A message of libpq may quote a piece of the URI: every secret text in it is masked.
+std::string masked_message(std::string message, std::string_view uri, const std::vector<Span>& spans) {
+  for (const Span& s : spans) {
+    const std::string secret(uri.substr(s.start, s.size));
+    for (std::size_t p = message.find(secret); p != std::string::npos; p = message.find(secret, p + kMask.size()))
+      message.replace(p, secret.size(), kMask);
+  }
+  return message;
 }
 
 std::string trimmed(const char* m) {
@@ -47,23 +116,24 @@ std::string trimmed(const char* m) {
 
 }  // namespace
 
-std::string masked_uri(std::string_view uri) { return masked(std::string(uri), written_passwords(uri)); }
+std::string masked_uri(std::string_view uri) { return masked_at(uri, secret_spans(parts_of(uri), false)); }
 
 bool check_postgres_uri(const std::string& uri, std::string& error) {
-  const std::vector<std::string> secrets = written_passwords(uri);
+  const UriParts parts = parts_of(uri);
   char* parse_error = nullptr;
   PQconninfoOption* options = PQconninfoParse(uri.c_str(), &parse_error);
   if (!options) {
-    error = "invalid database URI " + masked(uri, secrets) + ": " + masked(trimmed(parse_error), secrets);
+    const std::vector<Span> spans = secret_spans(parts, true);
+    error = "invalid database URI " + masked_at(uri, spans) + ": " + masked_message(trimmed(parse_error), uri, spans);
     PQfreemem(parse_error);
     return false;
   }
-  bool has_password = !secrets.empty();
+  bool has_password = !parts.user_password.empty();
   for (const PQconninfoOption* o = options; o->keyword; ++o)
     if (std::string_view(o->keyword) == "password" && o->val && *o->val) has_password = true;
   PQconninfoFree(options);
   if (has_password) {
-    error = "the database URI " + masked(uri, secrets) +
+    error = "the database URI " + masked_at(uri, secret_spans(parts, false)) +
             " carries a password; give it through a password file (PGPASSFILE or ~/.pgpass), "
             "PGPASSWORD or a service file instead";
     return false;

@@ -123,7 +123,7 @@ class SqliteConnection final : public Connection {
   bool begin(int wait_ms) override {
     sqlite3_busy_timeout(db_, wait_ms);
     const bool ok = execute("BEGIN IMMEDIATE");
-    sqlite3_busy_timeout(db_, kDefaultWaitMs);
+    sqlite3_busy_timeout(db_, kLockWaitMs);
     return ok;
   }
   bool commit() override { return execute("COMMIT"); }
@@ -139,7 +139,8 @@ class SqliteConnection final : public Connection {
 
   std::string last_error() const override { return *error_; }
 
-  static constexpr int kDefaultWaitMs = 30000;
+  // Every statement waits at most this long for another writer (the one-second wait of the run).
+  static constexpr int kLockWaitMs = 1000;
 
  private:
   sqlite3* db_;
@@ -162,7 +163,7 @@ std::unique_ptr<Connection> open_sqlite(const std::string& path, bool create, st
     return nullptr;
   }
   sqlite3_extended_result_codes(db, 1);
-  sqlite3_busy_timeout(db, SqliteConnection::kDefaultWaitMs);
+  sqlite3_busy_timeout(db, SqliteConnection::kLockWaitMs);
   auto conn = std::make_unique<SqliteConnection>(db);
   // A file that is not a database, or a database of something else, is left
   // exactly as it was: nothing is written before the check run's tables are seen.

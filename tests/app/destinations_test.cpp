@@ -41,7 +41,8 @@ int pdf_pages(const std::string& pdf) {
 }
 
 TEST(Pgw52Destinations, MetaFileAndEmailInAnyCaseLeaveNumberedPageCopiesAndTheirList) {
-  for (const std::string word : {"MetaFile", "metafile", "EMAIL"}) {
+  // Trailing blanks never count, even beyond the width of KVT:DESTINO.
+  for (const std::string word : {"MetaFile", "metafile", "EMAIL", "MetaFile     "}) {
     SCOPED_TRACE(word);
     SampleCompany company;
     const std::string base = company.base();

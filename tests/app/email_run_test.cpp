@@ -113,5 +113,30 @@ TEST_F(Pgw52EmailRun, MetaFileSendsNothing) {
   EXPECT_FALSE(fs::exists(company.folder() / "outbox"));
 }
 
+// A supplier's address list longer than its field (255 characters): the
+// address that the field cuts is not sent to, and the run says so.
+TEST_F(Pgw52EmailRun, AnAddressCutByItsFieldIsDroppedAndSaid) {
+  std::vector<std::string> addresses;
+  for (int i = 1; i <= 12; ++i)
+    addresses.push_back("persona" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "@proveedor.tld");
+  // A first address of the length that makes the field end two characters
+  // before the end of the ninth one, which would leave "persona09@proveedor.t".
+  std::string list = std::string(18, 'x') + "@proveedor.tld";
+  for (const std::string& a : addresses) list += ", " + a;
+  ASSERT_EQ(list.find("persona09@proveedor.tld") + 21, 255u);
+  company.sql("UPDATE PRO SET EMAIL = '" + list + "' WHERE IDTERCERO = '800100200'");
+  test::TestSmtpServer server(company.folder() / "inbox");
+  const Outcome o = company.run({"--config", config, "--destination", "Email", "--smtp", server.url(), "--tmpfile",
+                                 company.base(), "N:OP-0001"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  const auto mails = server.received();
+  ASSERT_EQ(mails.size(), 1u) << o.err;
+  std::vector<std::string> expected{std::string(18, 'x') + "@proveedor.tld"};
+  expected.insert(expected.end(), addresses.begin(), addresses.begin() + 8);
+  EXPECT_EQ(mails[0].rcpt_to, expected);
+  ASSERT_EQ(lines_of(o.err).size(), 1u) << o.err;
+  EXPECT_NE(o.err.find("la direccion persona09@proveedor.tld no cabe"), std::string::npos) << o.err;
+}
+
 }  // namespace
 }  // namespace pgw52::e2e

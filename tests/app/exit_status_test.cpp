@@ -59,6 +59,43 @@ TEST(Pgw52ExitStatus, UsageAndConfigurationErrorsAreOneLineExit2AndWriteNothing)
   }
 }
 
+// A wrong orders file or a stray argument gives one short, printable line:
+// at most 80 characters of the bad input, control characters escaped.
+TEST(Pgw52ExitStatus, BadInputIsQuotedShortAndPrintable) {
+  SampleCompany company;
+  const std::string junk = "\x01\x02" + std::string(300, 'A') + "\x1B[2J";
+  write_text(company.folder() / "ordenes.bin", "N:OP-0001\n" + junk + "\r\nN:OP-0002\n");
+  const std::vector<std::vector<std::string>> sources = {
+      {junk},                                                        // an order on the command line
+      {"--orders", (company.folder() / "ordenes.bin").string()},     // a line of an orders file
+      {"--" + junk},                                                 // a flag nobody knows
+  };
+  for (const auto& source : sources) {
+    std::vector<std::string> args{"--destination", "MetaFile", "--tmpfile", company.base()};
+    args.insert(args.end(), source.begin(), source.end());
+    const Outcome o = company.run(args);
+    SCOPED_TRACE(o.err);
+    EXPECT_EQ(o.status, 2);
+    ASSERT_EQ(lines_of(o.err).size(), 1u);
+    EXPECT_NE(o.err.find("\\x01\\x02AAAA"), std::string::npos);
+    EXPECT_EQ(o.err.find(std::string(81, 'A')), std::string::npos);
+    EXPECT_LT(o.err.size(), 200u);
+    for (std::size_t i = 0; i + 1 < o.err.size(); ++i) EXPECT_GE((unsigned char)o.err[i], 0x20u) << i;
+  }
+}
+
+// The mark that some editors put at the start of a UTF-8 file is not part of the first order.
+TEST(Pgw52ExitStatus, AnOrdersFileThatStartsWithAByteOrderMarkReadsItsFirstOrder) {
+  SampleCompany company;
+  write_text(company.folder() / "ordenes.txt", "\xEF\xBB\xBFN:OP-0001\r\nN:OP-0002\r\n");
+  const Outcome o = company.run({"--destination", "MetaFile", "--mode", "post", "--tmpfile", company.base(), "--orders",
+                                 (company.folder() / "ordenes.txt").string()});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(company.rru(), std::vector<std::string>{});
+  EXPECT_EQ(company.scalar("SELECT count(*) FROM CIG WHERE CONTABILIZADO = 1 AND CNSCIG IN ('OP-0001', 'OP-0002')"),
+            "2");
+}
+
 TEST(Pgw52ExitStatus, MissingDatabaseFileIsExit2AndNoFileIsCreated) {
   SampleCompany company;
   const std::string missing = (company.folder() / "nope.db").string();

@@ -115,5 +115,35 @@ TEST(Pgw52Interrupt, SecondInterruptDoesNoHarm) {
   expect_pages_of(company, kOrders - left);
 }
 
+// The page folder of a run killed outright is removed by the next run, and
+// never the folder of a run that is still working.
+TEST(Pgw52Interrupt, APageFolderLeftByAKilledRunIsRemovedByTheNextRun) {
+  SampleCompany company;
+  const fs::path tmp = company.folder() / "tmp";
+  fs::create_directory(tmp);
+  const std::map<std::string, std::string> env{{"TMPDIR", tmp.string()}};
+  const std::string orders = add_orders(company);
+  Pgw52Process killed(
+      company.run_args({"--destination", "MetaFile", "--mode", "post", "--tmpfile", company.base(), "--orders", orders}),
+      env);
+  ASSERT_TRUE(wait_for([&] { return first_page_written(tmp); }));
+  killed.send(SIGSTOP);  // still alive, holding its folder, while another run starts
+  const std::vector<std::string> working = files_below(tmp);
+
+  SampleCompany other;  // a database of its own: the stopped run may hold the first one
+  const Outcome beside = other.run({"--destination", "MetaFile", "--tmpfile", other.base(), "N:OP-0005"}, env);
+  EXPECT_EQ(beside.status, 0) << beside.err;
+  const std::vector<std::string> after_beside = files_below(tmp);
+  EXPECT_FALSE(after_beside.empty());
+  EXPECT_EQ(after_beside.front(), working.front()) << "the working run's folder was taken away";
+
+  killed.send(SIGKILL);
+  EXPECT_EQ(killed.wait().signal, SIGKILL);
+  ASSERT_FALSE(fs::is_empty(tmp));
+  const Outcome next = other.run({"--destination", "MetaFile", "--tmpfile", other.base(), "N:OP-0005"}, env);
+  EXPECT_EQ(next.status, 0) << next.err;
+  EXPECT_EQ(files_below(tmp), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace pgw52::e2e

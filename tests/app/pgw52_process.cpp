@@ -63,9 +63,13 @@ Pgw52Process::Pgw52Process(const std::string& program, const std::vector<std::st
   std::string pattern = (fs::temp_directory_path() / "pgw52-e2e-child-XXXXXX").string();
   if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot create a scratch folder");
   scratch_ = pattern;
-  tmp_ = scratch_ / "tmp";
-  fs::create_directory(tmp_);
-  env["TMPDIR"] = tmp_.string();
+  if (env.count("TMPDIR")) {
+    tmp_ = env["TMPDIR"];
+  } else {
+    tmp_ = scratch_ / "tmp";
+    fs::create_directory(tmp_);
+    env["TMPDIR"] = tmp_.string();
+  }
   if (!env.count("CUPS_SERVER")) env["CUPS_SERVER"] = (scratch_ / "no-print-server.sock").string();
   if (!env.count("XDG_CONFIG_HOME")) env["XDG_CONFIG_HOME"] = (scratch_ / "config").string();
   if (!env.count("PGW52_CONFIG")) env["PGW52_CONFIG"] = "";

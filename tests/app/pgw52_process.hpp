@@ -23,8 +23,8 @@ struct Outcome {
 class Pgw52Process {
  public:
   // Starts `pgw52 args...`. `env` adds to or replaces the inherited
-  // environment; TMPDIR always points at a folder of this process object
-  // (see scratch_tmp()), and CUPS_SERVER, unless given, at a socket where no
+  // environment; TMPDIR, unless given, points at a folder of this process
+  // object (see scratch_tmp()), and CUPS_SERVER, unless given, at a socket where no
   // print server listens, so that no test reaches a print server of the machine.
   // Unless given, XDG_CONFIG_HOME points at an empty folder of this object and
   // PGW52_CONFIG is empty, so that no configuration file of the user is read.

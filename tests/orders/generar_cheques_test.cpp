@@ -215,18 +215,24 @@ TEST_F(OrderCycleTest, AnOrderThatCannotBeginWaitsItsSecondAndIsLoggedWhileTheRu
   auto holder = db_.connect();
   ASSERT_TRUE(holder->begin(1000));
   ASSERT_TRUE(holder->execute("UPDATE BCT SET CHEQUE = CHEQUE WHERE BANCO = '01'"));
-  std::thread release([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(3000));  // well past the one-second wait, even on a busy machine
-    holder->rollback();
-  });
   CycleHarness h(db_);
+  // The other process holds the files until the run has given up on them and
+  // writes its line (which waits its second as well).
+  h.db->fault = [&](Operation op, File f) {
+    if (op == Operation::Append && f == File::RRU && holder->in_transaction()) holder->rollback();
+    return false;
+  };
+  const auto started = std::chrono::steady_clock::now();
   h.run({"N:OP-0002"}, true);
-  release.join();
+  const auto waited = std::chrono::steady_clock::now() - started;
+  if (holder->in_transaction()) holder->rollback();
   const auto log = h.error_log();
   if (log.size() == 1) GTEST_SKIP() << "this database takes row locks only; the order did not have to wait";
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[1].rfind("ERROR ORDEN OP-0002 NO PROCESADA: ARCHIVOS OCUPADOS POR OTRO PROCESO", 0), 0u) << log[1];
   EXPECT_TRUE(h.printed.empty());
+  EXPECT_GE(waited, std::chrono::milliseconds(900));
+  EXPECT_LT(waited, std::chrono::milliseconds(5000));
 }
 
 TEST_F(OrderCycleTest, InterruptStopsBetweenOrdersAndSaysHowManyWereNotReached) {

@@ -46,12 +46,19 @@ TEST(PostgresUri, AUriCarryingAPasswordIsRefusedWithoutEchoingIt) {
       "postgres://pgw52:s3cr%40t@127.0.0.1:1/empresa?sslmode=disable",
       "postgresql://127.0.0.1:1/empresa?user=pgw52&password=s3cr%40t",
       "postgresql://pgw52:s3cr%40t@127.0.0.1:notaport/empresa",
+      "postgresql://127.0.0.1:1/empresa?user=pgw52&pass%77ord=s3cr%40t",       // the key percent-encoded
+      "postgresql://127.0.0.1:1/empresa?%70%61%73%73%77%6F%72%64=s3cr3t",       // every letter of it
+      "postgresql://127.0.0.1:1/empresa?sslmode=disable&PASSWORD=s3cr3t",       // a key libpq does not know
+      "postgresql://127.0.0.1:1/empresa?password=s3cr%zzt",                     // a value libpq cannot decode
+      "postgresql://pgw52:s3cr%3At@127.0.0.1:1/empresa?pass%77ord=s3cr%40t",    // both places
   };
   for (const char* uri : uris) {
     std::string error;
     EXPECT_EQ(open_connection(uri, false, error), nullptr) << uri;
-    EXPECT_NE(error.find("password"), std::string::npos) << error;
-    EXPECT_EQ(error.find("s3cr"), std::string::npos) << error;
+    std::string said = error;
+    for (char& c : said) c = char(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_NE(said.find("password"), std::string::npos) << error;
+    EXPECT_EQ(said.find("s3cr"), std::string::npos) << error;
   }
 }
 

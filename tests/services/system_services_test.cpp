@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "services/leervsv.hpp"
 #include "services/o_getdev.hpp"
 #include "services/o_verifi.hpp"
@@ -38,6 +40,34 @@ TEST(SystemSettings, AMissingSettingIsCreatedWithItsDefaultAndNamesCompareExactl
   ASSERT_EQ(st->step(), Step::Row);
   EXPECT_EQ(st->column_text(0), "Numerica");
   EXPECT_EQ(st->column_text(1), "Descripcion");
+}
+
+// Another process holds the setting's row (a server database) or the whole
+// file (SQLite) while the run creates the setting: the run waits its second,
+// says that the value was not stored, and goes on with it.
+TEST(SystemSettings, ASettingThatCannotBeStoredIsSaidAndTheRunGoesOnWithItsValue) {
+  TestDatabase db;
+  auto holder = db.connect();
+  ASSERT_TRUE(holder->begin(1000));
+  ASSERT_TRUE(holder->execute("INSERT INTO VSV (NOMBRE, VALOR) VALUES ('CIG:NRO_EGRESO', '7')")) << holder->last_error();
+  auto dm = db.module();
+  testing::internal::CaptureStderr();
+  const auto t0 = std::chrono::steady_clock::now();
+  const std::string value = LEERVSV(*dm, "CIG:NRO_EGRESO", 0, "Forma de generar nro egreso", "Numerica", "1");
+  const auto waited = std::chrono::steady_clock::now() - t0;
+  const std::string said = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(holder->rollback());
+  EXPECT_EQ(value, "1");
+  EXPECT_GE(waited, std::chrono::milliseconds(900));
+  EXPECT_LT(waited, std::chrono::seconds(5));
+  EXPECT_EQ(said.rfind("pgw52: la variable CIG:NRO_EGRESO no se pudo guardar (", 0), 0u) << said;
+  EXPECT_NE(said.find("la corrida sigue con el valor '1'"), std::string::npos) << said;
+
+  // Once the other process let go, the next run stores it.
+  EXPECT_EQ(LEERVSV(*dm, "CIG:NRO_EGRESO", 0, "Forma de generar nro egreso", "Numerica", "1"), "1");
+  dm->clear(File::VSV);
+  dm->VSV.NOMBRE = "CIG:NRO_EGRESO";
+  EXPECT_EQ(dm->fetch(File::VSV), kNoError);
 }
 
 TEST(SystemSettings, NumbersOfSettings) {

@@ -55,6 +55,18 @@ bool valid_address(std::string_view a) {
   return valid_local_part(a.substr(0, at)) && valid_domain(a.substr(at + 1));
 }
 
+std::string addresses_within(std::string_view whole, std::size_t width, std::string& dropped) {
+  dropped.clear();
+  if (whole.size() <= width) return std::string(whole);
+  std::size_t start = width;  // the first character of the piece the cut goes through
+  while (start > 0 && !is_separator(whole[start - 1])) --start;
+  if (start == width || is_separator(whole[width])) return std::string(whole.substr(0, width));
+  std::size_t end = width;
+  while (end < whole.size() && !is_separator(whole[end])) ++end;
+  dropped = whole.substr(start, end - start);
+  return std::string(whole.substr(0, start));
+}
+
 AddressList split_addresses(std::string_view text) {
   AddressList out;
   std::size_t i = 0;

@@ -16,6 +16,12 @@ struct AddressList {
 // checks every piece.
 AddressList split_addresses(std::string_view text);
 
+// What a field of `width` characters keeps of the address list `whole` that
+// is longer than it: the addresses that fit entirely, never the beginning of
+// one cut short. `dropped` receives the address the cut went through (empty
+// when the cut fell between two addresses).
+std::string addresses_within(std::string_view whole, std::size_t width, std::string& dropped);
+
 // A plain address local@domain: the local part a dot-atom of ASCII characters,
 // the domain at least two labels of letters, digits and inner hyphens.
 bool valid_address(std::string_view address);

@@ -33,5 +33,27 @@ TEST(MailAddressList, ChecksEachAddress) {
   for (const Case& c : cases) EXPECT_EQ(valid_address(c.address), c.valid) << c.address;
 }
 
+TEST(MailAddressList, AFieldTooShortForTheListKeepsOnlyWholeAddresses) {
+  struct Case {
+    const char* whole;
+    std::size_t width;
+    const char* kept;
+    const char* dropped;
+  };
+  const Case cases[] = {
+      {"ana@prov.co, luis@prov.co", 30, "ana@prov.co, luis@prov.co", ""},  // it fits
+      {"ana@prov.co, luis@prov.co", 24, "ana@prov.co, ", "luis@prov.co"},  // "luis@prov.c" would be another address
+      {"ana@prov.co, luis@prov.co", 11, "ana@prov.co", ""},                // the cut falls at the separator
+      {"ana@prov.co, luis@prov.co", 13, "ana@prov.co, ", ""},              // ... or right after it
+      {"ana@prov.co;luis@prov.co;x@y.co", 20, "ana@prov.co;", "luis@prov.co"},
+      {"luis@prov.co", 5, "", "luis@prov.co"},
+  };
+  for (const Case& c : cases) {
+    std::string dropped = "earlier";
+    EXPECT_EQ(addresses_within(c.whole, c.width, dropped), c.kept) << c.whole << " in " << c.width;
+    EXPECT_EQ(dropped, c.dropped) << c.whole << " in " << c.width;
+  }
+}
+
 }  // namespace
 }  // namespace pgw52

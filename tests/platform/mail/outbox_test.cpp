@@ -9,15 +9,9 @@ namespace fs = std::filesystem;
 namespace pgw52 {
 namespace {
 
+using test::names_in;
 using test::read_file;
 using test::ScratchDir;
-
-std::vector<std::string> names_in(const fs::path& folder) {
-  std::vector<std::string> out;
-  for (const auto& e : fs::directory_iterator(folder)) out.push_back(e.path().filename().string());
-  std::sort(out.begin(), out.end());
-  return out;
-}
 
 TEST(MailOutbox, NumbersFollowEveryMessageEverKeptAndNoTemporaryRemains) {
   ScratchDir tmp;

@@ -1,0 +1,81 @@
+#include "platform/page_folder.hpp"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace pgw52 {
+namespace {
+
+// Live folders carry this prefix. A folder is made under another name and
+// renamed to it only once it is locked, so that no run ever sees a live
+// folder without its lock.
+constexpr std::string_view kPrefix = "pgw52-pages-";
+constexpr std::string_view kUnlocked = ".pgw52-pages-new-";
+
+int open_folder(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
+
+void remove_abandoned(const std::string& parent) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(parent, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(kPrefix, 0) != 0 || !entry.is_directory(ec)) continue;
+    const int fd = open_folder(entry.path().string());
+    if (fd < 0) continue;
+    // The lock of a living run is taken: that folder stays.
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) fs::remove_all(entry.path(), ec);
+    ::close(fd);
+  }
+}
+
+}  // namespace
+
+PageFolder::PageFolder(const std::string& parent) {
+  remove_abandoned(parent);
+  std::string made = (fs::path(parent) / (std::string(kUnlocked) + "XXXXXX")).string();
+  if (!::mkdtemp(made.data())) {
+    error_ = "no se puede crear la carpeta de las paginas en " + parent + ": " + std::strerror(errno);
+    return;
+  }
+  const int fd = open_folder(made);
+  if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    error_ = "no se puede reservar la carpeta de las paginas " + made + ": " + std::strerror(errno);
+    if (fd >= 0) ::close(fd);
+    ::rmdir(made.c_str());
+    return;
+  }
+  const std::string live =
+      (fs::path(parent) / (std::string(kPrefix) + made.substr(made.size() - 6))).string();
+  if (::renameat2(AT_FDCWD, made.c_str(), AT_FDCWD, live.c_str(), RENAME_NOREPLACE) != 0) {
+    error_ = "no se puede preparar la carpeta de las paginas " + live + ": " + std::strerror(errno);
+    ::close(fd);
+    ::rmdir(made.c_str());
+    return;
+  }
+  lock_fd_ = fd;
+  path_ = live;
+}
+
+PageFolder::~PageFolder() {
+  if (!path_.empty()) {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  if (lock_fd_ >= 0) ::close(lock_fd_);
+}
+
+std::string default_page_parent() {
+  std::error_code ec;
+  const fs::path tmp = fs::temp_directory_path(ec);
+  return ec ? std::string("/tmp") : tmp.string();
+}
+
+}  // namespace pgw52

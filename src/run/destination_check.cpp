@@ -1,0 +1,44 @@
+#include "run/destination_check.hpp"
+
+#include "platform/cups_printer.hpp"
+#include "platform/folder_probe.hpp"
+#include "platform/mail/mail_check.hpp"
+#include "platform/textfile.hpp"
+#include "run/output_finishing.hpp"
+
+namespace pgw52 {
+namespace {
+
+// The printer that a print of the pages would go to, and whether the print server knows it.
+std::string printer_problem(const Printer& printer) {
+  std::string name = printer.selected();
+  if (name.empty()) {
+    const CupsAnswer d = cups_default_printer();
+    if (!d.ok) return d.message;
+    if (d.value.empty())
+      return "El servidor de impresoras " + cups_server_name() + " no tiene impresora predeterminada";
+    name = d.value;
+  }
+  const CupsAnswer a = cups_find_printer(name);
+  return a.ok ? std::string() : a.message;
+}
+
+}  // namespace
+
+std::string destination_problem(const DestinationNeeds& needs) {
+  std::string why;
+  const std::string output = folder_of(needs.output_base);
+  if (!folder_takes_files(output, why)) return "La carpeta de salida " + output + " no admite archivos: " + why;
+  if (needs.page_folder.empty()) return needs.page_folder_error;
+  if (!folder_takes_files(needs.page_folder, why))
+    return "La carpeta de las paginas " + needs.page_folder + " no admite archivos: " + why;
+  if (needs.may_print && !needs.printer.print_to_file()) {
+    const std::string problem = printer_problem(needs.printer);
+    if (!problem.empty()) return problem;
+  }
+  if (es_email(needs.destino) && needs.mail && !mail_settings_usable(*needs.mail, why))
+    return "La configuracion del correo no sirve para enviar los avisos de pago: " + why;
+  return {};
+}
+
+}  // namespace pgw52

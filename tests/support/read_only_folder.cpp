@@ -1,0 +1,40 @@
+#include "support/read_only_folder.hpp"
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace fs = std::filesystem;
+
+namespace pgw52::test {
+
+ReadOnlyFolder::ReadOnlyFolder(fs::path path) : path_(std::move(path)) {
+  std::error_code ec;
+  fs::create_directories(path_, ec);
+  if (ec) {
+    why_not_ = "cannot create " + path_.string() + ": " + ec.message();
+    return;
+  }
+  if (::geteuid() != 0) {
+    fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_exec, ec);
+    if (ec) why_not_ = "cannot take the write permission of " + path_.string() + ": " + ec.message();
+    return;
+  }
+  if (::mount("pgw52-read-only", path_.c_str(), "tmpfs", MS_RDONLY | MS_NOSUID | MS_NODEV, "size=16k") != 0) {
+    why_not_ = "cannot mount a read-only file system on " + path_.string() + ": " + std::strerror(errno);
+    return;
+  }
+  mounted_ = true;
+}
+
+ReadOnlyFolder::~ReadOnlyFolder() {
+  std::error_code ec;
+  if (mounted_)
+    ::umount2(path_.c_str(), MNT_DETACH);
+  else
+    fs::permissions(path_, fs::perms::owner_all, ec);
+}
+
+}  // namespace pgw52::test

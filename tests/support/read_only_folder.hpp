@@ -1,0 +1,32 @@
+// A folder where no new file can be made, whoever runs the test: a read-only
+// file system mounted on it when the test runs as root (who may write
+// anywhere else), a folder without write permission otherwise.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace pgw52::test {
+
+class ReadOnlyFolder {
+ public:
+  explicit ReadOnlyFolder(std::filesystem::path path);  // made if missing
+  ~ReadOnlyFolder();
+  ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+  ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+  bool ready() const { return why_not_.empty(); }
+  const std::string& why_not() const { return why_not_; }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+  std::string why_not_;
+  bool mounted_ = false;
+};
+
+}  // namespace pgw52::test
+
+// Skips the test, saying why, when no such folder can be made here.
+#define PGW52_NEED_READ_ONLY(folder) \
+  if (!(folder).ready()) GTEST_SKIP() << "no read-only folder: " << (folder).why_not()
