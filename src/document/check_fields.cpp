@@ -53,8 +53,7 @@ void split_words(std::string_view W, Str<100>& LINMNT1, Str<100>& LINMNT2) {
   const std::size_t k = W.size() <= WORDS_LINE_WIDTH ? WORDS_LINE_WIDTH
                                                       : last_blank_within_line(trimmed);
   LINMNT1 = trimmed.substr(0, std::min(k, trimmed.size()));
-  const std::string_view rest = W.substr(std::min(k, W.size()));
-  LINMNT2 = rest.substr(0, std::min(rest.size(), WORDS_LINE_WIDTH));
+  LINMNT2 = W.substr(std::min(k, W.size()));
 }
 
 std::string format_N_dollar16(Real value) {

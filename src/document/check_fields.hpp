@@ -15,7 +15,7 @@ struct CheckDate {
   Str<2> DIAPAG;
 };
 
-// Width of the first line of the amount in words, and the most the second line takes.
+// Width of the first line of the amount in words.
 inline constexpr std::size_t WORDS_LINE_WIDTH = 80;
 // Width of the amount in figures between its asterisk guards.
 inline constexpr std::size_t FIGURES_WIDTH = 18;
@@ -38,7 +38,10 @@ void CAMPOS_CHEQUE(Long fecha, Real neto, CheckDate& RPT, Real& LOC_VALOR, Str<1
 // Breaks the amount in words W over the check's two lines. Words of at most 80
 // characters go whole onto line 1. Longer words break after the last blank
 // among the first 80 characters of W without its leading blanks (line 1 blank
-// when there is none); line 2 takes at most 80 characters of W from the cut on.
+// when there is none); line 2 takes the whole rest of W from the cut on, so
+// that no letter of the amount is lost: the words of any amount a check
+// carries leave at most 81 characters for it (132,454,454,454), which its
+// field of 100 and its picture "s90" hold.
 void split_words(std::string_view W, Str<100>& LINMNT1, Str<100>& LINMNT2);
 
 // The picture "N$16": the amount rounded to whole units, digits grouped in

@@ -128,6 +128,10 @@ constexpr Row kDetail[] = {
     {6479, 5990, kAuto, kAuto, R, 60, "Arial", 9, kRegular, "N15.2B", "LOC:VR_CUENTA[18]", ""},
 };
 
+// The two lines of the amount in words are set in one size, the largest at
+// which both fit their boxes: no word of the amount is ever cut.
+constexpr int kWordsFitGroup = 1;
+
 ReportLayout build() {
   ReportLayout r;
   r.name = "P1$REPORT";
@@ -150,6 +154,7 @@ ReportLayout build() {
     c.picture = row.picture;
     c.field = row.field;
     c.caption = row.caption;
+    if (c.field == "LINMNT1" || c.field == "LINMNT2") c.fit_group = kWordsFitGroup;
     r.controls.push_back(std::move(c));
   }
   return r;

@@ -27,6 +27,9 @@ std::string describe(const test::WmfPage& page) {
 
 TEST(Pgw52GoldenPages, ThePagesOfTheSampleRunAreTheKeptOnes) {
   SampleCompany company;
+  // The second check carries an amount whose words are set smaller to fit their line.
+  company.sql("UPDATE CIG SET VALOR = 490490440 WHERE CNSCIG = 'OP-0002';"
+              "UPDATE CIGD SET VALOR = 490490440 WHERE CNSCIG = 'OP-0002'");
   const std::string base = company.base();
   const Outcome o = company.run({"--mode", "post", "--destination", "MetaFile", "--tmpfile", base, "N:OP-0001",
                                  "N:OP-0002", "N:OP-0003", "G:GL-0001"});

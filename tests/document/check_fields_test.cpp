@@ -82,6 +82,12 @@ TEST(CheckFields, LongestWordsBreakAfterTheLastBlankWithinEighty) {
   EXPECT_EQ(f.LINMNT2.view(),
             padded("NOVECIENTOS NOVENTA Y NUEVE MIL NOVECIENTOS NOVENTA Y NUEVE PESOS M/CTE", 100));
   EXPECT_EQ(f.VLRNET.view(), "* 999,999,999,999*");
+
+  // The longest rest of all amounts: 81 characters, none of them lost.
+  f.run(day_number(2024, 3, 5), 132454454454);
+  EXPECT_EQ(f.LINMNT1.view(), padded("CIENTO TREINTA Y DOS MIL CUATROCIENTOS CINCUENTA Y CUATRO MILLONES ", 100));
+  EXPECT_EQ(f.LINMNT2.view(),
+            padded("CUATROCIENTOS CINCUENTA Y CUATRO MIL CUATROCIENTOS CINCUENTA Y CUATRO PESOS M/CTE", 100));
 }
 
 TEST(CheckFields, AmountsACheckCannotCarryPrintNoWordsAndOnlyAsterisks) {
@@ -107,12 +113,13 @@ TEST(CheckFields, WordsAreCutAsTheCheckLinesRequire) {
       {a79 + " BBBBB", a79 + " ", "BBBBB"},
       // A word ending at 80 with its blank at 81 still moves to line 2.
       {rep(10, 'A') + " " + rep(69, 'B') + " CCC", rep(10, 'A') + " ", rep(69, 'B') + " CCC"},
-      // No blank among the first 80: line 1 blank, the first 80 on line 2.
-      {rep(85, 'A'), "", rep(80, 'A')},
-      // More than 80 after the cut: the rest is not printed.
-      {"AB " + rep(200, 'C'), "AB ", rep(80, 'C')},
+      // No blank among the first 80: line 1 blank, all of it on line 2.
+      {rep(85, 'A'), "", rep(85, 'A')},
+      // More than 80 after the cut: line 2 keeps them all, up to its field's 100.
+      {"AB " + rep(95, 'C'), "AB ", rep(95, 'C')},
+      {"AB " + rep(200, 'C'), "AB ", rep(100, 'C')},
       // Leading blanks: the cut is found without them, line 2 is taken with them.
-      {"   " + rep(10, 'A') + " " + rep(80, 'B'), rep(10, 'A') + " ", "AA " + rep(77, 'B')},
+      {"   " + rep(10, 'A') + " " + rep(80, 'B'), rep(10, 'A') + " ", "AA " + rep(80, 'B')},
       {rep(10, ' ') + rep(75, 'A'), rep(75, 'A'), rep(5, 'A')},
   };
   for (const auto& c : cases) {

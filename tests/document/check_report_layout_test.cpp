@@ -12,10 +12,12 @@
 #include <tuple>
 
 #include "support/map_binding.hpp"
+#include "document/check_fields.hpp"
 #include "document/check_report_layout.hpp"
 #include "platform/report/font_library.hpp"
 #include "platform/report/pictures.hpp"
 #include "platform/report/report_engine.hpp"
+#include "services/montoesc.hpp"
 #include "support/wmf_reader.hpp"
 
 using namespace pgw52;
@@ -33,9 +35,15 @@ const std::string kLongName = "DISTRIBUIDORA NACIONAL DE SUMINISTROS INDUSTRIALE
 // the payment order's user, observations and group as a global order does.
 void fill_order(MapBinding& f, int n, const std::string& group, bool global) {
   const std::string s = std::to_string(n);
-  f.set("VLRNET", "**** 1,234,567****");
-  f.set("LINMNT1", "UN MILLON DOSCIENTOS TREINTA Y CUATRO MIL QUINIENTOS SESENTA Y SIETE PESOS " + s);
-  f.set("LINMNT2", "M/CTE");
+  // An amount whose words are set smaller to fit their two lines.
+  const Real amount = 814814840 + n;
+  Str<100> line1, line2;
+  Str<18> figures;
+  split_words(MONTOESC(amount), line1, line2);
+  guard_figures(amount, figures);
+  f.set("VLRNET", figures.str());
+  f.set("LINMNT1", line1.str());
+  f.set("LINMNT2", line2.str());
   f.set("RPT:ANOPAG", "2026 ");
   f.set("RPT:MESPAG", "3 ");
   f.set("RPT:DIAPAG", "5 ");
@@ -85,7 +93,7 @@ std::multiset<Drawn> expected_detail(const ReportLayout& layout, const FieldBind
     if (text.empty()) continue;
     out.insert({text, int(c.x), int(c.y) + offset, c.width == kAutoSize ? -1 : int(c.x + c.width),
                 c.height == kAutoSize ? -1 : int(c.y + c.height) + offset, c.font.face, c.font.weight,
-                font_height(c.font.size)});
+                c.fit_group ? 0 : font_height(c.font.size)});
   }
   return out;
 }
@@ -94,11 +102,13 @@ std::multiset<Drawn> drawn_on(const test::WmfPage& page, const std::multiset<Dra
   std::multiset<Drawn> out;
   for (const auto& t : page.texts) {
     Drawn d{t.text, t.clip_left, t.clip_top, t.clip_right, t.clip_bottom, t.font.face, t.font.weight, t.font.height};
-    // Auto sizes come from the font's metrics: compare the fixed sides only.
+    // Auto sizes come from the font's metrics: compare the fixed sides only;
+    // the words take the size at which they fit (CheckPageFit tests it).
     for (const Drawn& e : expected) {
       if (e.left != d.left || e.top != d.top) continue;
       if (e.right == -1) d.right = -1;
       if (e.bottom == -1) d.bottom = -1;
+      if (e.height == 0) d.height = 0;
     }
     out.insert(d);
   }

@@ -25,7 +25,13 @@ FontSpec resolved_font(const ReportLayout& layout, const ControlSpec& control,
 std::string control_text(const ControlSpec& control, const FieldBinding& fields);
 
 // Adds to `page` the non-blank texts of every control of `band`, the band's
-// top left corner lying at (origin_x, origin_y) on the page.
+// top left corner lying at (origin_x, origin_y) on the page. The texts of a
+// fit group take the size at which all of them fit (see ControlSpec). A
+// left-aligned text starts at its control's x; a right-aligned one ends where
+// it ends in the designed font, whatever font it takes, its box reaching left
+// as far as the text needs. A left-aligned box ends where the next text on its
+// line starts, a blank's width before a right-aligned one, so that no text is
+// drawn over another; what does not fit its box is cut when drawn.
 void place_band(const ReportLayout& layout, int band, const FieldBinding& fields,
                 const std::optional<FontOverride>& override_font, FontLibrary& fonts,
                 Long origin_x, Long origin_y, Page& page);

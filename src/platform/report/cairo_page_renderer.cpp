@@ -5,8 +5,10 @@
 #include <cmath>
 #include <filesystem>
 #include <stdexcept>
+#include <vector>
 
-#include "data/cp1252.hpp"
+#include "data/fields.hpp"
+#include "platform/report/text_shaping.hpp"
 
 namespace pgw52 {
 namespace {
@@ -30,19 +32,44 @@ void draw_line_through(cairo_t* cr, double x, double y, double width, double em)
   cairo_stroke(cr);
 }
 
+// The text as it is drawn in its box: a right-aligned text without the
+// leading blanks of its picture, then cut after the last character that fits
+// whole between the box's edge and its indent.
+ShapedText text_in_box(const PlacedText& t, const LoadedFace& face, double em) {
+  const std::string_view text = t.align == Align::right ? left_trim(t.text) : std::string_view(t.text);
+  ShapedText shaped = shape_text(face, em, text);
+  const double room = t.align == Align::left ? double(t.right - t.anchor_x()) : double(t.anchor_x() - t.left);
+  const std::size_t fit = chars_that_fit(shaped, room);
+  if (fit < shaped.chars.size()) shaped = first_chars(shaped, fit);
+  return shaped;
+}
+
+void show_shaped(cairo_t* cr, const ShapedText& s, double x, double baseline) {
+  std::vector<cairo_glyph_t> glyphs;
+  glyphs.reserve(s.glyphs.size());
+  for (const ShapedGlyph& g : s.glyphs) glyphs.push_back({g.index, x + g.x, baseline + g.y});
+  std::vector<cairo_text_cluster_t> clusters;
+  clusters.reserve(s.chars.size());
+  for (const ShapedChar& c : s.chars) clusters.push_back({int(c.bytes), int(c.glyphs)});
+  cairo_show_text_glyphs(cr, s.utf8.data(), int(s.utf8.size()), glyphs.data(), int(glyphs.size()),
+                         clusters.data(), int(clusters.size()), cairo_text_cluster_flags_t(0));
+}
+
 void draw_text(cairo_t* cr, const PlacedText& t, FontLibrary& fonts) {
   const FontMetrics m = fonts.metrics(t.font);
-  const double width = fonts.text_width(t.font, t.text);
+  const LoadedFace& face = fonts.face(t.font);
+  const ShapedText shaped = text_in_box(t, face, m.em);
+  if (shaped.chars.empty()) return;
+  const double width = shaped.width();
   const double x = t.align == Align::left ? double(t.anchor_x()) : double(t.anchor_x()) - width;
   const double baseline = double(t.top) + m.ascent;
   cairo_save(cr);
   cairo_rectangle(cr, t.left, t.top, t.right - t.left, t.bottom - t.top);
   cairo_clip(cr);
-  cairo_set_font_face(cr, fonts.face(t.font).cairo);
+  cairo_set_font_face(cr, face.cairo);
   cairo_set_font_size(cr, m.em);
   set_color(cr, t.font.color);
-  cairo_move_to(cr, x, baseline);
-  cairo_show_text(cr, to_utf8(t.text).c_str());
+  show_shaped(cr, shaped, x, baseline);
   if (t.font.underline) draw_line_through(cr, x, baseline + m.em / 10.0, width, m.em);
   if (t.font.strikeout) draw_line_through(cr, x, baseline - m.em / 4.0, width, m.em);
   cairo_restore(cr);

@@ -5,13 +5,14 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
-#include FT_ADVANCES_H
+#include <hb.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
 
 #include "data/cp1252.hpp"
+#include "platform/report/text_shaping.hpp"
 
 namespace pgw52 {
 namespace {
@@ -29,17 +30,13 @@ constexpr FaceAlias kAliases[] = {
     {"Tahoma", "Tahoma"},
 };
 
-double glyph_advance(FT_Face face, char32_t cp) {
-  const FT_UInt glyph = FT_Get_Char_Index(face, cp);
-  FT_Fixed advance = 0;
-  if (FT_Get_Advance(face, glyph, FT_LOAD_NO_SCALE, &advance) != 0) return 0;
-  return double(advance);
-}
+// A bold face is taken as really bold when its letters carry this much more
+// ink than the regular face's (real bold cuts carry 35 to 55 % more).
+constexpr double kBoldInk = 1.15;
 
 void read_face_metrics(LoadedFace& f) {
   FT_Face face = f.ft;
   f.units_per_em = face->units_per_EM ? face->units_per_EM : 1000;
-  f.digit_width = glyph_advance(face, U'0');
   const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
   if (os2 && os2->usWinAscent + os2->usWinDescent > 0) {
     f.ascent = os2->usWinAscent;
@@ -48,8 +45,51 @@ void read_face_metrics(LoadedFace& f) {
     f.ascent = face->ascender;
     f.descent = -face->descender;
   }
+  // Advances as the text is shaped, in font units.
+  for (int c = 0; c < 256; ++c) {
+    const ShapedText shaped = shape_text(f, f.units_per_em, std::string(1, char(c)));
+    f.advance[c] = shaped.width();
+    f.ink_right[c] = shaped.chars.empty() ? 0 : shaped.chars[0].ink_right;
+  }
+  f.digit_width = f.advance[static_cast<unsigned char>('0')];
   f.avg_width = (os2 && os2->xAvgCharWidth > 0) ? os2->xAvgCharWidth : f.digit_width;
-  for (int c = 0; c < 256; ++c) f.advance[c] = glyph_advance(face, cp1252_code_point(static_cast<unsigned char>(c)));
+}
+
+// The ink of a few letters drawn from the face's outlines at 100 pixels to
+// the em, in pixels: what tells a bold face from a regular one.
+double letter_ink(FT_Face face) {
+  if (FT_Set_Pixel_Sizes(face, 0, 100) != 0) return 0;
+  double ink = 0;
+  for (const char* c = "HIOlnoe"; *c; ++c) {
+    if (FT_Load_Char(face, FT_ULong(*c), FT_LOAD_RENDER | FT_LOAD_NO_HINTING) != 0) continue;
+    const FT_Bitmap& b = face->glyph->bitmap;
+    for (unsigned y = 0; y < b.rows; ++y)
+      for (unsigned x = 0; x < b.width; ++x) ink += b.buffer[std::ptrdiff_t(y) * b.pitch + x] / 255.0;
+  }
+  return ink;
+}
+
+// Whether the face, as shaped, draws figures as high as its capitals rather
+// than old-style figures that sit at the height of its small letters.
+bool has_lining_figures(const LoadedFace& f) {
+  auto top = [&](char c) {
+    const ShapedText s = shape_text(f, f.units_per_em, std::string(1, c));
+    hb_glyph_extents_t e{};
+    if (s.glyphs.empty() || !hb_font_get_glyph_extents(f.hb, s.glyphs[0].index, &e)) return 0.0;
+    return double(e.y_bearing);
+  };
+  const double capital = top('H');
+  return top('0') >= 0.85 * capital && top('1') >= 0.85 * capital;
+}
+
+hb_font_t* harfbuzz_font(const std::string& file, int index, double units_per_em) {
+  hb_blob_t* blob = hb_blob_create_from_file(file.c_str());
+  hb_face_t* face = hb_face_create(blob, unsigned(index));
+  hb_blob_destroy(blob);
+  hb_font_t* font = hb_font_create(face);
+  hb_face_destroy(face);
+  hb_font_set_scale(font, int(units_per_em), int(units_per_em));
+  return font;
 }
 
 std::string fc_string(FcPattern* p, const char* object) {
@@ -96,14 +136,16 @@ const LoadedFace& FontLibrary::face(std::string_view typeface, int weight, bool 
   // Every control asks again for its face: the name as asked finds it first.
   for (const Request& r : requests_)
     if (r.bold == bold && r.italic == italic && r.typeface == typeface) return *r.face;
-  const std::string family = free_family(typeface);
-  const std::string key = family + (bold ? "|b" : "|r") + (italic ? "i" : "");
-  const LoadedFace* found = nullptr;
-  for (const auto& e : faces_)
-    if (e.key == key) found = e.face.get();
-  if (!found) found = &load(family, weight, italic);
+  const LoadedFace* found = &find_or_load(free_family(typeface), weight, italic);
   requests_.push_back({std::string(typeface), bold, italic, found});
   return *found;
+}
+
+const LoadedFace& FontLibrary::find_or_load(const std::string& family, int weight, bool italic) {
+  const std::string key = family + (weight >= 600 ? "|b" : "|r") + (italic ? "i" : "");
+  for (const auto& e : faces_)
+    if (e.key == key) return *e.face;
+  return load(family, weight, italic);
 }
 
 // The font of the family whose weight and slant lie nearest to those asked
@@ -147,6 +189,21 @@ FcPattern* FontLibrary::substitute(const std::string& family, int fc_weight, int
   return match;
 }
 
+std::unique_ptr<LoadedFace> FontLibrary::open_face(const std::string& file, int index, const std::string& family) {
+  auto f = std::make_unique<LoadedFace>();
+  f->file = file;
+  f->index = index;
+  if (FT_New_Face(ft_, f->file.c_str(), index, &f->ft) != 0)
+    throw std::runtime_error("font file \"" + f->file + "\" for typeface \"" + family + "\" cannot be read");
+  f->family = f->ft->family_name ? f->ft->family_name : "";
+  f->units_per_em = f->ft->units_per_EM ? f->ft->units_per_EM : 1000;
+  f->hb = harfbuzz_font(f->file, index, f->units_per_em);
+  read_face_metrics(*f);
+  f->ink = letter_ink(f->ft);
+  f->lining_figures = has_lining_figures(*f);
+  return f;
+}
+
 const LoadedFace& FontLibrary::load(const std::string& family, int weight, bool italic) {
   if (!config_) throw std::runtime_error("fonts are no longer available: the program is ending");
   const int fc_weight = weight >= 600 ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR;
@@ -154,16 +211,26 @@ const LoadedFace& FontLibrary::load(const std::string& family, int weight, bool 
   FcPattern* match = nearest_in_family(family, fc_weight, fc_slant);
   if (!match) match = substitute(family, fc_weight, fc_slant);
   if (!match) throw std::runtime_error("no font found for typeface \"" + family + "\"");
-  auto f = std::make_unique<LoadedFace>();
-  f->file = fc_string(match, FC_FILE);
-  f->family = fc_string(match, FC_FAMILY);
   int index = 0;
   FcPatternGetInteger(match, FC_INDEX, 0, &index);
+  const std::string file = fc_string(match, FC_FILE);
   FcPatternDestroy(match);
-  if (FT_New_Face(ft_, f->file.c_str(), index, &f->ft) != 0)
-    throw std::runtime_error("font file \"" + f->file + "\" for typeface \"" + family + "\" cannot be read");
-  read_face_metrics(*f);
+  std::unique_ptr<LoadedFace> f = open_face(file, index, family);
+  if (weight >= 600) {
+    // A bold cut without lining figures, in a family whose regular face has
+    // them, is drawn as the regular face emboldened: figures must read as figures.
+    const LoadedFace& regular = find_or_load(family, 400, italic);
+    if (!f->lining_figures && regular.lining_figures) {
+      hb_font_destroy(f->hb);
+      FT_Done_Face(f->ft);
+      f = open_face(regular.file, regular.index, family);
+      f->synthetic_bold = true;
+    } else {
+      f->synthetic_bold = f->ink < kBoldInk * regular.ink;
+    }
+  }
   f->cairo = cairo_ft_font_face_create_for_ft_face(f->ft, 0);
+  if (f->synthetic_bold) cairo_ft_font_face_set_synthesize(f->cairo, CAIRO_FT_SYNTHESIZE_BOLD);
   FT_Face ft_face = f->ft;
   cairo_font_face_set_user_data(f->cairo, &kFaceKey, ft_face,
                                 [](void* p) { FT_Done_Face(static_cast<FT_Face>(p)); });
@@ -188,6 +255,19 @@ double FontLibrary::text_width(const FontSpec& font, std::string_view text_1252)
   double units = 0;
   for (char c : text_1252) units += f.advance[static_cast<unsigned char>(c)];
   return units * points_to_units(font.size) / f.units_per_em;
+}
+
+double FontLibrary::whole_text_width(const FontSpec& font, std::string_view text_1252) {
+  const LoadedFace& f = face(font);
+  const double em = points_to_units(font.size);
+  const double bold = emboldening(f, f.units_per_em);
+  double pen = 0, reach = 0;
+  for (char c : text_1252) {
+    const auto i = static_cast<unsigned char>(c);
+    if (f.ink_right[i] > 0) reach = std::max(reach, pen + f.ink_right[i] + bold);
+    pen += f.advance[i];
+  }
+  return std::max(pen, reach) * em / f.units_per_em;
 }
 
 }  // namespace pgw52

@@ -21,6 +21,7 @@ typedef struct _FcConfig FcConfig;
 typedef struct _FcPattern FcPattern;
 typedef struct FT_LibraryRec_* FT_Library;
 typedef struct FT_FaceRec_* FT_Face;
+typedef struct hb_font_t hb_font_t;
 
 namespace pgw52 {
 
@@ -28,13 +29,19 @@ namespace pgw52 {
 struct LoadedFace {
   std::string family;      // as the font file names it
   std::string file;
+  int index = 0;           // of the face in its file
   FT_Face ft = nullptr;
-  cairo_font_face_t* cairo = nullptr;
+  cairo_font_face_t* cairo = nullptr;  // emboldened when synthetic_bold
+  hb_font_t* hb = nullptr;             // scaled in font units
+  bool synthetic_bold = false;
+  double ink = 0;                      // ink of a few letters at 100 pixels to the em
+  bool lining_figures = false;         // its figures, as shaped, stand as high as its capitals
   double units_per_em = 1000;
   double ascent = 0, descent = 0;  // cell above and below the baseline
   double avg_width = 0;            // average character width
   double digit_width = 0;          // advance of "0"
-  double advance[256] = {};        // advance of each Windows-1252 character
+  double advance[256] = {};        // shaped advance of each Windows-1252 character
+  double ink_right[256] = {};      // right end of its ink from its origin (emboldening aside)
 };
 
 // Metrics of a font at its size, in thousandths of an inch.
@@ -56,6 +63,9 @@ class FontLibrary {
 
   FontMetrics metrics(const FontSpec& font);
   double text_width(const FontSpec& font, std::string_view text_1252);  // thousandths of an inch
+  // The room a text needs to be drawn whole: its width, or further right
+  // where the ink of a character reaches past the text's end.
+  double whole_text_width(const FontSpec& font, std::string_view text_1252);
 
   static std::string free_family(std::string_view typeface);  // "Arial" -> "Liberation Sans"
 
@@ -65,7 +75,9 @@ class FontLibrary {
  private:
   FontLibrary();
   static void release_configuration();
+  const LoadedFace& find_or_load(const std::string& family, int weight, bool italic);
   const LoadedFace& load(const std::string& family, int weight, bool italic);
+  std::unique_ptr<LoadedFace> open_face(const std::string& file, int index, const std::string& family);
   FcPattern* nearest_in_family(const std::string& family, int fc_weight, int fc_slant);
   FcPattern* substitute(const std::string& family, int fc_weight, int fc_slant);
 
@@ -85,6 +97,10 @@ class FontLibrary {
   std::vector<Entry> faces_;
   std::vector<Request> requests_;
 };
+
+// How far the ink of an emboldened glyph reaches past its outline's, at `em`:
+// FreeType widens the outline by a 24th of the em.
+inline double emboldening(const LoadedFace& face, double em) { return face.synthetic_bold ? em / 24.0 : 0.0; }
 
 // Points to thousandths of an inch.
 inline double points_to_units(double points) { return points * 1000.0 / 72.0; }

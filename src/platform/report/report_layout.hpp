@@ -43,6 +43,10 @@ struct ControlSpec {
   std::string picture;          // for a bound field
   std::string field;            // bound field name; empty for a caption
   std::string caption;          // Windows-1252
+  // Controls of one group (non-zero) are set together in one size: the
+  // largest, not above their font's, at which the text of each fits its box.
+  // For controls of a fixed size only.
+  int fit_group = 0;
 };
 
 struct ReportLayout {

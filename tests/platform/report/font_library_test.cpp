@@ -5,25 +5,32 @@
 using namespace pgw52;
 
 TEST(FontLibrary, ReportFacesMapToTheirMetricCompatibleFonts) {
+  // The Wine Tahoma bold file carries regular outlines, and the bold cut of
+  // EB Garamond has only old-style figures: both are drawn emboldened, the
+  // latter from the regular cut, which has lining figures.
   struct Case {
     const char* face;
     int weight;
     const char* file;
+    bool synthetic_bold;
   };
   const Case cases[] = {
-      {"Arial", 400, "LiberationSans-Regular"},
-      {"Arial", 700, "LiberationSans-Bold"},
-      {"Times New Roman", 400, "LiberationSerif-Regular"},
-      {"TIMES NEW ROMAN", 700, "LiberationSerif-Bold"},
-      {"Tahoma", 400, "/wine/fonts/tahoma.ttf"},
-      {"Tahoma", 700, "/wine/fonts/tahomabd.ttf"},
-      {"Garamond", 400, "ebgaramond/EBGaramond"},
-      {"Garamond", 700, "EBGaramond12-Bold"},
+      {"Arial", 400, "LiberationSans-Regular", false},
+      {"Arial", 700, "LiberationSans-Bold", false},
+      {"Times New Roman", 400, "LiberationSerif-Regular", false},
+      {"TIMES NEW ROMAN", 700, "LiberationSerif-Bold", false},
+      {"Tahoma", 400, "/wine/fonts/tahoma.ttf", false},
+      {"Tahoma", 700, "/wine/fonts/tahomabd.ttf", true},
+      {"Garamond", 400, "ebgaramond/EBGaramond12-Regular", false},
+      {"Garamond", 700, "ebgaramond/EBGaramond12-Regular", true},
   };
   FontLibrary& fonts = FontLibrary::shared();
-  for (const Case& c : cases)
-    EXPECT_NE(fonts.face(c.face, c.weight, false).file.find(c.file), std::string::npos)
-        << c.face << " " << c.weight << " gave " << fonts.face(c.face, c.weight, false).file;
+  for (const Case& c : cases) {
+    const LoadedFace& face = fonts.face(c.face, c.weight, false);
+    EXPECT_NE(face.file.find(c.file), std::string::npos) << c.face << " " << c.weight << " gave " << face.file;
+    EXPECT_EQ(face.synthetic_bold, c.synthetic_bold) << c.face << " " << c.weight;
+    EXPECT_TRUE(face.lining_figures) << c.face << " " << c.weight;
+  }
 }
 
 TEST(FontLibrary, MeasuresWithTheFontsOwnMetrics) {
