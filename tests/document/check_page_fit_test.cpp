@@ -156,7 +156,9 @@ TEST(CheckPageFit, WordsOfLongAmountsPrintWholeInsideTheirBoxesInEveryFont) {
         return true;
       };
       EXPECT_TRUE(fit_at(height));
-      if (height < asked) EXPECT_FALSE(fit_at(height + 1));
+      if (height < asked) {
+        EXPECT_FALSE(fit_at(height + 1));
+      }
       // The PDF draws the whole words inside the boxes.
       if (!test::have_pdftotext()) continue;
       const std::vector<test::PdfWord> words = test::pdf_words(page.pdf);
@@ -206,13 +208,16 @@ TEST(CheckPageFit, NoTextDrawnInThePdfIsWiderThanItsBox) {
       const test::WmfText* last = box_at(w, w.right - kSlack);
       ASSERT_TRUE(first && last) << w.text;
       EXPECT_LE(w.right, last->clip_right + kSlack) << w.text << " in the box of \"" << last->text << "\"";
-      if (first != last) EXPECT_LE(first->clip_right, last->x) << w.text << " runs from \"" << first->text << "\"";
+      if (first != last) {
+        EXPECT_LE(first->clip_right, last->x) << w.text << " runs from \"" << first->text << "\"";
+      }
     }
     // No two words of a line overlap.
     for (const test::PdfWord& a : words)
       for (const test::PdfWord& b : words)
-        if (&a != &b && on_one_line(int(a.top), int(a.bottom), int(b.top), int(b.bottom)) && a.left <= b.left)
+        if (&a != &b && on_one_line(int(a.top), int(a.bottom), int(b.top), int(b.bottom)) && a.left <= b.left) {
           EXPECT_LE(a.right, b.left + kSlack) << a.text << " runs into " << b.text;
+        }
     // The payee is cut after its last character that fits whole.
     const test::WmfText* payee = text_at(page.wmf, 1448, 948);
     ASSERT_TRUE(payee);
@@ -250,7 +255,9 @@ TEST(CheckPageFit, ValuesEndAtTheirRightEdgeAndOverlapNoOtherBoxInAnyFont) {
             << digits << " from " << start << " to " << v.x << " overlaps the box of \"" << o.text << "\" from "
             << o.clip_left << " to " << o.clip_right;
         // A left-aligned text starts at its box's left edge.
-        if ((o.align & 0x0006u) == 0u) EXPECT_EQ(o.x, o.clip_left) << o.text;
+        if ((o.align & 0x0006u) == 0u) {
+          EXPECT_EQ(o.x, o.clip_left) << o.text;
+        }
       }
     }
     ASSERT_EQ(ends.size(), 18u);
