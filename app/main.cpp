@@ -14,6 +14,7 @@
 #include "platform/mail/outbox_delivery.hpp"
 #include "platform/preview.hpp"
 #include "run/pgw52.hpp"
+#include "run_ending.hpp"
 #include "services/demo_company.hpp"
 #include "services/schema.hpp"
 
@@ -22,7 +23,7 @@ using namespace pgw52::app;
 
 namespace {
 
-constexpr int kCompleted = 0, kNotCompleted = 1, kUsage = 2;
+constexpr int kCompleted = kExitCompleted, kUsage = kExitUsage;
 
 int fail(const std::string& message) {
   std::cerr << "pgw52: " << message << "\n";
@@ -91,6 +92,7 @@ void validate(RunOptions& o) {
   if (o.mail.transport != "outbox" && o.mail.transport != "smtp")
     throw UsageError{"mail.transport must be outbox or smtp"};
   check_tmpfile(o.tmpfile);
+  if (o.summary) check_summary_target(*o.summary);
   if (o.mail.outbox.empty()) o.mail.outbox = default_outbox_dir(o.tmpfile);
 }
 
@@ -108,8 +110,8 @@ int run_command(RunOptions& o) {
   auto connection = open_database(o.db, false);
   std::string missing;
   if (!schema_present(*connection, missing))
-    throw UsageError{"the database " + o.db + " has no check run tables (missing " + missing +
-                     "); create them with: pgw52 init --db " + o.db};
+    throw UsageError{"the database " + o.db + " lacks the check run's " + missing +
+                     "; create or bring up to date its tables with: pgw52 init --db " + o.db};
   DataModule db(std::move(connection));
   for (const std::string& order : o.orders) {
     std::string kind, cns;
@@ -149,15 +151,11 @@ int run_command(RunOptions& o) {
   if (!o.printer.empty()) printer.select(o.printer);
   MailService mail(o.mail, [](std::string_view line) { std::cerr << "pgw52: " << line << "\n"; });
   RunPlatform platform{ui, printer, &mail, destination, o.print, folder};
-  PGW52(db, platform);
+  const RunOutcome outcome = PGW52(db, platform);
   std::error_code ec;
   std::filesystem::remove_all(folder, ec);
-
-  const bool completed = db.GLO.GlobalResponse == 1;
-  std::cout << (completed ? "Corrida terminada" : "Corrida no completada") << ": destino "
-            << to_utf8(db.KVT.DESTINO.clipped()) << ", salida en " << o.tmpfile << "*"
-            << ", errores en el registro RRU: " << db.error_log_lines() << "\n";
-  return completed ? kCompleted : kNotCompleted;
+  return end_run(outcome, {to_utf8(db.KVT.DESTINO.clipped()), o.tmpfile, db.error_log_lines()},
+                 o.summary.value_or(""));
 }
 
 }  // namespace
@@ -196,6 +194,7 @@ int main(int argc, char** argv) {
   run->add_option("--print", print_text, "The preview's answer when nobody can be asked: yes or no (default no)");
   run->add_option("--outbox", o.mail.outbox, "Folder of the payment notices (mail.outbox); default: outbox beside --tmpfile");
   run->add_option("--smtp", o.mail.smtp_url, "SMTP server URL (mail.smtp_url), e.g. smtp://127.0.0.1:2525");
+  run->add_option("--summary", o.summary, "Write the run's summary as JSON into FILE (- = standard output)");
 
   std::string outbox_config;
   MailSettings outbox_mail;
@@ -255,7 +254,7 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     // A fault of the platform: one clear line; an order under way was rolled back.
     std::cerr << "pgw52: " << e.what() << "\n";
-    return kNotCompleted;
+    return kExitFault;
   }
   return kUsage;
 }

@@ -48,15 +48,27 @@ CheckRun::CheckRun(DataModule& db, RunPlatform& platform)
   QUEEMAIL_BUFFER.IDTERCERO.clear();
   QUEEMAIL_BUFFER.COMPROBANTE.clear();
   preview_.set_preset_answer(platform.print_answer);
+  begin_outcome();
 }
 
-CheckRun::~CheckRun() = default;
+CheckRun::~CheckRun() { db_.on_error_log_line = nullptr; }
 
 void CheckRun::run() {
   try {
     steps();
   } catch (const ExitPoint&) {
+  } catch (const std::exception& e) {
+    // Nothing the run expects: a fault of the platform, told as it is.
+    outcome_.record_fault(e.what());
+    tell_user(to_cp1252(e.what()));
+    try {
+      TERMINAR_CORRIDA();
+    } catch (const ExitPoint&) {
+    }
   }
+  if (const auto& fault = db_.platform_fault()) outcome_.record_fault(*fault);
+  outcome_.completed = db_.GLO.GlobalResponse == 1;
+  outcome_.ended = iso_timestamp_now();
 }
 
 void CheckRun::TERMINAR_CORRIDA() {
@@ -84,6 +96,7 @@ void CheckRun::steps() {
   GLO.FECHA = today();
   GLO.HORA = time_of_day();
   O_GETDEV(db_, platform_.ui, platform_.destination);
+  outcome_.destination = to_utf8(KVT.DESTINO.clipped());
   if (KVT.PROCESO.blank()) TERMINAR_CORRIDA();
   const std::string former = preparar_impresora(platform_.printer, KVT.DESTINO.view(), KVT.GENPRINT.view(),
                                                 KVT.TMPFILE.clipped(), KVT.NCOPIAS);
@@ -100,7 +113,12 @@ void CheckRun::steps() {
   if (GLO.GlobalResponse != 1) TERMINAR_CORRIDA();
   progress_.open();
   textos_iniciales(PRG_, progress_);
-  if (es_archivo(KVT.DESTINO.view())) abrir_archivo_kvt(ASC4, KVT.TMPFILE.clipped());
+  if (es_archivo(KVT.DESTINO.view())) {
+    if (abrir_archivo_kvt(ASC4, KVT.TMPFILE.clipped()))
+      outcome_.add_file(ASC4.name());
+    else  // the output folder cannot be written: no order is posted
+      output_fault("No se pudo crear el archivo " + ASC4.name() + ": " + ASC4.last_error());
+  }
   prepare_report();
   clear_cancel();
   // From here to the teardown Ctrl-C is the Cancel button: the cycle stops
@@ -122,6 +140,7 @@ void CheckRun::prepare_report() {
     report_.attach(PREVIEWQUEUE);
   } catch (const std::exception& e) {
     // A report that cannot be written is a fault of the platform, not of an order.
+    outcome_.record_fault(std::string("No se puede generar el reporte: ") + e.what());
     platform_.ui.message(e.what(), "No se puede generar el reporte", 1);
     TERMINAR_CORRIDA();
   }
@@ -149,10 +168,15 @@ void CheckRun::finish_output() {
                          avisos.tmpfile = tmpfile;
                          avisos.proceso = std::string(db_.KVT.PROCESO.view());
                          avisos.mail = platform_.mail;
+                         avisos.notice_done = [this](const QueEmailEntry& e, const NoticeResult& r) {
+                           notice_done(e, r);
+                         };
                          ENVIAR_AVISOS(QUEEMAIL, avisos);
                        },
                        [this](std::string_view text) { tell_user(text); }};
   imprimir_ = FINALIZAR_SALIDA(ctx);
+  delivered_ = std::move(ctx.result);
+  settle_outcome();
 }
 
 // A run whose orders all failed has no page: nothing to preview or print.
@@ -175,22 +199,53 @@ void CheckRun::redraw() { progress_.redraw(); }
 bool CheckRun::cancel_requested() { return ::pgw52::cancel_requested(); }
 
 void CheckRun::print_detail() {
+  OrderOutcome& order = outcome_.orders.at(std::size_t(CTR.POSICION) - 1);
+  order.committed = true;
   try {
     report_.print_detail();
   } catch (const std::exception& e) {
     // The order is committed: its check can be printed again by a print-only run.
-    log_error(db_, "ERROR AL IMPRIMIR ORDEN " + db_.GLO.QGCIG_ENTRY.CNS.str() + ": " + e.what());
+    // Pages that cannot be written stop the run: no more orders are posted.
+    const std::string why = "ERROR AL IMPRIMIR ORDEN " + db_.GLO.QGCIG_ENTRY.CNS.str() + ": " + e.what();
+    log_error(db_, why);
     tell_user(std::string("No se pudo imprimir la orden ") + db_.GLO.QGCIG_ENTRY.CNS.str() + ": " + e.what());
+    RunOutcome::output_failed(order, to_utf8(why));
+    page_fault(why);
     return;
   }
+  order.page = report_.finished_pages() + 1;  // the page being filled holds the detail
   if (es_email(db_.KVT.DESTINO.view())) {
     // The payment notice carries a page of its own with only this order's check.
     const std::string base = notice_page_base(db_.KVT.TMPFILE.clipped(), CTR.POSICION);
     try {
       report_.render_detail_alone(base + ".wmf", base + ".pdf");
+      outcome_.add_file(base + ".wmf");
+      outcome_.add_file(base + ".pdf");
     } catch (const std::exception& e) {
-      tell_user(std::string("No se pudo preparar el aviso de pago: ") + e.what());
+      const std::string why = std::string("No se pudo preparar el aviso de pago: ") + e.what();
+      tell_user(why);
+      RunOutcome::output_failed(order, to_utf8(why));
+      output_fault(why);
     }
+  }
+}
+
+// The last page is finished in the output finishing; if it cannot be
+// written, the checks on it do not reach their destination.
+void CheckRun::end_page() {
+  try {
+    report_.end_page();
+  } catch (const std::exception& e) {
+    tell_user(std::string("No se pudo escribir la pagina: ") + e.what());
+    page_fault(std::string("No se pudo escribir la pagina: ") + e.what());
+  }
+}
+
+void CheckRun::close() {
+  try {
+    report_.close();
+  } catch (const std::exception& e) {
+    page_fault(std::string("No se pudo escribir la pagina: ") + e.what());
   }
 }
 
@@ -199,9 +254,10 @@ bool CheckRun::sends_notices() { return es_email(db_.KVT.DESTINO.view()); }
 
 void CheckRun::tell_user(std::string_view text) { std::cerr << "pgw52: " << to_utf8(text) << "\n"; }
 
-void PGW52(DataModule& db, RunPlatform& platform) {
+RunOutcome PGW52(DataModule& db, RunPlatform& platform) {
   CheckRun run(db, platform);
   run.run();
+  return run.outcome();
 }
 
 }  // namespace pgw52

@@ -7,6 +7,7 @@
 
 #include "platform/printer.hpp"
 #include "platform/user_interface.hpp"
+#include "run/run_outcome.hpp"
 #include "services/data_module.hpp"
 #include "services/o_enviarmail.hpp"
 
@@ -23,6 +24,7 @@ struct RunPlatform {
 };
 
 // Runs one check run; GlobalResponse is 1 after a completed run, 2 otherwise.
-void PGW52(DataModule& db, RunPlatform& platform);
+// The outcome says what reached its destination and gives the exit status.
+RunOutcome PGW52(DataModule& db, RunPlatform& platform);
 
 }  // namespace pgw52

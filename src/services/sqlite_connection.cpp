@@ -6,9 +6,24 @@
 namespace pgw52 {
 namespace {
 
+// A write, a begin or a commit that the database file itself cannot take is a
+// fault of the platform; anything else (a refused statement, a damaged table
+// read, busy files) is the order's.
+void note_fault(FaultLatch& latch, int rc, sqlite3* db) {
+  FaultKind kind;
+  switch (rc & 0xff) {
+    case SQLITE_FULL: kind = FaultKind::DiskFull; break;
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN: kind = FaultKind::InputOutput; break;
+    case SQLITE_READONLY: kind = FaultKind::ReadOnly; break;
+    default: return;
+  }
+  latch.note(kind, sqlite3_errmsg(db));
+}
+
 class SqliteStatement final : public Statement {
  public:
-  SqliteStatement(sqlite3* db, sqlite3_stmt* st) : db_(db), st_(st) {}
+  SqliteStatement(sqlite3* db, sqlite3_stmt* st, FaultLatch& faults) : db_(db), st_(st), faults_(faults) {}
   ~SqliteStatement() override { sqlite3_finalize(st_); }
 
   void reset() override {
@@ -32,6 +47,7 @@ class SqliteStatement final : public Statement {
       changes_ = sqlite3_changes64(db_);
       return Step::Done;
     }
+    if (!sqlite3_stmt_readonly(st_)) note_fault(faults_, rc, db_);
     return Step::Error;
   }
   int column_count() const override { return sqlite3_column_count(st_); }
@@ -55,6 +71,7 @@ class SqliteStatement final : public Statement {
  private:
   sqlite3* db_;
   sqlite3_stmt* st_;
+  FaultLatch& faults_;
   std::int64_t changes_ = 0;
 };
 
@@ -93,15 +110,17 @@ class SqliteConnection final : public Connection {
       error_ = "empty statement";
       return nullptr;
     }
-    return std::make_unique<SqliteStatement>(db_, st);
+    return std::make_unique<SqliteStatement>(db_, st, faults_);
   }
 
   bool execute(std::string_view sql) override {
     char* msg = nullptr;
     const std::string text(sql);
-    if (sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &msg) != SQLITE_OK) {
+    const int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &msg);
+    if (rc != SQLITE_OK) {
       error_ = msg ? msg : sqlite3_errmsg(db_);
       sqlite3_free(msg);
+      note_fault(faults_, rc, db_);
       return false;
     }
     return true;
@@ -125,12 +144,14 @@ class SqliteConnection final : public Connection {
   }
 
   std::string last_error() const override { return error_; }
+  const std::optional<std::string>& platform_fault() const override { return faults_.cause(); }
 
   static constexpr int kDefaultWaitMs = 30000;
 
  private:
   sqlite3* db_;
   std::string error_;
+  FaultLatch faults_;
 };
 
 }  // namespace

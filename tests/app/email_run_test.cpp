@@ -79,7 +79,7 @@ TEST_F(Pgw52EmailRun, DeliversOneNoticePerPaidOrderWithOnlyItsOwnCheck) {
   test::TestSmtpServer server(company.folder() / "inbox");
   const Outcome o = run("Email", server.url());
   ASSERT_EQ(o.status, 0) << o.err;
-  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(o.notes(), "");
   expect_notices(server.received());
   EXPECT_EQ(waiting(), 0u);
 }

@@ -18,6 +18,11 @@ struct Outcome {
   int signal = 0;    // the ending signal, 0 when it exited
   std::string out;   // standard output
   std::string err;   // standard error
+
+  // The closing line of `pgw52 run` (the last line of standard error), and
+  // what standard error says besides it.
+  std::string closing() const;
+  std::string notes() const;
 };
 
 class Pgw52Process {
