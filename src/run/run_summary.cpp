@@ -5,7 +5,8 @@
 namespace pgw52 {
 namespace {
 
-using nlohmann::json;
+// Keys in the order a reader expects them, not sorted.
+using json = nlohmann::ordered_json;
 
 const char* outcome_word(OrderState s) {
   switch (s) {
