@@ -272,7 +272,7 @@ void DataModule::write_error_log_line(const RRU_Record& line) {
   }
   // The error log is never lost: a line that cannot be stored goes to standard
   // error, and a run whose error log cannot be written must not go on.
-  const std::string why = lost_ ? file_error_ : connection_->last_error();
+  const std::string why = lost_ ? std::string("the database is lost") : connection_->last_error();
   faults_.note(FaultKind::ErrorLog, why);
   set_error(kDatabaseError, why);
   std::fprintf(stderr, "pgw52: run error log not writable (%s): %s\n", why.c_str(),

@@ -23,7 +23,8 @@ void note_fault(FaultLatch& latch, int rc, sqlite3* db) {
 
 class SqliteStatement final : public Statement {
  public:
-  SqliteStatement(sqlite3* db, sqlite3_stmt* st, FaultLatch& faults) : db_(db), st_(st), faults_(faults) {}
+  SqliteStatement(sqlite3* db, sqlite3_stmt* st, std::string& error, FaultLatch& faults)
+      : db_(db), st_(st), error_(error), faults_(faults) {}
   ~SqliteStatement() override { sqlite3_finalize(st_); }
 
   void reset() override {
@@ -47,6 +48,7 @@ class SqliteStatement final : public Statement {
       changes_ = sqlite3_changes64(db_);
       return Step::Done;
     }
+    error_ = sqlite3_errmsg(db_);  // the connection's last error
     if (!sqlite3_stmt_readonly(st_)) note_fault(faults_, rc, db_);
     return Step::Error;
   }
@@ -71,6 +73,7 @@ class SqliteStatement final : public Statement {
  private:
   sqlite3* db_;
   sqlite3_stmt* st_;
+  std::string& error_;
   FaultLatch& faults_;
   std::int64_t changes_ = 0;
 };
@@ -110,7 +113,7 @@ class SqliteConnection final : public Connection {
       error_ = "empty statement";
       return nullptr;
     }
-    return std::make_unique<SqliteStatement>(db_, st, faults_);
+    return std::make_unique<SqliteStatement>(db_, st, error_, faults_);
   }
 
   bool execute(std::string_view sql) override {
