@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "data/cp1252.hpp"
+#include "platform/mail/outbox.hpp"
 #include "run/check_run.hpp"
 
 namespace pgw52 {
@@ -74,6 +75,9 @@ void CheckRun::notice_done(const QueEmailEntry& entry, const NoticeResult& resul
   if (!result.file.empty() && result.status != NoticeStatus::NotStored) {
     o.notice = std::filesystem::absolute(result.file).lexically_normal().string();
     outcome_.add_file(o.notice);
+    // A notice that waits or failed has its reason beside it.
+    std::error_code ec;
+    if (const auto why = reason_path(result.file); std::filesystem::exists(why, ec)) outcome_.add_file(why.string());
   }
   // A notice kept in the outbox for a later send has reached its destination.
   switch (result.status) {

@@ -102,6 +102,7 @@ CancelOnInterrupt::CancelOnInterrupt() {
 }
 
 CancelOnInterrupt::~CancelOnInterrupt() {
+  if (g_cancel != 0) return;  // a stop was asked for: a later signal must not cut the process's last words short
   for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &former_[i], nullptr);
 }
 

@@ -79,7 +79,9 @@ void ACTUALIZAR_PROGRESO(PRG& prg, ProgressWindow& window);
 // terminal) the same way: while an instance lives, these signals only raise
 // the cancel flag, however often they come; the order cycle checks the flag
 // between orders, so the output of every committed order is still finished.
-// The former handling comes back when the instance ends.
+// The former handling comes back when the instance ends, unless a stop was
+// asked for: then a further signal stays harmless until the process ends, so
+// that what the command writes after the run (summary, closing line) is written.
 class CancelOnInterrupt {
  public:
   CancelOnInterrupt();

@@ -9,8 +9,8 @@
 #include <random>
 #include <thread>
 
+#include "app/bulk_run.hpp"
 #include "app/pgw52_process.hpp"
-#include "support/bulk_orders.hpp"
 #include "support/posting_invariants.hpp"
 #include "support/test_database.hpp"
 
@@ -18,24 +18,16 @@ namespace pgw52::e2e {
 namespace {
 
 using namespace std::chrono;
-using test::BulkSpec;
 using test::TestDatabase;
 
 constexpr int kOrders = 300;
 constexpr int kKills = 12;
 
+// A fresh database of bulk orders and posting runs over all of them.
 struct CrashCompany {
-  CrashCompany() {
-    test::fill_bulk_orders(*db.connect(), BulkSpec{.orders = kOrders, .suppliers = 20, .bank_accounts = 2});
-    test::write_selection_file(selection(), test::bulk_selection(1, kOrders));
-  }
-  std::string selection() const { return db.dir().file("ordenes.txt"); }
-  std::vector<std::string> args() const {
-    return {"run", "--db", db.target(), "--user", "tesorero", "--application", "TESORERIA", "--company", "EMP01",
-            "--mode", "post", "--destination", "MetaFile", "--print", "no", "--tmpfile", db.dir().file("cheques"),
-            "--orders", selection()};
-  }
   TestDatabase db;
+  BulkRun orders{db.target(), db.dir().path(), kOrders};
+  std::vector<std::string> args() const { return orders.args(); }
 };
 
 TEST(Pgw52Crash, KilledAtRandomMomentsLeavesWholeOrdersAndARerunPostsTheRestOnce) {
@@ -63,11 +55,11 @@ TEST(Pgw52Crash, KilledAtRandomMomentsLeavesWholeOrdersAndARerunPostsTheRestOnce
       run.send(SIGKILL);
       run.wait();
     }
-    const test::PostingState killed = test::expect_posting_invariants(*company.db.connect());
+    const test::PostingState killed = test::expect_posting_invariants(*company.orders.connect());
 
     const Outcome rerun = run_pgw52(company.args());
     EXPECT_EQ(rerun.status, 0) << rerun.err;
-    const test::PostingState after = test::expect_posting_invariants(*company.db.connect());
+    const test::PostingState after = test::expect_posting_invariants(*company.orders.connect());
     EXPECT_TRUE(after.not_posted.empty()) << after.not_posted.size() << " orders left unposted";
     EXPECT_EQ(after.posted.size(), std::size_t(kOrders));
     // What the killed run posted stays as it was; the rerun refused it once per order.

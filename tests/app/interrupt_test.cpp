@@ -8,7 +8,6 @@
 #include <string.h>
 
 #include <regex>
-#include <thread>
 
 #include "app/sample_company.hpp"
 
@@ -35,22 +34,6 @@ std::string add_orders(const SampleCompany& c) {
   const fs::path file = c.folder() / "ordenes.txt";
   write_text(file, list);
   return file.string();
-}
-
-// True once the run has finished its first page (it is then inside the order cycle).
-bool first_page_written(const fs::path& tmp) {
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(tmp, ec))
-    if (fs::exists(e.path() / "page0001.wmf")) return true;
-  return false;
-}
-
-bool wait_for(const std::function<bool()>& ready) {
-  for (int i = 0; i < 20000; ++i) {
-    if (ready()) return true;
-    std::this_thread::sleep_for(std::chrono::microseconds(500));
-  }
-  return false;
 }
 
 // Sends `first` to a posting run of the large selection after its first page;

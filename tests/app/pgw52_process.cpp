@@ -60,7 +60,10 @@ Pgw52Process::Pgw52Process(const std::vector<std::string>& args, std::map<std::s
   if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot create a scratch folder");
   scratch_ = pattern;
   tmp_ = scratch_ / "tmp";
-  fs::create_directory(tmp_);
+  if (env.count("TMPDIR"))
+    tmp_ = env["TMPDIR"];
+  else
+    fs::create_directory(tmp_);
   env["TMPDIR"] = tmp_.string();
   if (!env.count("CUPS_SERVER")) env["CUPS_SERVER"] = (scratch_ / "no-print-server.sock").string();
 
@@ -132,6 +135,21 @@ std::size_t closing_start(const std::string& err) {
 
 std::string Outcome::closing() const { return err.substr(closing_start(err)); }
 std::string Outcome::notes() const { return err.substr(0, closing_start(err)); }
+
+bool wait_for(const std::function<bool()>& ready) {
+  for (int i = 0; i < 20000; ++i) {
+    if (ready()) return true;
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  return false;
+}
+
+bool first_page_written(const fs::path& tmp) {
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(tmp, ec))
+    if (fs::exists(e.path() / "page0001.wmf")) return true;
+  return false;
+}
 
 Outcome run_pgw52(const std::vector<std::string>& args, std::map<std::string, std::string> env) {
   Pgw52Process p(args, std::move(env));

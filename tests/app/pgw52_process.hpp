@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -28,9 +29,9 @@ struct Outcome {
 class Pgw52Process {
  public:
   // Starts `pgw52 args...`. `env` adds to or replaces the inherited
-  // environment; TMPDIR always points at a folder of this process object
-  // (see scratch_tmp()), and CUPS_SERVER, unless given, at a socket where no
-  // print server listens, so that no test reaches a print server of the machine.
+  // environment; TMPDIR, unless given, points at a folder of this process
+  // object (see scratch_tmp()), and CUPS_SERVER, unless given, at a socket where
+  // no print server listens, so that no test reaches a print server of the machine.
   explicit Pgw52Process(const std::vector<std::string>& args, std::map<std::string, std::string> env = {});
   ~Pgw52Process();
   Pgw52Process(const Pgw52Process&) = delete;
@@ -50,6 +51,12 @@ class Pgw52Process {
   pid_t pid_ = -1;
   bool done_ = false;
 };
+
+// Polls `ready` for up to ten seconds; whether it became true.
+bool wait_for(const std::function<bool()>& ready);
+// True once a run whose TMPDIR is `tmp` has finished its first page (it is
+// then inside the order cycle).
+bool first_page_written(const std::filesystem::path& tmp);
 
 // Runs pgw52 to its end.
 Outcome run_pgw52(const std::vector<std::string>& args, std::map<std::string, std::string> env = {});

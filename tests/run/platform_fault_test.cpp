@@ -80,7 +80,9 @@ void expect_rerun_posts_the_rest(BulkCompany& company, std::size_t committed, st
   for (std::size_t i = 0; i < orders; ++i) {
     SCOPED_TRACE(rerun.orders[i].cns);
     EXPECT_EQ(rerun.orders[i].state, i < committed ? OrderState::Failed : OrderState::Printed);
-    if (i < committed) EXPECT_TRUE(has(rerun.orders[i].reason, "YA CONTABILIZADA")) << rerun.orders[i].reason;
+    if (i < committed) {
+      EXPECT_TRUE(has(rerun.orders[i].reason, "YA CONTABILIZADA")) << rerun.orders[i].reason;
+    }
   }
   const PostingState after = expect_posting_invariants(*company.db.connect());
   EXPECT_EQ(after.posted.size(), orders);
@@ -154,7 +156,9 @@ TEST(OutputNotWritable, PostingStopsAtTheFirstPageOrNoticePageThatCannotBeWritte
     for (std::size_t i = 0; i < c.failed_at; ++i) {
       SCOPED_TRACE(o.orders[i].cns);
       EXPECT_EQ(o.orders[i].state, i < c.printed ? OrderState::Printed : OrderState::Failed) << o.orders[i].reason;
-      if (i < c.printed) EXPECT_TRUE(fs::exists(o.orders[i].page_copy));
+      if (i < c.printed) {
+        EXPECT_TRUE(fs::exists(o.orders[i].page_copy));
+      }
     }
     const PostingState state = expect_posting_invariants(*company.db.connect());
     EXPECT_EQ(state.posted.size(), c.failed_at);

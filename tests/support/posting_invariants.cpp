@@ -84,6 +84,7 @@ PostingState expect_posting_invariants(Connection& c) {
     EXPECT_EQ(m.vouchers.size(), 1u) << "movements of more than one voucher";
     EXPECT_EQ(m.cheques.size(), 1u) << "movements of more than one cheque";
     EXPECT_EQ(m.accounts.size(), 1u) << "movements of more than one paying bank account";
+    EXPECT_EQ(m.users.size(), 1u) << "movements written by more than one user";
     EXPECT_GE(m.debits, 1);
     EXPECT_EQ(m.credits, 1);
     EXPECT_LT(std::fabs(m.debit_total - m.credit_total), 0.005) << "the voucher does not balance";

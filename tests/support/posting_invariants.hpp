@@ -4,7 +4,7 @@
 //
 // Over the individual orders (CIG) and the ledger movements (MCH):
 //  - a posted order (CONTABILIZADO = 1) has one voucher: movements with one
-//    voucher number, one cheque number and one paying bank account, at least
+//    voucher number, one cheque number, one paying bank account and one user, at least
 //    one debit and one credit, debits equal to credits; the order carries the
 //    voucher number (N_CBTE) and each of its detail lines the cheque number;
 //  - an order that is not posted has no movement, no voucher number and no
