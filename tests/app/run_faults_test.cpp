@@ -4,8 +4,6 @@
 // flight with the real cause and exit status 3, delivers what it committed,
 // its summary says so, and a rerun posts the rest exactly once.
 #include <gtest/gtest.h>
-#include <sys/mount.h>
-#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -15,6 +13,7 @@
 #include "app/sample_company.hpp"
 #include "support/own_postgres_server.hpp"
 #include "support/posting_invariants.hpp"
+#include "support/small_disk.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_database.hpp"
 
@@ -114,24 +113,6 @@ TEST(Pgw52RunFaults, TheDatabaseServerLostMidRunStopsTheCycleAfterTheOrderInFlig
   expect_rerun_posts_the_rest(orders, kOrders, orders.args());
 }
 
-// A small file system of its own that fills up (mounting it takes root).
-class SmallDisk {
- public:
-  explicit SmallDisk(const char* size) {
-    if (::geteuid() == 0 && ::mount("tmpfs", dir_.path().c_str(), "tmpfs", 0, (std::string("size=") + size).c_str()) == 0)
-      mounted_ = true;
-  }
-  ~SmallDisk() {
-    if (mounted_) ::umount2(dir_.path().c_str(), MNT_DETACH);
-  }
-  bool mounted() const { return mounted_; }
-  fs::path path() const { return dir_.path(); }
-
- private:
-  test::TempDir dir_;
-  bool mounted_ = false;
-};
-
 TEST(Pgw52RunFaults, ADiskThatFillsUpStopsPostingAtTheFirstPageItCannotTake) {
   struct Case {
     const char* name;
@@ -145,7 +126,7 @@ TEST(Pgw52RunFaults, ADiskThatFillsUpStopsPostingAtTheFirstPageItCannotTake) {
   constexpr int kOrders = 300;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SmallDisk disk(c.size);
+    test::SmallDisk disk(c.size);
     if (!disk.mounted()) GTEST_SKIP() << "a small disk of its own needs root and tmpfs";
     test::TestDatabase db;
     const BulkRun orders(db.target(), db.dir().path(), kOrders);

@@ -6,6 +6,7 @@
 #include "services/connection.hpp"
 #include "support/bulk_orders.hpp"
 #include "support/own_postgres_server.hpp"
+#include "support/small_disk.hpp"
 #include "support/test_database.hpp"
 
 using namespace pgw52;
@@ -53,6 +54,27 @@ TEST(FaultClasses, AReadOnlyDatabaseIsAFaultOfThePlatformAtTheFirstWrite) {
   const bool wrote = c->begin(1000) && c->execute("UPDATE BCT SET CHEQUE = CHEQUE + 1");
   EXPECT_FALSE(wrote);
   EXPECT_TRUE(starts_with(c->platform_fault(), "BASE DE DATOS DE SOLO LECTURA (")) << c->platform_fault().value_or("none");
+}
+
+TEST(FaultClasses, ADatabaseFileWhoseDiskIsFullIsAFaultOfThePlatformOnAWrite) {
+  SmallDisk disk("256k");
+  if (!disk.mounted()) GTEST_SKIP() << "a small disk of its own needs root and tmpfs";
+  std::string error;
+  auto c = open_connection((disk.path() / "llena.db").string(), true, error);
+  ASSERT_TRUE(c) << error;
+  ASSERT_TRUE(c->execute("CREATE TABLE NOTAS (TEXTO TEXT)"));
+  auto read = c->prepare("SELECT count(*) FROM NOTAS");
+  auto write = c->prepare("INSERT INTO NOTAS (TEXTO) VALUES (?)");
+  const std::string page(4000, 'x');
+  bool full = false;
+  for (int i = 0; i < 1000 && !full; ++i) {
+    write->reset();
+    write->bind_text(1, page);
+    full = write->step() == Step::Error;
+  }
+  ASSERT_TRUE(full) << "the disk never filled up";
+  EXPECT_TRUE(starts_with(c->platform_fault(), "DISCO DE LA BASE DE DATOS LLENO (")) << c->platform_fault().value_or("none");
+  EXPECT_EQ(read->step(), Step::Row);  // what is there can still be read
 }
 
 TEST(FaultClasses, AServerThatGoesAwayIsLostAtTheNextStatementEvenARead) {
