@@ -115,7 +115,7 @@ void CheckRun::steps() {
   textos_iniciales(PRG_, progress_);
   if (es_archivo(KVT.DESTINO.view())) {
     if (abrir_archivo_kvt(ASC4, KVT.TMPFILE.clipped()))
-      outcome_.add_file(ASC4.name());
+      output_file(ASC4.name());
     else  // the output folder cannot be written: no order is posted
       output_fault("No se pudo crear el archivo " + ASC4.name() + ": " + ASC4.last_error());
   }
@@ -219,8 +219,8 @@ void CheckRun::print_detail() {
     const std::string base = notice_page_base(db_.KVT.TMPFILE.clipped(), CTR.POSICION);
     try {
       report_.render_detail_alone(base + ".wmf", base + ".pdf");
-      outcome_.add_file(base + ".wmf");
-      outcome_.add_file(base + ".pdf");
+      output_file(base + ".wmf");
+      output_file(base + ".pdf");
     } catch (const std::exception& e) {
       const std::string why = std::string("No se pudo preparar el aviso de pago: ") + e.what();
       tell_user(why);

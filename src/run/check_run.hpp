@@ -70,6 +70,7 @@ class CheckRun final : private CycleHooks, private ReportPages {
   void begin_outcome();
   void error_log_line(const RRU_Record& line);
   void notice_done(const QueEmailEntry& entry, const NoticeResult& result);
+  void output_file(const std::string& name_1252);
   void output_fault(const std::string& why_1252);
   void page_fault(const std::string& why_1252);
   void settle_outcome();

@@ -10,12 +10,6 @@
 namespace pgw52 {
 namespace {
 
-// Names of the run's files are held as the records hold texts.
-std::string file_name_text(const std::string& name) {
-  std::error_code ec;
-  return std::filesystem::absolute(to_utf8(name), ec).lexically_normal().string();
-}
-
 bool same_order(const RRU_Record& line, const QGCIG_Record& entry) {
   return line.CNS.clipped() == entry.CNS.clipped() && line.TIPO.clipped() == entry.TIPO.clipped();
 }
@@ -73,7 +67,7 @@ void CheckRun::notice_done(const QueEmailEntry& entry, const NoticeResult& resul
   if (entry.NRO < 1 || std::size_t(entry.NRO) > outcome_.orders.size()) return;
   OrderOutcome& o = outcome_.orders[std::size_t(entry.NRO) - 1];
   if (!result.file.empty() && result.status != NoticeStatus::NotStored) {
-    o.notice = std::filesystem::absolute(result.file).lexically_normal().string();
+    o.notice = RunOutcome::full_path(result.file.string());
     outcome_.add_file(o.notice);
     // A notice that waits or failed has its reason beside it.
     std::error_code ec;
@@ -90,6 +84,9 @@ void CheckRun::notice_done(const QueEmailEntry& entry, const NoticeResult& resul
   }
 }
 
+// Names of the run's output files are built from KVT:TMPFILE, held as the records hold texts.
+void CheckRun::output_file(const std::string& name) { outcome_.add_file(to_utf8(name)); }
+
 void CheckRun::output_fault(const std::string& why) { outcome_.record_fault(to_utf8(why)); }
 
 void CheckRun::page_fault(const std::string& why) {
@@ -103,9 +100,9 @@ void CheckRun::page_fault(const std::string& why) {
 void CheckRun::settle_outcome() {
   const FinishingResult& d = delivered_;
   for (const std::string& copy : d.copies)
-    if (!copy.empty()) outcome_.add_file(file_name_text(copy));
-  if (!d.list.empty()) outcome_.add_file(file_name_text(d.list));
-  if (d.printed && platform_.printer.print_to_file()) outcome_.add_file(platform_.printer.print_file());
+    if (!copy.empty()) output_file(copy);
+  if (!d.list.empty()) output_file(d.list);
+  if (d.printed && platform_.printer.print_to_file()) output_file(platform_.printer.print_file());
   const bool copies = es_metafile(db_.KVT.DESTINO.view()) || es_email(db_.KVT.DESTINO.view());
   const std::size_t finished = report_.finished_pages();
   for (OrderOutcome& o : outcome_.orders) {
@@ -120,7 +117,7 @@ void CheckRun::settle_outcome() {
         RunOutcome::output_failed(o, to_utf8(d.copy_errors[o.page - 1]));
         output_fault(d.copy_errors[o.page - 1]);
       } else {
-        o.page_copy = file_name_text(d.copies[o.page - 1]);
+        o.page_copy = RunOutcome::full_path(to_utf8(d.copies[o.page - 1]));
       }
     }
     if (copies && !d.list_error.empty()) {

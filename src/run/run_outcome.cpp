@@ -20,9 +20,13 @@ void RunOutcome::output_failed(OrderOutcome& order, const std::string& why) {
   order.reason = why;
 }
 
-void RunOutcome::add_file(const std::string& path) {
+std::string RunOutcome::full_path(const std::string& path) {
   std::error_code ec;
-  const std::string full = std::filesystem::absolute(path, ec).lexically_normal().string();
+  return std::filesystem::absolute(path, ec).lexically_normal().string();
+}
+
+void RunOutcome::add_file(const std::string& path) {
+  const std::string full = full_path(path);
   if (std::find(files.begin(), files.end(), full) == files.end()) files.push_back(full);
 }
 
@@ -40,14 +44,14 @@ std::size_t undelivered(const std::vector<OrderOutcome>& orders) {
 int RunOutcome::exit_status() const {
   if (fault) return kExitFault;
   if (!completed) return kExitNotCompleted;
-  if (stopped || count(OrderState::NotReached) > 0 || undelivered(orders) > 0) return kExitFault;
+  if (count(OrderState::NotReached) > 0 || undelivered(orders) > 0) return kExitFault;
   return kExitCompleted;
 }
 
 std::string RunOutcome::exit_reason() const {
   if (fault) return *fault;
   if (!completed) return "Corrida no completada";
-  if (const std::size_t n = count(OrderState::NotReached); stopped || n > 0)
+  if (const std::size_t n = count(OrderState::NotReached); n > 0)
     return fmt::format("Generacion cancelada: {} ordenes no procesadas", n);
   if (const std::size_t n = undelivered(orders); n > 0)
     return fmt::format("{} ordenes confirmadas no llegaron a su destino", n);

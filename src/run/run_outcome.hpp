@@ -36,8 +36,8 @@ struct RunOutcome {
   std::string id;                 // names the run's lines in the run error log (RRU:CORRIDA)
   std::string started, ended;     // ISO 8601
   std::string user, company, mode, destination, database;
-  bool completed = false;         // the order cycle was reached and returned (GlobalResponse 1)
-  bool stopped = false;           // the cycle stopped before the last order (cancel, signal, fault)
+  bool completed = false;         // the order cycle was reached and returned (GlobalResponse 1);
+                                  // orders it did not reach are left NotReached
   std::optional<std::string> fault;  // the first fault of the platform: its real cause
   std::vector<OrderOutcome> orders;  // in selection order
   std::vector<std::string> files;    // every output file written, absolute paths
@@ -46,7 +46,8 @@ struct RunOutcome {
   void record_fault(std::string cause);
   // A committed order whose check or notice did not reach its destination.
   static void output_failed(OrderOutcome& order, const std::string& why);
-  void add_file(const std::string& path);  // kept once, as an absolute path
+  void add_file(const std::string& path);  // kept once, as its full path
+  static std::string full_path(const std::string& path);
   std::size_t count(OrderState state) const;
 
   int exit_status() const;
