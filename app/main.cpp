@@ -15,6 +15,7 @@
 #include "platform/page_folder.hpp"
 #include "platform/preview.hpp"
 #include "run/pgw52.hpp"
+#include "run_ending.hpp"
 #include "services/demo_company.hpp"
 #include "services/schema.hpp"
 #include "usage_text.hpp"
@@ -24,7 +25,7 @@ using namespace pgw52::app;
 
 namespace {
 
-constexpr int kCompleted = 0, kNotCompleted = 1, kUsage = 2, kStopped = 3;
+constexpr int kCompleted = kExitCompleted, kUsage = kExitUsage;
 
 int fail(const std::string& message) {
   std::cerr << "pgw52: " << one_line(message) << "\n";
@@ -97,6 +98,7 @@ void validate(RunOptions& o) {
   if (o.mail.transport != "outbox" && o.mail.transport != "smtp")
     throw UsageError{"mail.transport must be outbox or smtp"};
   check_tmpfile(o.tmpfile);
+  if (o.summary) check_summary_target(*o.summary);
   if (o.mail.outbox.empty()) o.mail.outbox = default_outbox_dir(o.tmpfile);
 }
 
@@ -114,8 +116,8 @@ int run_command(RunOptions& o) {
   auto connection = open_database(o.db, false);
   std::string missing;
   if (!schema_present(*connection, missing))
-    throw UsageError{"the database " + o.db + " has no check run tables (missing " + missing +
-                     "); create them with: pgw52 init --db " + o.db};
+    throw UsageError{"the database " + o.db + " lacks the check run's " + missing +
+                     "; create or bring up to date its tables with: pgw52 init --db " + o.db};
   DataModule db(std::move(connection));
   for (const std::string& order : o.orders) {
     std::string kind, cns;
@@ -154,13 +156,8 @@ int run_command(RunOptions& o) {
   MailService mail(o.mail, [](std::string_view line) { std::cerr << "pgw52: " << line << "\n"; });
   RunPlatform platform{ui, printer, &mail, destination, o.print, default_page_parent()};
   const RunOutcome outcome = PGW52(db, platform);
-
-  const bool completed = db.GLO.GlobalResponse == 1;
-  std::cout << (completed ? "Corrida terminada" : "Corrida no completada") << ": destino "
-            << to_utf8(db.KVT.DESTINO.clipped()) << ", salida en " << o.tmpfile << "*"
-            << ", errores en el registro RRU: " << db.error_log_lines() << "\n";
-  if (outcome.destination_unusable) return kStopped;
-  return completed ? kCompleted : kNotCompleted;
+  return end_run(outcome, {to_utf8(db.KVT.DESTINO.clipped()), o.tmpfile, db.error_log_lines()},
+                 o.summary.value_or(""));
 }
 
 }  // namespace
@@ -208,6 +205,7 @@ int main(int argc, char** argv) {
       ->check(CLI::IsMember({"yes", "no"}, CLI::ignore_case));
   run->add_option("--outbox", o.mail.outbox, "Folder of the payment notices (mail.outbox); default: outbox beside --tmpfile");
   run->add_option("--smtp", o.mail.smtp_url, "SMTP server URL (mail.smtp_url), e.g. smtp://127.0.0.1:2525");
+  run->add_option("--summary", o.summary, "Write the run's summary as JSON into FILE (- = standard output)");
   run->add_flag("--verbose", verbose, "Say which configuration file is read");
 
   std::string outbox_config;
@@ -275,7 +273,7 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     // A fault of the platform: one clear line; an order under way was rolled back.
     std::cerr << "pgw52: " << e.what() << "\n";
-    return kNotCompleted;
+    return kExitFault;
   }
   return kUsage;
 }

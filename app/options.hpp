@@ -29,6 +29,7 @@ struct RunOptions {
   std::optional<FontChoice> font;
   bool print = false;
   MailSettings mail;
+  std::optional<std::string> summary;  // --summary FILE, "-" = standard output
 };
 
 // A usage or configuration error: one line for the user, exit status 2.

@@ -105,8 +105,8 @@ measure_once() {
   read -r secs kb <"$run/time.txt"
   pages=0
   case $case in floor-*) return 0 ;; esac
-  grep -q "Corrida terminada: .*errores en el registro RRU: 0$" "$run/stdout.txt" ||
-    fail "$case with $n orders did not complete cleanly: $(cat "$run/stdout.txt")"
+  grep -q "^Corrida terminada: .*errores en el registro RRU: 0$" "$run/stderr.txt" ||
+    fail "$case with $n orders did not complete cleanly: $(tail -3 "$run/stderr.txt")"
   pages=$(($(wc -l <"$run/out/c.wkv") - 1))
   [ "$pages" -gt 0 ] || fail "$case with $n orders wrote no page"
   if [ "$case" != print ]; then

@@ -38,6 +38,7 @@ _pgw52() {
     --destination) COMPREPLY=($(compgen -W "Impresora Disco Archivo MetaFile Email" -- "$cur")); return ;;
     --mode) COMPREPLY=($(compgen -W "post print" -- "$cur")); return ;;
     --print) COMPREPLY=($(compgen -W "yes no" -- "$cur")); return ;;
+    --summary) COMPREPLY=($(compgen -f -- "$cur")); return ;;
     --printer | --genprint)
       COMPREPLY=($(compgen -W "$(lpstat -e 2>/dev/null)" -- "$cur"))
       return ;;
@@ -50,7 +51,7 @@ _pgw52() {
     init) options="-h --help --db --demo" ;;
     run)
       options="-h --help --db --config --orders --mode --user --application --company --tmpfile
-        --destination --copies --printer --genprint --landscape --font --print --outbox --smtp --verbose" ;;
+        --destination --copies --printer --genprint --landscape --font --print --outbox --smtp --summary --verbose" ;;
     outbox) options="-h --help"; words="send" ;;
     "outbox send") options="-h --help --config --outbox --smtp --tmpfile --verbose" ;;
     *) return ;;

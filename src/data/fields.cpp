@@ -98,4 +98,15 @@ Long time_of_day() {
   return Long((tm.tm_hour * 3600L + tm.tm_min * 60L + tm.tm_sec) * 100L + ms / 10 + 1);
 }
 
+std::string iso_timestamp_now() {
+  long ms;
+  const std::tm tm = local_now(ms);
+  char buf[40];
+  // strftime's %z gives -0500; ISO 8601 extended form wants -05:00.
+  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S%z", &tm);
+  const std::string_view s(buf);
+  if (s.size() < 5) return std::string(s);
+  return std::string(s.substr(0, s.size() - 2)) + ":" + std::string(s.substr(s.size() - 2));
+}
+
 }  // namespace pgw52

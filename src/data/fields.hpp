@@ -138,5 +138,7 @@ std::string iso_date(Long day_number);           // "YYYY-MM-DD"; empty for 0
 bool parse_iso_date(std::string_view s, Long& out);  // accepts "YYYY-MM-DD"; "" gives 0
 Long today();
 Long time_of_day();
+// Local date and time with the offset from UTC: "2026-12-22T10:15:02-05:00".
+std::string iso_timestamp_now();
 
 }  // namespace pgw52

@@ -101,9 +101,17 @@ PGW52_RECORD(FPF, "FPF", PGW52_FIELDS_FPF, 73)
   F(COMPANIA, CStr<21>, 0) F(CUENTA, CStr<31>, 21) F(NOMCUENTA, CStr<81>, 52)
 PGW52_RECORD(CUE, "CUE", PGW52_FIELDS_CUE, 133)
 
-// Run error log.
-#define PGW52_FIELDS_RRU(F) F(MENSAJE, Str<1500>, 0)
-PGW52_RECORD(RRU, "RRU", PGW52_FIELDS_RRU, 1500)
+// Run error log. Beyond the shared text, own fields: the run that wrote the
+// line (its id), its user, when the line was written (ISO 8601), and the kind
+// and consecutive of the order it is about (blank for a line of no order).
+#define PGW52_FIELDS_RRU(F)              \
+  F(MENSAJE, Str<1500>, 0)               \
+  F(CORRIDA, CStr<41>, 1500)             \
+  F(USUARIO, CStr<31>, 1541)             \
+  F(MOMENTO, CStr<26>, 1572)             \
+  F(TIPO, CStr<21>, 1598)                \
+  F(CNS, CStr<188>, 1619)
+PGW52_RECORD(RRU, "RRU", PGW52_FIELDS_RRU, 1807)
 
 // Ledger movement; the run's movement queue QMCH has exactly this layout.
 #define PGW52_FIELDS_MCH(F)              \

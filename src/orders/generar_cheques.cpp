@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "data/cp1252.hpp"
 #include "document/line_splitting.hpp"
 #include "orders/cargar_detalle.hpp"
 #include "orders/check_amount.hpp"
@@ -201,6 +202,28 @@ void process_order(OrderContext& ctx) {
     db.rollback();
 }
 
+// A fault of the platform, met by the database or by the run's output: the
+// cycle acts on it whatever the order's own story was.
+std::optional<std::string> platform_fault(OrderContext& ctx) {
+  if (const auto& database = ctx.db.platform_fault()) return database;
+  return ctx.hooks.run_fault();
+}
+
+// The order in flight when the fault came is undone, and its line names the
+// real cause (a committed order has nothing to undo).
+void undo_order_in_flight(OrderContext& ctx, const std::string& cause) {
+  DataModule& db = ctx.db;
+  if (db.in_transaction()) db.rollback();
+  if (ctx.LOC.ERROR == 0) return;
+  db.RRU.MENSAJE = "ERROR ORDEN " + db.GLO.QGCIG_ENTRY.CNS.str() + " NO PROCESADA: " + to_cp1252(cause);
+  db.append_fault_line();
+}
+
+void stop_on_fault(OrderContext& ctx, const std::string& cause, std::size_t left) {
+  ctx.hooks.tell_user("Generacion detenida: " + to_cp1252(cause) + "; " + std::to_string(left) +
+                      " ordenes no procesadas");
+}
+
 }  // namespace
 
 void GENERAR_CHEQUES(OrderContext& ctx) {
@@ -215,10 +238,25 @@ void GENERAR_CHEQUES(OrderContext& ctx) {
                           " ordenes no procesadas");
       break;
     }
+    if (const auto cause = platform_fault(ctx)) {  // met before the first order
+      stop_on_fault(ctx, *cause, count - pos + 1);
+      break;
+    }
     ctx.CTR.POSICION = Long(pos);
     ctx.db.GLO.get_qgcig(pos);
+    ctx.db.RRU.TIPO = ctx.db.GLO.QGCIG_ENTRY.TIPO.view();  // the order that the run error log lines are about
+    ctx.db.RRU.CNS = ctx.db.GLO.QGCIG_ENTRY.CNS.view();
     process_order(ctx);
+    const auto cause = platform_fault(ctx);
+    if (cause) undo_order_in_flight(ctx, *cause);
+    ctx.hooks.order_finished(ctx.LOC.ERROR == 0);
+    if (cause) {
+      stop_on_fault(ctx, *cause, count - pos);
+      break;
+    }
   }
+  ctx.db.RRU.TIPO.clear();
+  ctx.db.RRU.CNS.clear();
 }
 
 }  // namespace pgw52

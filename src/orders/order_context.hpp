@@ -3,6 +3,8 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "data/queemail.hpp"
@@ -32,6 +34,11 @@ class CycleHooks {
   virtual void tell_user(std::string_view text) = 0;  // a note on the run's console, not a message box
   // Whether the run sends payment notices, so that its orders queue them (QUEEMAIL).
   virtual bool sends_notices() { return true; }
+  // The order at CTR:POSICION is done: committed (its detail printed) or not.
+  virtual void order_finished(bool /*committed*/) {}
+  // A fault of the run's own platform (its pages or output folder) that ends
+  // the cycle as a fault of the database does; the cause in UTF-8.
+  virtual std::optional<std::string> run_fault() { return std::nullopt; }
 };
 
 // The posting routine: 0 = posted.

@@ -50,16 +50,27 @@ CheckRun::CheckRun(DataModule& db, RunPlatform& platform)
   QUEEMAIL_BUFFER.IDTERCERO.clear();
   QUEEMAIL_BUFFER.COMPROBANTE.clear();
   preview_.set_preset_answer(platform.print_answer);
+  begin_outcome();
 }
 
-CheckRun::~CheckRun() = default;
+CheckRun::~CheckRun() { db_.on_error_log_line = nullptr; }
 
-RunOutcome CheckRun::run() {
+void CheckRun::run() {
   try {
     steps();
   } catch (const ExitPoint&) {
+  } catch (const std::exception& e) {
+    // Nothing the run expects: a fault of the platform, told as it is.
+    outcome_.record_fault(e.what());
+    tell_user(to_cp1252(e.what()));
+    try {
+      TERMINAR_CORRIDA();
+    } catch (const ExitPoint&) {
+    }
   }
-  return outcome_;
+  if (const auto& fault = db_.platform_fault()) outcome_.record_fault(*fault);
+  outcome_.completed = db_.GLO.GlobalResponse == 1;
+  outcome_.ended = iso_timestamp_now();
 }
 
 void CheckRun::TERMINAR_CORRIDA() {
@@ -87,6 +98,7 @@ void CheckRun::steps() {
   GLO.FECHA = today();
   GLO.HORA = time_of_day();
   O_GETDEV(db_, platform_.ui, platform_.destination);
+  outcome_.destination = to_utf8(KVT.DESTINO.clipped());
   if (KVT.PROCESO.blank()) TERMINAR_CORRIDA();
   const std::string former = preparar_impresora(platform_.printer, KVT.DESTINO.view(), KVT.GENPRINT.view(),
                                                 output_base(), KVT.NCOPIAS);
@@ -104,7 +116,12 @@ void CheckRun::steps() {
   check_destination();
   progress_.open();
   textos_iniciales(PRG_, progress_);
-  if (es_archivo(KVT.DESTINO.view())) abrir_archivo_kvt(ASC4, output_base());
+  if (es_archivo(KVT.DESTINO.view())) {
+    if (abrir_archivo_kvt(ASC4, output_base()))
+      output_file(ASC4.name());
+    else  // the output folder cannot be written: no order is posted
+      output_fault("No se pudo crear el archivo " + ASC4.name() + ": " + ASC4.last_error());
+  }
   prepare_report();
   clear_cancel();
   // From here to the teardown Ctrl-C is the Cancel button: the cycle stops
@@ -130,7 +147,7 @@ void CheckRun::check_destination() {
   const std::string problem = destination_problem(needs);
   if (problem.empty()) return;
   say("Corrida detenida antes de la primera orden: " + problem);
-  outcome_.destination_unusable = true;
+  outcome_.record_fault("Corrida detenida antes de la primera orden: " + problem);
   TERMINAR_CORRIDA();
 }
 
@@ -145,6 +162,7 @@ void CheckRun::prepare_report() {
     report_.attach(PREVIEWQUEUE);
   } catch (const std::exception& e) {
     // A report that cannot be written is a fault of the platform, not of an order.
+    outcome_.record_fault(std::string("No se puede generar el reporte: ") + e.what());
     platform_.ui.message(to_cp1252(e.what()), "No se puede generar el reporte", 1);
     TERMINAR_CORRIDA();
   }
@@ -174,10 +192,15 @@ void CheckRun::finish_output() {
                          avisos.proceso = std::string(db_.KVT.PROCESO.view());
                          avisos.mail = platform_.mail;
                          avisos.tell_user = [this](std::string_view text) { tell_user(text); };
+                         avisos.notice_done = [this](const QueEmailEntry& e, const NoticeResult& r) {
+                           notice_done(e, r);
+                         };
                          ENVIAR_AVISOS(QUEEMAIL, avisos);
                        },
                        [this](std::string_view text) { say(text); }};
   imprimir_ = FINALIZAR_SALIDA(ctx);
+  delivered_ = std::move(ctx.result);
+  settle_outcome();
 }
 
 // A run whose orders all failed has no page: nothing to preview or print.
@@ -200,22 +223,53 @@ void CheckRun::redraw() { progress_.redraw(); }
 bool CheckRun::cancel_requested() { return ::pgw52::cancel_requested(); }
 
 void CheckRun::print_detail() {
+  OrderOutcome& order = outcome_.orders.at(std::size_t(CTR.POSICION) - 1);
+  order.committed = true;
   try {
     report_.print_detail();
   } catch (const std::exception& e) {
     // The order is committed: its check can be printed again by a print-only run.
-    log_error(db_, "ERROR AL IMPRIMIR ORDEN " + db_.GLO.QGCIG_ENTRY.CNS.str() + ": " + to_cp1252(e.what()));
+    // Pages that cannot be written stop the run: no more orders are posted.
+    const std::string why = "ERROR AL IMPRIMIR ORDEN " + db_.GLO.QGCIG_ENTRY.CNS.str() + ": " + to_cp1252(e.what());
+    log_error(db_, why);
     say("No se pudo imprimir la orden " + to_utf8(db_.GLO.QGCIG_ENTRY.CNS.str()) + ": " + e.what());
+    RunOutcome::output_failed(order, to_utf8(why));
+    page_fault(to_utf8(why));
     return;
   }
+  order.page = report_.finished_pages() + 1;  // the page being filled holds the detail
   if (es_email(db_.KVT.DESTINO.view())) {
     // The payment notice carries a page of its own with only this order's check.
     const std::string base = notice_page_base(output_base(), CTR.POSICION);
     try {
       report_.render_detail_alone(base + ".wmf", base + ".pdf");
+      output_file(base + ".wmf");
+      output_file(base + ".pdf");
     } catch (const std::exception& e) {
-      say(std::string("No se pudo preparar el aviso de pago: ") + e.what());
+      const std::string why = std::string("No se pudo preparar el aviso de pago: ") + e.what();
+      say(why);
+      RunOutcome::output_failed(order, why);
+      output_fault(why);
     }
+  }
+}
+
+// The last page is finished in the output finishing; if it cannot be
+// written, the checks on it do not reach their destination.
+void CheckRun::end_page() {
+  try {
+    report_.end_page();
+  } catch (const std::exception& e) {
+    tell_user(std::string("No se pudo escribir la pagina: ") + e.what());
+    page_fault(std::string("No se pudo escribir la pagina: ") + e.what());
+  }
+}
+
+void CheckRun::close() {
+  try {
+    report_.close();
+  } catch (const std::exception& e) {
+    page_fault(std::string("No se pudo escribir la pagina: ") + e.what());
   }
 }
 
@@ -227,7 +281,8 @@ void CheckRun::say(std::string_view utf8) { std::cerr << "pgw52: " << utf8 << "\
 
 RunOutcome PGW52(DataModule& db, RunPlatform& platform) {
   CheckRun run(db, platform);
-  return run.run();
+  run.run();
+  return run.outcome();
 }
 
 }  // namespace pgw52

@@ -19,6 +19,7 @@
 #include "run/pgw52.hpp"
 #include "run/progress.hpp"
 #include "run/run_field_binding.hpp"
+#include "run/run_outcome.hpp"
 
 namespace pgw52 {
 
@@ -54,7 +55,9 @@ class CheckRun final : private CycleHooks, private ReportPages {
   CheckRun& operator=(const CheckRun&) = delete;
 
   // The run from access check to exit; GlobalResponse holds the outcome.
-  RunOutcome run();
+  void run();
+  // What the run came to, for its exit status and summary.
+  const RunOutcome& outcome() const { return outcome_; }
 
  private:
   struct ExitPoint {};  // where every exit of the run resumes
@@ -68,6 +71,14 @@ class CheckRun final : private CycleHooks, private ReportPages {
   void say(std::string_view utf8);  // a note on the run's console
   OrderContext order_context();
   void finish_output();
+  // The outcome of the run's orders (check_run_outcome.cpp).
+  void begin_outcome();
+  void error_log_line(const RRU_Record& line);
+  void notice_done(const QueEmailEntry& entry, const NoticeResult& result);
+  void output_file(const std::string& name_utf8);
+  void output_fault(const std::string& why_utf8);
+  void page_fault(const std::string& why_utf8);
+  void settle_outcome();
 
   // CycleHooks
   void progress_line(std::string_view text) override;
@@ -77,15 +88,18 @@ class CheckRun final : private CycleHooks, private ReportPages {
   void print_detail() override;
   void tell_user(std::string_view text) override;
   bool sends_notices() override;
+  void order_finished(bool committed) override;
+  std::optional<std::string> run_fault() override { return outcome_.fault; }
   // ReportPages
-  void end_page() override { report_.end_page(); }
+  void end_page() override;
   std::string pages_pdf() override;
-  void close() override { report_.close(); }
+  void close() override;
 
   DataModule& db_;
   RunPlatform& platform_;
 
   // Run state, in the order of acquisition.
+  RunOutcome outcome_;
   Long respuesta_ = 0;  // run response
   Long abiertos_ = 0;   // opened-files flag
   CheckDate RPT;
@@ -114,8 +128,9 @@ class CheckRun final : private CycleHooks, private ReportPages {
   CTR_Block CTR;
   Long seleccionadas_ = 0;  // number of selected orders
   TextFile ASC4;            // the text file of the "Archivo" destination
+  FinishingResult delivered_;  // what became of the pages
+  std::string page_error_;     // why a page could not be written
   std::optional<CancelOnInterrupt> interrupt_;
-  RunOutcome outcome_;
 };
 
 }  // namespace pgw52

@@ -13,9 +13,6 @@
 
 namespace pgw52 {
 
-// One entry of the run's notice queue QUEEMAIL.
-
-
 struct AvisosContext {
   std::function<std::string(std::string_view name, Byte flag, std::string_view description,
                             std::string_view type_word, std::string_view default_value)>
@@ -26,6 +23,8 @@ struct AvisosContext {
   std::string proceso;  // KVT:PROCESO, 25 characters with trailing blanks
   MailService* mail = nullptr;
   std::function<void(std::string_view text)> tell_user;  // a note on the run's console, not a message box
+  // What became of each notice handed to the mail routine.
+  std::function<void(const QueEmailEntry& entry, const NoticeResult& result)> notice_done;
 };
 
 // Reads "RPT:AutoEmail" and "RPT:DirEnviaPago" once, then handles every entry

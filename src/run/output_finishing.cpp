@@ -36,8 +36,11 @@ void escribir_lista(FinishingContext& ctx, Long count) {
   if (!ok) {
     const std::string why = asc4.last_error();
     asc4.remove();
-    tell(ctx, fmt::format("No se pudo escribir la lista de paginas {}: {}", asc4.name(), why));
+    ctx.result.list_error = fmt::format("No se pudo escribir la lista de paginas {}: {}", asc4.name(), why);
+    tell(ctx, ctx.result.list_error);
+    return;
   }
+  ctx.result.list = asc4.name();
 }
 
 void VISTA_PREVIA(FinishingContext& ctx, const std::string& pdf, Byte& imprimir) {
@@ -54,7 +57,11 @@ void imprimir_paginas(FinishingContext& ctx, const std::string& pdf) {
     return;
   }
   const PrintResult r = ctx.printer.print_pdf(pdf, "PGW52");
-  if (!r.ok) tell(ctx, r.message);
+  ctx.result.printed = r.ok;
+  if (!r.ok) {
+    ctx.result.print_error = r.message;
+    tell(ctx, r.message);
+  }
 }
 
 }  // namespace
@@ -89,23 +96,38 @@ bool abrir_archivo_kvt(TextFile& asc4, std::string_view tmpfile) {
 }
 
 Long copiar_paginas(FinishingContext& ctx) {
+  FinishingResult& result = ctx.result;
+  result.copies.assign(ctx.PREVIEWQUEUE.size(), {});
+  result.copy_errors.assign(ctx.PREVIEWQUEUE.size(), {});
   std::vector<std::string> copies;
-  for (const std::string& entry : ctx.PREVIEWQUEUE) {
-    const std::string page(clip(entry));
-    if (!pagina_utilizable(ctx.asc4, page)) continue;
+  std::vector<std::size_t> entry_of_copy;
+  for (std::size_t i = 0; i < ctx.PREVIEWQUEUE.size(); ++i) {
+    const std::string page(clip(ctx.PREVIEWQUEUE[i]));
+    if (!pagina_utilizable(ctx.asc4, page)) {
+      result.copy_errors[i] = fmt::format("La pagina {} esta vacia o no se puede leer", page);
+      continue;
+    }
     std::string error;
     // A finished page is never written again: its copy is a second name of the same file.
     const std::string copy = nombre_copia(ctx.tmpfile, Long(copies.size() + 1));
     if (!link_file_replacing(page, copy, error)) {
-      tell(ctx, fmt::format("No se pudo copiar la pagina {}: {}", page, error));
+      result.copy_errors[i] = fmt::format("No se pudo copiar la pagina {}: {}", page, error);
+      tell(ctx, result.copy_errors[i]);
       continue;
     }
     copies.push_back(copy);
+    entry_of_copy.push_back(i);
   }
   // The list names only copies that are on disk, written all in one pass.
   std::string error;
   const Long count = Long(make_durable(copies, error));
-  if (count < Long(copies.size())) tell(ctx, fmt::format("No se pudo copiar la pagina {}: {}", copies[count], error));
+  for (std::size_t k = 0; k < copies.size(); ++k) {
+    if (Long(k) < count)
+      result.copies[entry_of_copy[k]] = copies[k];
+    else
+      result.copy_errors[entry_of_copy[k]] = fmt::format("No se pudo copiar la pagina {}: {}", copies[count], error);
+  }
+  if (count < Long(copies.size())) tell(ctx, result.copy_errors[entry_of_copy[std::size_t(count)]]);
   escribir_lista(ctx, count);
   return count;
 }

@@ -24,6 +24,17 @@ struct ReportPages {
   virtual void close() = 0;
 };
 
+// What became of the pages: the run tells from it which committed orders'
+// checks reached their destination.
+struct FinishingResult {
+  std::vector<std::string> copies;       // per PREVIEWQUEUE entry: the name of its page copy, "" for none
+  std::vector<std::string> copy_errors;  // per PREVIEWQUEUE entry: why it has no copy
+  std::string list;                      // the page list written, "" when none
+  std::string list_error;                // why the page list could not be written
+  bool printed = false;                  // the pages were released to the printer (or its file)
+  std::string print_error;               // why printing that was asked for failed
+};
+
 struct FinishingContext {
   std::string_view destino;                 // KVT:DESTINO
   std::string_view tmpfile;                 // KVT:TMPFILE as the file system names it (UTF-8)
@@ -34,6 +45,7 @@ struct FinishingContext {
   TextFile& asc4;                           // the run's text file
   std::function<void()> ENVIAR_AVISOS;      // payment notices, "Email" only
   std::function<void(std::string_view)> tell_user;  // a note on the run's console (UTF-8)
+  FinishingResult result{};                 // filled by the finishing; names and reasons in UTF-8
 };
 
 // Destination words: "Disco" exactly, the others in any case; trailing blanks never count.

@@ -7,6 +7,7 @@
 
 #include "platform/printer.hpp"
 #include "platform/user_interface.hpp"
+#include "run/run_outcome.hpp"
 #include "services/data_module.hpp"
 #include "services/o_enviarmail.hpp"
 
@@ -22,14 +23,8 @@ struct RunPlatform {
   std::string page_folder;                  // where the run makes the folder of its page files
 };
 
-// How a run ended, beyond GlobalResponse.
-struct RunOutcome {
-  // The chosen destination could not take the output (the check before the
-  // first order failed and said why): nothing was posted or printed.
-  bool destination_unusable = false;
-};
-
 // Runs one check run; GlobalResponse is 1 after a completed run, 2 otherwise.
+// The outcome says what reached its destination and gives the exit status.
 RunOutcome PGW52(DataModule& db, RunPlatform& platform);
 
 }  // namespace pgw52

@@ -98,11 +98,12 @@ CancelOnInterrupt::CancelOnInterrupt() {
   sa.sa_handler = on_interrupt;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESTART;
-  sigaction(SIGINT, &sa, &former_);
+  for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &sa, &former_[i]);
 }
 
 CancelOnInterrupt::~CancelOnInterrupt() {
-  sigaction(SIGINT, &former_, nullptr);
+  if (g_cancel != 0) return;  // a stop was asked for: a later signal must not cut the process's last words short
+  for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &former_[i], nullptr);
 }
 
 bool cancel_requested() { return g_cancel != 0; }

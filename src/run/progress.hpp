@@ -6,6 +6,7 @@
 
 #include <signal.h>
 
+#include <array>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -73,9 +74,14 @@ std::string texto_generando(Long treg);
 // percentage (fraction dropped) changes.
 void ACTUALIZAR_PROGRESO(PRG& prg, ProgressWindow& window);
 
-// Ctrl-C as the Cancel button: while an instance lives, SIGINT only raises the
-// cancel flag, however often it comes; the order cycle checks the flag between
-// orders. The former handling of SIGINT comes back when the instance ends.
+// Ctrl-C as the Cancel button, and the requests to end that come from outside
+// (SIGTERM from `timeout` or a service manager, SIGHUP from a closed
+// terminal) the same way: while an instance lives, these signals only raise
+// the cancel flag, however often they come; the order cycle checks the flag
+// between orders, so the output of every committed order is still finished.
+// The former handling comes back when the instance ends, unless a stop was
+// asked for: then a further signal stays harmless until the process ends, so
+// that what the command writes after the run (summary, closing line) is written.
 class CancelOnInterrupt {
  public:
   CancelOnInterrupt();
@@ -83,8 +89,10 @@ class CancelOnInterrupt {
   CancelOnInterrupt(const CancelOnInterrupt&) = delete;
   CancelOnInterrupt& operator=(const CancelOnInterrupt&) = delete;
 
+  static constexpr std::array<int, 3> kSignals = {SIGINT, SIGTERM, SIGHUP};
+
  private:
-  struct sigaction former_ {};
+  std::array<struct sigaction, kSignals.size()> former_{};
 };
 
 bool cancel_requested();

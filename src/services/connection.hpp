@@ -5,8 +5,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "services/platform_fault.hpp"
 
 namespace pgw52 {
 
@@ -51,6 +54,11 @@ class Connection {
   virtual bool in_transaction() const = 0;
   virtual bool table_exists(std::string_view table) = 0;
   virtual std::string last_error() const = 0;
+  // The fault of the platform that this connection met, UTF-8: the database
+  // lost at any step; disk full, failing files or read-only at the begin, on a
+  // write or at the commit. A refused statement, a statement that fails while
+  // its rows are read, and busy files are none.
+  virtual const std::optional<std::string>& platform_fault() const = 0;
 };
 
 // Opens the database named by `target`: a file path (SQLite) or a

@@ -88,11 +88,19 @@ void DataModule::close_relation(File f) {
 void DataModule::make_ready(File f) { ready_[static_cast<int>(f)] = true; }
 
 bool DataModule::faulted(Operation op, File f) {
-  if (fault && fault(op, f)) {
-    set_error(kDatabaseError, "fault injected into " + std::string(file_info(f).table));
-    return true;
+  if (!lost_ && !(fault && fault(op, f))) return false;
+  const std::string what = "fault injected into " + std::string(file_info(f).table);
+  if (fault_loses_database && !lost_) {
+    lost_ = true;
+    faults_.note(FaultKind::ConnectionLost, what);
   }
-  return false;
+  set_error(kDatabaseError, what);
+  return true;
+}
+
+const std::optional<std::string>& DataModule::platform_fault() const {
+  const std::optional<std::string>& database = connection_->platform_fault();
+  return database ? database : faults_.cause();
 }
 
 void DataModule::set_error(int code, std::string text) {
@@ -101,6 +109,7 @@ void DataModule::set_error(int code, std::string text) {
 }
 
 Statement* DataModule::cached(const std::string& sql) {
+  if (lost_) return nullptr;
   auto it = statements_.find(sql);
   if (it != statements_.end()) {
     it->second->reset();
@@ -223,14 +232,8 @@ int DataModule::next(File f) {
 
 void DataModule::append(File f) {
   if (faulted(Operation::Append, f)) return;
-  if (f == File::RRU) ++log_lines_;
-  if (f == File::RRU && connection_->in_transaction()) {
-    pending_log_.push_back(to_utf8(RRU.MENSAJE.clipped()));
-    set_error(kNoError, {});
-    return;
-  }
   if (f == File::RRU) {
-    write_error_log_line(to_utf8(RRU.MENSAJE.clipped()));
+    if (!platform_fault()) log_line();
     return;
   }
   const FileInfo& fi = file_info(f);
@@ -239,6 +242,24 @@ void DataModule::append(File f) {
     set_error(kDatabaseError, std::string(fi.table) + " has no record");
     return;
   }
+  insert_record(f, buf);
+}
+
+void DataModule::append_fault_line() { log_line(); }
+
+void DataModule::log_line() {
+  RRU.MOMENTO = iso_timestamp_now();
+  if (on_error_log_line) on_error_log_line(RRU);
+  if (connection_->in_transaction()) {
+    pending_log_.push_back(RRU);
+    set_error(kNoError, {});
+    return;
+  }
+  write_error_log_line(RRU);
+}
+
+bool DataModule::insert_record(File f, const void* buf) {
+  const FileInfo& fi = file_info(f);
   Statement*& st = append_statements_[static_cast<int>(f)];
   if (st) {
     st->reset();
@@ -250,7 +271,7 @@ void DataModule::append(File f) {
   }
   if (!st) {
     set_error(kDatabaseError, connection_->last_error());
-    return;
+    return false;
   }
   int i = 1;
   for (const FieldDesc& fd : fi.desc->fields)
@@ -258,41 +279,38 @@ void DataModule::append(File f) {
   if (st->step() == Step::Error) {
     set_error(kDatabaseError, connection_->last_error());
     st->reset();
-    return;
+    return false;
   }
   st->reset();
   set_error(kNoError, {});
+  return true;
 }
 
-void DataModule::write_error_log_line(const std::string& utf8) {
-  // The error log is never lost: a line that cannot be stored goes to standard error.
-  Statement* st = cached("INSERT INTO RRU (MENSAJE) VALUES (?)");
-  bool ok = st != nullptr;
-  if (ok) {
-    st->bind_text(1, utf8);
-    ok = st->step() != Step::Error;
-    st->reset();
+void DataModule::write_error_log_line(const RRU_Record& line) {
+  if (!lost_ && insert_record(File::RRU, &line)) {
+    ++log_lines_;
+    return;
   }
-  if (ok) {
-    set_error(kNoError, {});
-  } else {
-    set_error(kDatabaseError, connection_->last_error());
-    std::fprintf(stderr, "pgw52: run error log not writable (%s): %s\n", connection_->last_error().c_str(),
-                 std::string(clip(utf8)).c_str());
-  }
+  // The error log is never lost: a line that cannot be stored goes to standard
+  // error, and a run whose error log cannot be written must not go on.
+  const std::string why = lost_ ? std::string("the database is lost") : connection_->last_error();
+  faults_.note(FaultKind::ErrorLog, why);
+  set_error(kDatabaseError, why);
+  std::fprintf(stderr, "pgw52: run error log not writable (%s): %s\n", why.c_str(),
+               to_utf8(line.MENSAJE.clipped()).c_str());
 }
 
 void DataModule::flush_error_log() {
-  std::vector<std::string> lines;
+  std::vector<RRU_Record> lines;
   lines.swap(pending_log_);
-  for (const std::string& l : lines) write_error_log_line(l);
+  for (const RRU_Record& l : lines) write_error_log_line(l);
 }
 
 void DataModule::begin(int wait_seconds, std::initializer_list<File>) {
   if (faulted(Operation::Begin, File::MCP)) return;
   end_cursors();
   if (!connection_->begin(wait_seconds * 1000)) {
-    set_error(kFileBusy, connection_->last_error());
+    set_error(connection_->platform_fault() ? kDatabaseError : kFileBusy, connection_->last_error());
     return;
   }
   set_error(kNoError, {});

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,8 +84,13 @@ class DataModule {
 
   // Adds the buffer as a new record. A run error log line written while a
   // transaction is open is kept aside and written right after the
-  // transaction ends, so it outlives a rollback and keeps its order.
+  // transaction ends, so it outlives a rollback and keeps its order; the
+  // module stamps RRU:MOMENTO when the line is appended. Once a fault of the
+  // platform is known, a business line is not written: it would blame an
+  // order for what the platform did (the order cycle logs the real cause).
   void append(File f);
+  // Appends RRU as it stands, also after a fault of the platform.
+  void append_fault_line();
 
   // Transaction over the files named; waits at most `wait_seconds` for them.
   void begin(int wait_seconds, std::initializer_list<File> files);
@@ -93,8 +99,15 @@ class DataModule {
   bool in_transaction() const;
 
   int error_code() const { return error_code_; }
-  // Lines appended to the run error log through this module.
+  // Lines this module really wrote to the run error log.
   long error_log_lines() const { return log_lines_; }
+  // Called with each run error log line this module appends (Windows-1252),
+  // whether or not the line could be stored.
+  std::function<void(const RRU_Record&)> on_error_log_line;
+
+  // The fault of the platform that the database or the run error log met
+  // (UTF-8), or the one the test seam injected; it stays for the module's life.
+  const std::optional<std::string>& platform_fault() const;
   const std::string& file_error() const { return file_error_; }
 
   Connection& connection() { return *connection_; }
@@ -102,7 +115,10 @@ class DataModule {
   Statement* cached(const std::string& sql_utf8);
 
   // Test seam: returning true makes that operation fail with kDatabaseError.
+  // With fault_loses_database the database counts as lost from that
+  // operation on: every later operation fails the same way.
   std::function<bool(Operation, File)> fault;
+  bool fault_loses_database = false;
 
  private:
   struct SqlCursor;
@@ -110,14 +126,18 @@ class DataModule {
   void set_error(int code, std::string text);
   void flush_error_log();
   void end_cursors();
-  void write_error_log_line(const std::string& utf8);
+  void log_line();
+  bool insert_record(File f, const void* buffer);
+  void write_error_log_line(const RRU_Record& line);
 
   std::unique_ptr<Connection> connection_;
   std::map<std::string, std::unique_ptr<Statement>> statements_;
   std::vector<std::unique_ptr<SqlCursor>> cursors_;
   Statement* fetch_statements_[kFileCount] = {};   // the key fetch of each file, prepared once
   Statement* append_statements_[kFileCount] = {};  // the insert of each file, prepared once
-  std::vector<std::string> pending_log_;
+  std::vector<RRU_Record> pending_log_;
+  FaultLatch faults_;  // the run error log not writable, or the database lost through the seam
+  bool lost_ = false;
   std::vector<const FieldDesc*> unread_numbers_[kFileCount];  // of the record last delivered
   std::vector<std::pair<const FieldDesc*, std::string>> cut_[kFileCount];  // of the last fetch of each file
   int open_[kFileCount] = {};

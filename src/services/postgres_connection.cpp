@@ -15,6 +15,7 @@
 #include <libpq-fe.h>
 
 #include <charconv>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <deque>
@@ -48,6 +49,15 @@ std::string refusal_of(const PGresult* r, PGconn* conn) {
   return message_of(PQresultErrorMessage(r));
 }
 
+// A statement that only reads rows.
+bool is_select(std::string_view sql) {
+  const auto start = sql.find_first_not_of(" \t\r\n(");
+  if (start == std::string_view::npos || sql.size() - start < 6) return false;
+  std::string word(sql.substr(start, 6));
+  for (char& c : word) c = char(std::toupper((unsigned char)c));
+  return word == "SELECT";
+}
+
 bool result_ok(const PGresult* r) {
   const ExecStatusType s = PQresultStatus(r);
   return s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK || s == PGRES_EMPTY_QUERY ||
@@ -71,6 +81,12 @@ class Session {
 
   PGconn* conn() const { return conn_; }
   std::string error;
+  FaultLatch faults;
+
+  // Keeps a failure that is a fault of the platform: the server gone, or, for
+  // a command that writes (`reads` false), its disk full, its files failing or
+  // the database read-only. `r` may be null when no result arrived.
+  void note_failure(const PGresult* r, bool reads);
 
   // Frees the connection for a new command.
   void settle();
@@ -90,6 +106,7 @@ class Session {
     Result r(PQexec(conn_, sql.c_str()));
     if (r && result_ok(r.get())) return true;
     error = refusal_of(r.get(), conn_);
+    note_failure(r.get(), false);
     return false;
   }
   // Runs commands without touching `error`.
@@ -101,8 +118,10 @@ class Session {
   // A savepoint before a statement inside a transaction, resolved after it.
   bool open_savepoint() { return !in_transaction() || run(kSavepoint); }
   void close_savepoint(bool statement_ok) {
-    if (!run_quietly(statement_ok ? kReleaseSavepoint : kUndoSavepoint) && statement_ok)
-      error = message_of(PQerrorMessage(conn_));
+    if (!run_quietly(statement_ok ? kReleaseSavepoint : kUndoSavepoint)) {
+      if (statement_ok) error = message_of(PQerrorMessage(conn_));
+      note_failure(nullptr, false);
+    }
   }
 
   std::string new_statement_name() { return "pgw52_s" + std::to_string(++statement_count_); }
@@ -132,9 +151,9 @@ class Session {
 
 class PgStatement final : public Statement {
  public:
-  PgStatement(std::shared_ptr<Session> s, std::string name, int params, Result description)
+  PgStatement(std::shared_ptr<Session> s, std::string name, int params, Result description, bool reads)
       : session_(std::move(s)), name_(std::move(name)), params_(std::size_t(params)),
-        description_(std::move(description)) {}
+        description_(std::move(description)), reads_(reads) {}
   ~PgStatement() override {
     discard();
     session_->forget(name_);
@@ -192,6 +211,7 @@ class PgStatement final : public Statement {
   std::string name_;
   std::vector<std::optional<std::string>> params_;
   Result description_;  // column names and count of the result
+  bool reads_;          // a SELECT: only the server gone makes its failure a fault of the platform
   State state_ = State::Idle;
   Step outcome_ = Step::Done;
   bool savepoint_ = false;  // a savepoint waits for this statement's outcome
@@ -202,6 +222,21 @@ class PgStatement final : public Statement {
 
 void Session::settle() {
   if (streaming_) streaming_->park();
+}
+
+void Session::note_failure(const PGresult* r, bool reads) {
+  const std::string detail = refusal_of(r, conn_);
+  if (PQstatus(conn_) == CONNECTION_BAD) return faults.note(FaultKind::ConnectionLost, detail);
+  const char* code = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+  if (!code) return;
+  const std::string_view state(code);
+  // Connection exceptions, and the server shutting down or not yet up.
+  if (state.starts_with("08") || state == "57P01" || state == "57P02" || state == "57P03")
+    return faults.note(FaultKind::ConnectionLost, detail);
+  if (reads) return;
+  if (state == "53100") return faults.note(FaultKind::DiskFull, detail);
+  if (state.starts_with("58")) return faults.note(FaultKind::InputOutput, detail);
+  if (state == "25006") return faults.note(FaultKind::ReadOnly, detail);
 }
 
 std::string PgStatement::real_text(double v) {
@@ -249,6 +284,7 @@ bool PgStatement::send() {
   PGconn* conn = session_->conn();
   if (!PQsendQueryPrepared(conn, name_.c_str(), int(values.size()), values.data(), nullptr, nullptr, 0)) {
     session_->error = message_of(PQerrorMessage(conn));
+    session_->note_failure(nullptr, reads_);
     if (savepoint_) session_->close_savepoint(false);
     savepoint_ = false;
     return false;
@@ -292,6 +328,7 @@ Step PgStatement::take(Result r) {
     changes_ = std::atoll(PQcmdTuples(r.get()));
   } else {
     session_->error = refusal_of(r.get(), session_->conn());
+    session_->note_failure(r.get(), reads_);
   }
   r.reset();
   if (session_->streaming(this)) finish_live(ok);
@@ -352,6 +389,7 @@ class PgConnection final : public Connection {
   bool in_transaction() const override { return session_->in_transaction(); }
   bool table_exists(std::string_view table) override;
   std::string last_error() const override { return session_->error; }
+  const std::optional<std::string>& platform_fault() const override { return session_->faults.cause(); }
 
   // Makes the session ready for the data module; false with `error` set.
   bool configure() {
@@ -390,10 +428,11 @@ std::unique_ptr<Statement> PgConnection::prepare(std::string_view sql) {
   if (!ok) {
     const PGresult* failed = made && !result_ok(made.get()) ? made.get() : description.get();
     session_->error = refusal_of(failed, conn);
+    session_->note_failure(failed, true);
   }
   if (wrapped) session_->close_savepoint(ok);
   if (!ok) return nullptr;
-  return std::make_unique<PgStatement>(session_, name, params, std::move(description));
+  return std::make_unique<PgStatement>(session_, name, params, std::move(description), is_select(text));
 }
 
 bool PgConnection::execute(std::string_view sql) {
@@ -430,6 +469,7 @@ bool PgConnection::commit() {
   bool ok = r && result_ok(r.get());
   if (!ok) {
     session_->error = refusal_of(r.get(), session_->conn());
+    session_->note_failure(r.get(), false);
   } else if (std::string_view(PQcmdStatus(r.get())) == "ROLLBACK") {
     // The server ends an aborted transaction this way.
     session_->error = "the transaction was rolled back: one of its statements failed";

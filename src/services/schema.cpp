@@ -1,10 +1,17 @@
 #include "services/schema.hpp"
 
+#include <cctype>
+#include <set>
+#include <vector>
+
 #include "services/catalogue.hpp"
 #include "services/field_binding.hpp"
 
 namespace pgw52 {
 namespace {
+
+// How long init waits for runs that are writing to the database.
+constexpr int kSchemaWaitMs = 10000;
 
 std::string create_table_sql(const FileInfo& fi, Backend b) {
   std::string sql = "CREATE TABLE IF NOT EXISTS " + std::string(fi.table) + " (";
@@ -35,14 +42,43 @@ constexpr const char* kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS MCH_MCPCNS ON MCH (MCPCNS)",
 };
 
-}  // namespace
+std::string upper(std::string s) {
+  for (char& ch : s) ch = char(std::toupper((unsigned char)ch));
+  return s;
+}
 
-bool create_schema(Connection& c, std::string& error) {
+// The fields of the dictionary that the table in the database has no column for.
+std::vector<const FieldDesc*> missing_columns(Connection& c, const FileInfo& fi, std::string& error) {
+  std::vector<const FieldDesc*> missing;
+  // Prepared, never run: the statement knows the table's columns.
+  auto st = c.prepare("SELECT * FROM " + std::string(fi.table));
+  if (!st) {
+    error = "cannot read the columns of table " + std::string(fi.table) + ": " + c.last_error();
+    return missing;
+  }
+  std::set<std::string> present;
+  for (int i = 0; i < st->column_count(); ++i) present.insert(upper(st->column_name(i)));
+  for (const FieldDesc& f : fi.desc->fields)
+    if (f.kind != Kind::Filler && !present.count(upper(f.name))) missing.push_back(&f);
+  return missing;
+}
+
+bool build_schema(Connection& c, std::string& error) {
   for (const FileInfo& fi : all_files()) {
     if (!c.execute(create_table_sql(fi, c.backend()))) {
       error = "cannot create table " + std::string(fi.table) + ": " + c.last_error();
       return false;
     }
+    // A table of an older version gains the new columns; its rows take their defaults.
+    for (const FieldDesc* f : missing_columns(c, fi, error)) {
+      if (!c.execute("ALTER TABLE " + std::string(fi.table) + " ADD COLUMN " + f->name + " " +
+                     column_definition(*f, c.backend()))) {
+        error = "cannot add column " + std::string(f->name) + " to table " + std::string(fi.table) + ": " +
+                c.last_error();
+        return false;
+      }
+    }
+    if (!error.empty()) return false;
   }
   for (const char* ix : kIndexes) {
     if (!c.execute(ix)) {
@@ -53,10 +89,39 @@ bool create_schema(Connection& c, std::string& error) {
   return true;
 }
 
+}  // namespace
+
+bool create_schema(Connection& c, std::string& error) {
+  // All or nothing: a schema is never left half made or half brought up to date.
+  if (!c.begin(kSchemaWaitMs)) {
+    error = "cannot change the database: " + c.last_error();
+    return false;
+  }
+  if (!build_schema(c, error)) {
+    c.rollback();
+    return false;
+  }
+  if (!c.commit()) {
+    error = "cannot change the database: " + c.last_error();
+    return false;
+  }
+  return true;
+}
+
 bool schema_present(Connection& c, std::string& missing) {
   for (const FileInfo& fi : all_files()) {
     if (!c.table_exists(fi.table)) {
       missing = std::string(fi.table);
+      return false;
+    }
+    std::string error;
+    const auto columns = missing_columns(c, fi, error);
+    if (!error.empty()) {
+      missing = std::string(fi.table);
+      return false;
+    }
+    if (!columns.empty()) {
+      missing = std::string(fi.table) + "." + columns.front()->name;
       return false;
     }
   }

@@ -13,9 +13,25 @@ namespace {
 // statement whose rows stop through a fault tells why through the connection.
 using ErrorText = std::shared_ptr<std::string>;
 
+// A write, a begin or a commit that the database file itself cannot take is a
+// fault of the platform; anything else (a refused statement, a damaged table
+// read, busy files) is the order's.
+void note_fault(FaultLatch& latch, int rc, sqlite3* db) {
+  FaultKind kind;
+  switch (rc & 0xff) {
+    case SQLITE_FULL: kind = FaultKind::DiskFull; break;
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN: kind = FaultKind::InputOutput; break;
+    case SQLITE_READONLY: kind = FaultKind::ReadOnly; break;
+    default: return;
+  }
+  latch.note(kind, sqlite3_errmsg(db));
+}
+
 class SqliteStatement final : public Statement {
  public:
-  SqliteStatement(sqlite3* db, sqlite3_stmt* st, ErrorText error) : db_(db), st_(st), error_(std::move(error)) {}
+  SqliteStatement(sqlite3* db, sqlite3_stmt* st, ErrorText error, FaultLatch& faults)
+      : db_(db), st_(st), error_(std::move(error)), faults_(faults) {}
   ~SqliteStatement() override { sqlite3_finalize(st_); }
 
   void reset() override {
@@ -39,7 +55,8 @@ class SqliteStatement final : public Statement {
       changes_ = sqlite3_changes64(db_);
       return Step::Done;
     }
-    *error_ = sqlite3_errmsg(db_);
+    *error_ = sqlite3_errmsg(db_);  // the connection's last error
+    if (!sqlite3_stmt_readonly(st_)) note_fault(faults_, rc, db_);
     return Step::Error;
   }
   int column_count() const override { return sqlite3_column_count(st_); }
@@ -68,6 +85,7 @@ class SqliteStatement final : public Statement {
   sqlite3* db_;
   sqlite3_stmt* st_;
   ErrorText error_;
+  FaultLatch& faults_;
   std::int64_t changes_ = 0;
 };
 
@@ -106,15 +124,17 @@ class SqliteConnection final : public Connection {
       *error_ = "empty statement";
       return nullptr;
     }
-    return std::make_unique<SqliteStatement>(db_, st, error_);
+    return std::make_unique<SqliteStatement>(db_, st, error_, faults_);
   }
 
   bool execute(std::string_view sql) override {
     char* msg = nullptr;
     const std::string text(sql);
-    if (sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &msg) != SQLITE_OK) {
+    const int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &msg);
+    if (rc != SQLITE_OK) {
       *error_ = msg ? msg : sqlite3_errmsg(db_);
       sqlite3_free(msg);
+      note_fault(faults_, rc, db_);
       return false;
     }
     return true;
@@ -138,6 +158,7 @@ class SqliteConnection final : public Connection {
   }
 
   std::string last_error() const override { return *error_; }
+  const std::optional<std::string>& platform_fault() const override { return faults_.cause(); }
 
   // Every statement waits at most this long for another writer (the one-second wait of the run).
   static constexpr int kLockWaitMs = 1000;
@@ -145,6 +166,7 @@ class SqliteConnection final : public Connection {
  private:
   sqlite3* db_;
   ErrorText error_ = std::make_shared<std::string>();
+  FaultLatch faults_;
 };
 
 }  // namespace

@@ -47,7 +47,7 @@ void expect_stops_before_posting(const SampleCompany& company, const StopCase& c
   Pgw52Process run(company.run_args(args), c.env);
   const Outcome o = run.wait();
   EXPECT_EQ(o.status, 3) << o.err;
-  ASSERT_EQ(lines_of(o.err).size(), 1u) << o.err;
+  ASSERT_EQ(lines_of(o.notes()).size(), 1u) << o.err;
   EXPECT_EQ(o.err.rfind("pgw52: Corrida detenida antes de la primera orden: ", 0), 0u) << o.err;
   EXPECT_NE(o.err.find(c.said), std::string::npos) << o.err;
   EXPECT_EQ(database_dump(company.db()), before) << "the run wrote to the database";
@@ -143,9 +143,9 @@ TEST(Pgw52DestinationCheck, AsksNothingTheDestinationDoesNotNeed) {
     const Outcome o = company.run(args);
     EXPECT_EQ(o.status, 0) << o.err;
     if (*c.said)
-      EXPECT_EQ(o.err, std::string(c.said) + "\n");
+      EXPECT_EQ(o.notes(), std::string(c.said) + "\n");
     else
-      EXPECT_EQ(o.err, "");
+      EXPECT_EQ(o.notes(), "");
   }
 }
 

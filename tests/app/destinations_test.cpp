@@ -81,7 +81,7 @@ TEST(Pgw52Destinations, DiscoWithPrintYesWritesThePdfPrintFileAtTmpfile) {
   const std::string pdf = file_text(base);
   EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u);
   EXPECT_EQ(pdf_pages(pdf), 3);
-  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(o.notes(), "");
 }
 
 // Only "Disco" in its exact case switches to KVT:GENPRINT printing into a file:

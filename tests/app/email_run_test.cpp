@@ -79,7 +79,7 @@ TEST_F(Pgw52EmailRun, DeliversOneNoticePerPaidOrderWithOnlyItsOwnCheck) {
   test::TestSmtpServer server(company.folder() / "inbox");
   const Outcome o = run("Email", server.url());
   ASSERT_EQ(o.status, 0) << o.err;
-  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(o.notes(), "");
   expect_notices(server.received());
   EXPECT_EQ(waiting(), 0u);
 }
@@ -134,7 +134,7 @@ TEST_F(Pgw52EmailRun, AnAddressCutByItsFieldIsDroppedAndSaid) {
   std::vector<std::string> expected{std::string(18, 'x') + "@proveedor.tld"};
   expected.insert(expected.end(), addresses.begin(), addresses.begin() + 8);
   EXPECT_EQ(mails[0].rcpt_to, expected);
-  ASSERT_EQ(lines_of(o.err).size(), 1u) << o.err;
+  ASSERT_EQ(lines_of(o.notes()).size(), 1u) << o.err;
   EXPECT_NE(o.err.find("la direccion persona09@proveedor.tld no cabe"), std::string::npos) << o.err;
 }
 

@@ -39,6 +39,10 @@ TEST(Pgw52ExitStatus, UsageAndConfigurationErrorsAreOneLineExit2AndWriteNothing)
       {"orders file that does not exist",
        {"--orders", (probe.folder() / "missing.txt").string(), dest, "MetaFile", "--tmpfile", base},
        "missing.txt"},
+      {"summary in a folder that does not exist",
+       {dest, "MetaFile", "--tmpfile", base, "--summary", (probe.folder() / "no-such-folder" / "r.json").string(),
+        "N:OP-0001"},
+       "--summary"},
       {"configuration file that does not exist",
        {"--config", (probe.folder() / "missing.toml").string(), dest, "MetaFile", "--tmpfile", base, "N:OP-0001"},
        "missing.toml"},
@@ -125,7 +129,8 @@ TEST(Pgw52ExitStatus, EmptySelectionIsTheMessageLineAndExit1WithNoPages) {
   SampleCompany company;
   const Outcome o = company.run({"--destination", "MetaFile", "--tmpfile", company.base()});
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.err, "Revise: No existen Comprobantes para Generar\n");
+  EXPECT_EQ(o.notes(), "Revise: No existen Comprobantes para Generar\n");
+  EXPECT_EQ(o.closing().rfind("Corrida no completada: corrida ", 0), 0u) << o.err;
   EXPECT_EQ(files_below(company.folder()), std::vector<std::string>{"empresa.db"});
 }
 
@@ -136,7 +141,7 @@ TEST(Pgw52ExitStatus, UserWithoutAccessExits1WithOnlyTheRefusalAndNoFile) {
                                "--company", "EMP01", "--destination", "Archivo", "--tmpfile", company.base(),
                                "N:OP-0001"});
   EXPECT_EQ(o.status, 1);
-  ASSERT_EQ(lines_of(o.err).size(), 1u) << o.err;
+  ASSERT_EQ(lines_of(o.notes()).size(), 1u) << o.err;
   EXPECT_EQ(o.err.rfind("Acceso Denegado: ", 0), 0u) << o.err;
   EXPECT_NE(o.err.find("cajero"), std::string::npos) << o.err;
   EXPECT_EQ(files_below(company.folder()), std::vector<std::string>{"empresa.db"});
@@ -147,7 +152,7 @@ TEST(Pgw52ExitStatus, CancelledDeviceChoiceExits1Silently) {
   SampleCompany company;
   const Outcome o = company.run({"--tmpfile", company.base(), "N:OP-0001"});
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(o.notes(), "");
   EXPECT_EQ(files_below(company.folder()), std::vector<std::string>{"empresa.db"});
   EXPECT_EQ(company.scalar("SELECT CONTABILIZADO FROM CIG WHERE CNSCIG = 'OP-0001'"), "0");
 }

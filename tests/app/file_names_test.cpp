@@ -48,7 +48,7 @@ TEST(Pgw52FileNames, EveryDestinationWritesUnderTheUsersAccentedNames) {
       args.insert(args.end(), {"--destination", r.destination, "--tmpfile", base.string(), "N:OP-0001", "N:OP-0002"});
       const Outcome o = company.run(args);
       ASSERT_EQ(o.status, 0) << o.err;
-      EXPECT_EQ(o.err, "");
+      EXPECT_EQ(o.notes(), "");
       std::vector<std::string> expected;
       for (const std::string& f : r.files)
         expected.push_back(f[0] == '/' ? f.substr(1) : base.filename().string() + f);

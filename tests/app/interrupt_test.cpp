@@ -1,11 +1,13 @@
-// Ctrl-C during `pgw52 run`: the run stops between two orders and still
-// finishes its output with the pages it has.
+// Ctrl-C, SIGTERM (`timeout`, a service manager) and SIGHUP (a closed
+// terminal) during `pgw52 run`: the run stops between two orders, still
+// finishes its output with the pages it has, and says that orders were not
+// reached (exit status 3).
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <string.h>
 
 #include <regex>
-#include <thread>
 
 #include "app/sample_company.hpp"
 
@@ -34,32 +36,16 @@ std::string add_orders(const SampleCompany& c) {
   return file.string();
 }
 
-// True once the run has finished its first page (it is then inside the order cycle).
-bool first_page_written(const fs::path& tmp) {
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(tmp, ec))
-    if (fs::exists(e.path() / "page0001.wmf")) return true;
-  return false;
-}
-
-bool wait_for(const std::function<bool()>& ready) {
-  for (int i = 0; i < 20000; ++i) {
-    if (ready()) return true;
-    std::this_thread::sleep_for(std::chrono::microseconds(500));
-  }
-  return false;
-}
-
-// Interrupts a posting run of the large selection after its first page; with
-// `twice`, once more when it has said that it stopped.
-Outcome interrupted_run(const SampleCompany& c, bool twice) {
+// Sends `first` to a posting run of the large selection after its first page;
+// then `second`, if any, when it has said that it stopped.
+Outcome interrupted_run(const SampleCompany& c, int first, int second = 0) {
   const std::string orders = add_orders(c);
   Pgw52Process run(c.run_args({"--destination", "MetaFile", "--mode", "post", "--tmpfile", c.base(), "--orders", orders}));
   EXPECT_TRUE(wait_for([&] { return first_page_written(run.scratch_tmp()); }));
-  run.send(SIGINT);
-  if (twice) {
+  run.send(first);
+  if (second) {
     EXPECT_TRUE(wait_for([&] { return run.err_so_far().find("cancelada") != std::string::npos; }));
-    run.send(SIGINT);
+    run.send(second);
   }
   return run.wait();
 }
@@ -91,28 +77,35 @@ void expect_pages_of(const SampleCompany& c, int posted) {
   EXPECT_TRUE(fs::exists(c.base() + (pages < 10 ? "00" : pages < 100 ? "0" : "") + std::to_string(pages) + ".wmf"));
 }
 
-TEST(Pgw52Interrupt, StopsBetweenOrdersAndFinishesWithThePagesItHas) {
-  SampleCompany company;
-  const Outcome o = interrupted_run(company, false);
-  ASSERT_EQ(o.signal, 0) << o.err;
-  EXPECT_EQ(o.status, 0) << o.err;
-  const int left = not_reached(o.err);
-  ASSERT_GT(left, 0) << o.err;
-  const int posted = kOrders - left;
-  EXPECT_GE(posted, 3);  // the first page was full
-  expect_whole_orders_then_untouched(company, posted);
-  expect_pages_of(company, posted);
+TEST(Pgw52Interrupt, EachStopSignalStopsBetweenOrdersAndFinishesWithThePagesItHas) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    SampleCompany company;
+    const Outcome o = interrupted_run(company, signal);
+    ASSERT_EQ(o.signal, 0) << o.err;
+    EXPECT_EQ(o.status, 3) << o.err;
+    const int left = not_reached(o.err);
+    ASSERT_GT(left, 0) << o.err;
+    const int posted = kOrders - left;
+    EXPECT_GE(posted, 3);  // the first page was full
+    expect_whole_orders_then_untouched(company, posted);
+    expect_pages_of(company, posted);
+  }
 }
 
-TEST(Pgw52Interrupt, SecondInterruptDoesNoHarm) {
-  SampleCompany company;
-  const Outcome o = interrupted_run(company, true);
-  ASSERT_EQ(o.signal, 0) << o.err;
-  EXPECT_EQ(o.status, 0) << o.err;
-  const int left = not_reached(o.err);
-  ASSERT_GT(left, 0) << o.err;
-  expect_whole_orders_then_untouched(company, kOrders - left);
-  expect_pages_of(company, kOrders - left);
+TEST(Pgw52Interrupt, SecondSignalDoesNoHarm) {
+  const std::pair<int, int> pairs[] = {{SIGINT, SIGINT}, {SIGTERM, SIGHUP}};
+  for (const auto& [first, second] : pairs) {
+    SCOPED_TRACE(std::string(strsignal(first)) + " then " + strsignal(second));
+    SampleCompany company;
+    const Outcome o = interrupted_run(company, first, second);
+    ASSERT_EQ(o.signal, 0) << o.err;
+    EXPECT_EQ(o.status, 3) << o.err;
+    const int left = not_reached(o.err);
+    ASSERT_GT(left, 0) << o.err;
+    expect_whole_orders_then_untouched(company, kOrders - left);
+    expect_pages_of(company, kOrders - left);
+  }
 }
 
 // The page folder of a run killed outright is removed by the next run, and

@@ -130,6 +130,34 @@ Outcome Pgw52Process::wait(std::chrono::seconds limit) {
 
 std::string Pgw52Process::err_so_far() const { return file_text(scratch_ / "stderr"); }
 
+namespace {
+// Where the closing line starts: at the last line, when it is one.
+std::size_t closing_start(const std::string& err) {
+  const std::size_t end = err.empty() || err.back() != '\n' ? err.size() : err.size() - 1;
+  const std::size_t nl = err.rfind('\n', end == 0 ? 0 : end - 1);
+  const std::size_t start = nl == std::string::npos || end == 0 ? 0 : nl + 1;
+  return err.compare(start, 8, "Corrida ") == 0 ? start : err.size();
+}
+}  // namespace
+
+std::string Outcome::closing() const { return err.substr(closing_start(err)); }
+std::string Outcome::notes() const { return err.substr(0, closing_start(err)); }
+
+bool wait_for(const std::function<bool()>& ready) {
+  for (int i = 0; i < 20000; ++i) {
+    if (ready()) return true;
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  return false;
+}
+
+bool first_page_written(const fs::path& tmp) {
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(tmp, ec))
+    if (fs::exists(e.path() / "page0001.wmf")) return true;
+  return false;
+}
+
 Outcome run_pgw52(const std::vector<std::string>& args, std::map<std::string, std::string> env) {
   Pgw52Process p(args, std::move(env));
   return p.wait();

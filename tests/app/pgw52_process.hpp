@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,6 +19,11 @@ struct Outcome {
   int signal = 0;    // the ending signal, 0 when it exited
   std::string out;   // standard output
   std::string err;   // standard error
+
+  // The closing line of `pgw52 run` (the last line of standard error), and
+  // what standard error says besides it.
+  std::string closing() const;
+  std::string notes() const;
 };
 
 class Pgw52Process {
@@ -50,6 +56,12 @@ class Pgw52Process {
   pid_t pid_ = -1;
   bool done_ = false;
 };
+
+// Polls `ready` for up to ten seconds; whether it became true.
+bool wait_for(const std::function<bool()>& ready);
+// True once a run whose TMPDIR is `tmp` has finished its first page (it is
+// then inside the order cycle).
+bool first_page_written(const std::filesystem::path& tmp);
 
 // Runs pgw52 to its end.
 Outcome run_pgw52(const std::vector<std::string>& args, std::map<std::string, std::string> env = {});

@@ -4,25 +4,12 @@
 
 #include "orders/company_fixture.hpp"
 #include "run/pgw52.hpp"
+#include "run/recording_user.hpp"
 
 using namespace pgw52;
 using namespace pgw52::test;
 
 namespace {
-
-// The user's side as the run sees it: message boxes are recorded, the device
-// choice is whatever the test answers.
-class RecordingUser final : public UserInterface {
- public:
-  void message(std::string_view text, std::string_view caption, int icon) override {
-    messages.push_back(std::string(caption) + ": " + std::string(text) + " [" + std::to_string(icon) + "]");
-  }
-  std::optional<std::string> choose(std::string_view, const std::vector<std::string>&) override { return choice; }
-  std::optional<bool> confirm(std::string_view) override { return std::nullopt; }
-  bool interactive() const override { return false; }
-  std::vector<std::string> messages;
-  std::optional<std::string> choice;
-};
 
 class RunTest : public CompanyTest {
  protected:

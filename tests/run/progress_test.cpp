@@ -1,6 +1,7 @@
 #include "run/progress.hpp"
 
 #include <csignal>
+#include <cstring>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -82,21 +83,32 @@ TEST(ProgressTest, WindowWithoutScreenDrawsNothing) {
   EXPECT_EQ(window.text(PROGRESS::PCTTEXT), "  1% Procesado");
 }
 
-TEST(ProgressTest, InterruptRaisesCancelAndASecondOneIsHarmless) {
+TEST(ProgressTest, WithoutAStopAskedForTheFormerHandlingComesBack) {
   clear_cancel();
-  {
-    CancelOnInterrupt cancel;
-    EXPECT_FALSE(cancel_requested());
-    std::raise(SIGINT);
-    EXPECT_TRUE(cancel_requested());
-    std::raise(SIGINT);
+  { CancelOnInterrupt cancel; }
+  for (const int signal : CancelOnInterrupt::kSignals) {
+    struct sigaction now {};
+    sigaction(signal, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL) << strsignal(signal);
+  }
+}
+
+TEST(ProgressTest, EachStopSignalRaisesCancelAndLaterOnesAreHarmless) {
+  for (const int signal : CancelOnInterrupt::kSignals) {
+    SCOPED_TRACE(strsignal(signal));
+    clear_cancel();
+    {
+      CancelOnInterrupt cancel;
+      EXPECT_FALSE(cancel_requested());
+      std::raise(signal);
+      EXPECT_TRUE(cancel_requested());
+      std::raise(signal);
+      EXPECT_TRUE(cancel_requested());
+    }
+    std::raise(signal);  // after the run: the process still gets to its last words
     EXPECT_TRUE(cancel_requested());
   }
   clear_cancel();
-  EXPECT_FALSE(cancel_requested());
-  struct sigaction now {};
-  sigaction(SIGINT, nullptr, &now);
-  EXPECT_EQ(now.sa_handler, SIG_DFL);  // the former handling is back
 }
 
 }  // namespace

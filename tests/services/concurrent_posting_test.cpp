@@ -18,6 +18,7 @@
 
 #include "orders/cycle_harness.hpp"
 #include "support/bulk_orders.hpp"
+#include "support/posting_invariants.hpp"
 #include "support/test_database.hpp"
 
 extern char** environ;
@@ -45,7 +46,8 @@ Rows query(const TestDatabase& db, const std::string& sql) {
 // One `pgw52 run` process of the built program, its output kept in files.
 class RunProcess {
  public:
-  RunProcess(const std::vector<std::string>& args, const std::string& out_base) : out_(out_base + ".out") {
+  RunProcess(const std::vector<std::string>& args, const std::string& out_base)
+      : out_(out_base + ".out"), err_(out_base + ".err") {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(PGW52_BINARY));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -54,7 +56,7 @@ class RunProcess {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, (out_base + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (posix_spawn(&pid_, PGW52_BINARY, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
   }
@@ -64,13 +66,14 @@ class RunProcess {
     if (pid_ < 0 || ::waitpid(pid_, &status, 0) != pid_ || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
   }
-  std::string output() const {
-    std::ifstream in(out_);
+  // Standard error, where the run says what it did and closes with its count of run error log lines.
+  std::string said() const {
+    std::ifstream in(err_);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
  private:
-  std::string out_;
+  std::string out_, err_;
   pid_t pid_ = -1;
 };
 
@@ -88,12 +91,6 @@ std::string order_named(const std::string& line) {
   return std::regex_search(line, m, re) ? m[1].str() : std::string();
 }
 
-std::vector<long> numbers_1_to(long n) {
-  std::vector<long> v;
-  for (long i = 1; i <= n; ++i) v.push_back(i);
-  return v;
-}
-
 class ConcurrentPostingTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -101,28 +98,6 @@ class ConcurrentPostingTest : public ::testing::Test {
     if (!pg || !*pg) GTEST_SKIP() << "several runs at once need the shared server: set PGW52_TEST_POSTGRES";
   }
 };
-
-// What the database holds of one posted order.
-struct PostedOrder {
-  int movements = 0;
-  std::set<std::string> vouchers, cheques, users, accounts;
-  double debits = 0, credits = 0;
-};
-
-std::map<std::string, PostedOrder> posted_orders(const TestDatabase& db) {
-  std::map<std::string, PostedOrder> orders;
-  for (const auto& r : query(db, "SELECT MCPCNS, COMPROBANTE, DOCUMENTO, USUARIO, BANCO_G || '/' || CTA_BCO_G, TIPO, "
-                                 "VALOR FROM MCH")) {
-    PostedOrder& o = orders[r[0]];
-    ++o.movements;
-    o.vouchers.insert(r[1]);
-    o.cheques.insert(r[2]);
-    o.users.insert(r[3]);
-    o.accounts.insert(r[4]);
-    (r[5] == "DB" ? o.debits : o.credits) += std::stod(r[6]);
-  }
-  return orders;
-}
 
 // Eight posting runs over overlapping selections of the bulk orders, all at once.
 void eight_runs_at_once(const TestDatabase& db, bool voucher_per_account) {
@@ -162,62 +137,29 @@ void eight_runs_at_once(const TestDatabase& db, bool voucher_per_account) {
   std::vector<long> logged(kRuns);
   for (int r = 0; r < kRuns; ++r) {
     SCOPED_TRACE("run " + std::to_string(r));
-    EXPECT_EQ(runs[r]->wait(), 0) << runs[r]->output();
-    logged[r] = reported_log_lines(runs[r]->output());
-    EXPECT_GE(logged[r], 0) << runs[r]->output();
+    EXPECT_EQ(runs[r]->wait(), 0) << runs[r]->said();
+    logged[r] = reported_log_lines(runs[r]->said());
+    EXPECT_GE(logged[r], 0) << runs[r]->said();
   }
 
-  // Every order posted exactly once, by a run that selected it, as one balanced voucher.
-  const auto posted = posted_orders(db);
-  std::map<std::string, std::string> voucher_of;
-  std::map<std::string, std::vector<long>> cheques_of_account;
-  std::map<std::string, std::vector<long>> vouchers_of_sequence;
+  // Every order posted exactly once, by a run that selected it, as one balanced
+  // voucher, numbers unique and without gaps per sequence and bank account.
+  const PostingState state = expect_posting_invariants(*db.connect());
+  EXPECT_TRUE(state.not_posted.empty()) << state.not_posted.size() << " orders not posted";
+  EXPECT_EQ(state.posted.size(), std::size_t(kOrders));
   std::vector<int> posted_by_run(kRuns);
   for (const auto& [cns, runs_selecting] : selected_by) {
     SCOPED_TRACE(cns);
-    auto it = posted.find(cns);
-    ASSERT_NE(it, posted.end());
-    const PostedOrder& o = it->second;
-    EXPECT_EQ(o.movements, 4);
-    ASSERT_EQ(o.vouchers.size(), 1u);
-    ASSERT_EQ(o.cheques.size(), 1u);
-    ASSERT_EQ(o.users.size(), 1u);
-    ASSERT_EQ(o.accounts.size(), 1u);
-    EXPECT_NEAR(o.debits, o.credits, 0.001);
-    const int run = std::stoi(o.users.begin()->substr(6));
+    auto it = state.posted.find(cns);
+    ASSERT_NE(it, state.posted.end());
+    EXPECT_EQ(it->second.movements, 4);
+    const int run = std::stoi(it->second.user.substr(6));
     EXPECT_TRUE(runs_selecting.count(run)) << "posted by run " << run;
     ++posted_by_run[std::size_t(run)];
-    voucher_of[cns] = *o.vouchers.begin();
-    vouchers_of_sequence[voucher_per_account ? *o.accounts.begin() : ""].push_back(std::stol(*o.vouchers.begin()));
-    cheques_of_account[*o.accounts.begin()].push_back(std::stol(*o.cheques.begin()));
   }
-  EXPECT_EQ(posted.size(), std::size_t(kOrders));
-
-  // Voucher numbers 1..n per sequence (one, or one per bank account), cheque numbers 1..k per bank account.
-  ASSERT_EQ(vouchers_of_sequence.size(), voucher_per_account ? std::size_t(bulk.bank_accounts) : 1u);
-  std::multiset<std::string> last_numbers, sequence_sizes;
-  for (auto& [sequence, vouchers] : vouchers_of_sequence) {
-    std::sort(vouchers.begin(), vouchers.end());
-    EXPECT_EQ(vouchers, numbers_1_to(long(vouchers.size()))) << sequence;
-    sequence_sizes.insert(std::to_string(vouchers.size()));
-  }
-  for (const auto& r : query(db, "SELECT ULTIMO FROM SECUENCIA")) last_numbers.insert(r[0]);
-  EXPECT_EQ(last_numbers, sequence_sizes);
-  ASSERT_EQ(cheques_of_account.size(), std::size_t(bulk.bank_accounts));
-  for (const auto& r : query(db, "SELECT BANCO || '/' || CTA_BCO, CHEQUE FROM BCT")) {
-    SCOPED_TRACE(r[0]);
-    std::vector<long>& cheques = cheques_of_account[r[0]];
-    std::sort(cheques.begin(), cheques.end());
-    EXPECT_EQ(cheques, numbers_1_to(long(cheques.size())));
-    EXPECT_EQ(r[1], std::to_string(cheques.size()));
-  }
-
-  // The orders and their detail lines keep the numbers of their voucher.
-  for (const auto& r : query(db, "SELECT CNSCIG, CONTABILIZADO, N_CBTE FROM CIG"))
-    EXPECT_EQ(r[1] + " " + r[2], "1 " + voucher_of[r[0]]) << r[0];
-  EXPECT_EQ(query(db, "SELECT count(*) FROM CIGD d JOIN MCH m ON m.MCPCNS = d.CNSCIG AND m.TIPO = 'CR' "
-                        "WHERE d.N_CHEQUE <> m.DOCUMENTO"),
-            (Rows{{"0"}}));
+  // One voucher sequence, or one per paying bank account.
+  EXPECT_EQ(query(db, "SELECT count(*) FROM SECUENCIA"),
+            (Rows{{std::to_string(voucher_per_account ? bulk.bank_accounts : 1)}}));
 
   // Each time a run met an order it did not post, it wrote one line that names the order.
   std::map<std::string, int> refusals;

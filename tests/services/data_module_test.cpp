@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <regex>
 
 #include "support/test_database.hpp"
 
@@ -114,6 +115,50 @@ TEST_F(DataModuleTest, FaultSeamMakesTheChosenOperationFail) {
   EXPECT_EQ(dm_->fetch(File::BCO), kDatabaseError);
   dm_->fault = nullptr;
   EXPECT_EQ(dm_->fetch(File::BCO), 0);
+}
+
+TEST_F(DataModuleTest, ErrorLogLinesNameTheirRunUserMomentAndOrder) {
+  dm_->RRU.CORRIDA = "20261222T151502Z-5f3a9c1e";
+  dm_->RRU.USUARIO = "tesorero";
+  dm_->RRU.TIPO = "N";
+  dm_->RRU.CNS = "OP-0007";
+  dm_->begin(1, {File::MCH});
+  dm_->RRU.MENSAJE = "DENTRO DE LA TRANSACCION";
+  dm_->append(File::RRU);
+  dm_->rollback();
+  dm_->RRU.TIPO.clear();
+  dm_->RRU.CNS.clear();
+  dm_->RRU.MENSAJE = "FUERA";
+  dm_->append(File::RRU);
+  EXPECT_EQ(dm_->error_log_lines(), 2);
+
+  auto c = db_.connect();
+  auto st = c->prepare("SELECT MENSAJE, CORRIDA, USUARIO, TIPO, CNS, MOMENTO FROM RRU ORDER BY ID");
+  const std::regex iso("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}[+-][0-9]{2}:[0-9]{2}");
+  std::vector<std::string> lines;
+  while (st->step() == Step::Row) {
+    lines.push_back(st->column_text(0) + "|" + st->column_text(1) + "|" + st->column_text(2) + "|" +
+                    st->column_text(3) + "|" + st->column_text(4));
+    EXPECT_TRUE(std::regex_match(st->column_text(5), iso)) << st->column_text(5);
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{"DENTRO DE LA TRANSACCION|20261222T151502Z-5f3a9c1e|tesorero|N|OP-0007",
+                                             "FUERA|20261222T151502Z-5f3a9c1e|tesorero||"}));
+}
+
+// The run error log that cannot be written is a fault of the platform: no
+// line is counted that is not in it, and no business line comes after it.
+TEST_F(DataModuleTest, AnErrorLogThatCannotBeWrittenIsAFaultOfThePlatform) {
+  std::vector<std::string> seen;
+  dm_->on_error_log_line = [&](const RRU_Record& r) { seen.push_back(r.MENSAJE.str()); };
+  db_.sql("DROP TABLE RRU");
+  dm_->RRU.MENSAJE = "PRIMERA";
+  dm_->append(File::RRU);
+  ASSERT_TRUE(dm_->platform_fault());
+  EXPECT_EQ(dm_->platform_fault()->rfind("REGISTRO DE ERRORES RRU NO ESCRIBIBLE (", 0), 0u) << *dm_->platform_fault();
+  dm_->RRU.MENSAJE = "ERROR ORDEN NO ENCONTRADA PARA CONSECUTIVO X";
+  dm_->append(File::RRU);
+  EXPECT_EQ(seen, std::vector<std::string>{"PRIMERA"});
+  EXPECT_EQ(dm_->error_log_lines(), 0);
 }
 
 TEST_F(DataModuleTest, TextThatWindows1252CannotHoldIsNotChangedInTheDatabase) {

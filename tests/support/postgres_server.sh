@@ -5,6 +5,9 @@
 #                                    and prints its admin URI (for PGW52_TEST_POSTGRES)
 #   postgres_server.sh stop [URI]    stops the server of that URI (default:
 #                                    $PGW52_TEST_POSTGRES) and removes its folder
+#   postgres_server.sh halt URI      stops the server and keeps its databases,
+#                                    as a crashed or restarted server would be
+#   postgres_server.sh resume URI    starts a halted server again, same port
 #
 # The server listens on 127.0.0.1 at a free port and on a Unix socket inside
 # its folder, with trust authentication for the local user "postgres" only.
@@ -52,9 +55,9 @@ start() {
     rm -rf "$dir"
     fail "initdb failed"
   fi
-  if ! as_server_user "$PG_BIN/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-      -o "-c listen_addresses=127.0.0.1 -p $port -c unix_socket_directories=$dir -c fsync=off -c max_connections=200" \
-      start >/dev/null; then
+  echo "-c listen_addresses=127.0.0.1 -p $port -c unix_socket_directories=$dir -c fsync=off -c max_connections=200" \
+    >"$dir/options"
+  if ! run_server "$dir" start; then
     cat "$dir/server.log" >&2 || true
     rm -rf "$dir"
     fail "server did not start"
@@ -62,24 +65,60 @@ start() {
   echo "postgresql://postgres@127.0.0.1:$port/postgres"
 }
 
-stop() {
-  local uri=${1:-${PGW52_TEST_POSTGRES:-}}
-  [ -n "$uri" ] || fail "stop: give the server's URI (or set PGW52_TEST_POSTGRES)"
+# pg_ctl start or stop for the server in folder $1.
+run_server() {
+  local dir=$1
+  if [ "$2" = start ]; then
+    as_server_user "$PG_BIN/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 -o "$(cat "$dir/options")" \
+      start >/dev/null
+  else
+    as_server_user "$PG_BIN/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null
+  fi
+}
+
+# The folders of the test server of URI $2, for command $1.
+server_dirs() {
+  local uri=${2:-${PGW52_TEST_POSTGRES:-}}
+  [ -n "$uri" ] || fail "$1: give the server's URI (or set PGW52_TEST_POSTGRES)"
   local port
   port=$(sed -nE 's#^postgres(ql)?://[^/]*:([0-9]+)(/.*)?$#\2#p' <<<"$uri")
-  [ -n "$port" ] || fail "stop: no port in $uri"
+  [ -n "$port" ] || fail "$1: no port in $uri"
   local dir found=0
   for dir in "$BASE"/pgw52-pg-"$port"-*; do
     [ -d "$dir/data" ] || continue
     found=1
-    as_server_user "$PG_BIN/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null || true
+    echo "$dir"
+  done
+  [ "$found" -eq 1 ] || fail "$1: no test server on port $port"
+}
+
+stop() {
+  local dir dirs
+  dirs=$(server_dirs stop "$1") || exit 1
+  for dir in $dirs; do
+    run_server "$dir" stop || true
     rm -rf "$dir"
   done
-  [ "$found" -eq 1 ] || fail "stop: no test server on port $port"
+}
+
+halt() {
+  local dir dirs
+  dirs=$(server_dirs halt "$1") || exit 1
+  for dir in $dirs; do run_server "$dir" stop || fail "halt: the server did not stop"; done
+}
+
+resume() {
+  local dir dirs
+  dirs=$(server_dirs resume "$1") || exit 1
+  for dir in $dirs; do
+    run_server "$dir" start || { cat "$dir/server.log" >&2; fail "resume: the server did not start"; }
+  done
 }
 
 case "${1:-}" in
   start) start ;;
   stop) stop "${2:-}" ;;
-  *) fail "usage: $0 start | stop [URI]" ;;
+  halt) halt "${2:-}" ;;
+  resume) resume "${2:-}" ;;
+  *) fail "usage: $0 start | stop [URI] | halt URI | resume URI" ;;
 esac

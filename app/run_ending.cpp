@@ -1,0 +1,85 @@
+#include "run_ending.hpp"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "options.hpp"
+#include "run/run_summary.hpp"
+
+namespace fs = std::filesystem;
+
+namespace pgw52::app {
+namespace {
+
+// The summary file appears whole or not at all: written beside, then renamed into place.
+bool write_whole(const std::string& target, const std::string& text, std::string& error) {
+  const std::string part = target + ".part";
+  {
+    std::ofstream out(part, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.flush();
+    if (!out) {
+      error = "cannot write " + part;
+      out.close();
+      std::remove(part.c_str());
+      return false;
+    }
+  }
+  std::error_code ec;
+  fs::rename(part, target, ec);
+  if (ec) {
+    error = "cannot put " + target + " in place: " + ec.message();
+    std::remove(part.c_str());
+    return false;
+  }
+  return true;
+}
+
+std::string closing_word(const RunOutcome& o) {
+  switch (o.exit_status()) {
+    case kExitCompleted: return "Corrida terminada";
+    case kExitNotCompleted: return "Corrida no completada";
+    default: return "Corrida con fallas (" + o.exit_reason() + ")";
+  }
+}
+
+}  // namespace
+
+void check_summary_target(const std::string& target) {
+  if (target.empty()) throw UsageError{"--summary needs a file name, or - for standard output"};
+  if (target == "-") return;
+  fs::path folder = fs::path(target).parent_path();
+  if (folder.empty()) folder = ".";
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) throw UsageError{"the folder of --summary does not exist: " + folder.string()};
+  if (::access(folder.c_str(), W_OK) != 0) throw UsageError{"the folder of --summary is not writable: " + folder.string()};
+  if (fs::is_directory(target, ec)) throw UsageError{"--summary names a folder: " + target};
+}
+
+int end_run(const RunOutcome& outcome, const Closing& closing, const std::string& summary_target) {
+  int status = outcome.exit_status();
+  if (!summary_target.empty()) {
+    const std::string json = summary_json(outcome);
+    std::string error;
+    if (summary_target == "-") {
+      std::cout << json << std::flush;
+      if (!std::cout) error = "cannot write the summary to standard output";
+    } else {
+      write_whole(summary_target, json, error);
+    }
+    if (!error.empty()) {
+      std::cerr << "pgw52: " << error << "\n";
+      status = kExitFault;  // a script must not take the run for one it can read
+    }
+  }
+  std::cerr << closing_word(outcome) << ": corrida " << outcome.id << ", destino " << closing.destination
+            << ", salida en " << closing.tmpfile << "*, errores en el registro RRU: " << closing.error_log_lines
+            << "\n";
+  return status;
+}
+
+}  // namespace pgw52::app

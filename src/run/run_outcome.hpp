@@ -1,0 +1,60 @@
+// What a run came to: the outcome of every selected order, the output files it
+// wrote, the fault of the platform that stopped it, and from these its exit
+// status. Every part of the run records here; the command only maps it.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pgw52 {
+
+// Exit statuses of `pgw52 run`.
+inline constexpr int kExitCompleted = 0;     // completed, and every committed order's output reached its destination
+inline constexpr int kExitNotCompleted = 1;  // access refused, device choice cancelled, empty selection
+inline constexpr int kExitUsage = 2;         // usage or configuration error before the run starts
+inline constexpr int kExitFault = 3;         // stopped early, a fault of the platform, or output that did not land
+
+enum class OrderState { NotReached, Printed, Failed };
+
+// One selected order. Texts are UTF-8.
+struct OrderOutcome {
+  std::string kind, cns;
+  OrderState state = OrderState::NotReached;
+  bool committed = false;
+  std::string log;     // the run error log lines written for it, one a line
+  std::string reason;  // why it failed: its log lines, or the output error of a committed order
+  std::string voucher, cheque, bank, branch, account;
+  double amount = 0;
+  std::size_t page = 0;   // the page its check is on, from 1; 0 = none
+  std::string page_copy;  // the full path of that page's copy, when the destination keeps copies
+  std::string notice;     // the full path of its payment notice (.eml)
+};
+
+struct RunOutcome {
+  std::string id;                 // names the run's lines in the run error log (RRU:CORRIDA)
+  std::string started, ended;     // ISO 8601
+  std::string user, company, mode, destination, database;
+  bool completed = false;         // the order cycle was reached and returned (GlobalResponse 1);
+                                  // orders it did not reach are left NotReached
+  std::optional<std::string> fault;  // the first fault of the platform: its real cause
+  std::vector<OrderOutcome> orders;  // in selection order
+  std::vector<std::string> files;    // every output file written, absolute paths
+
+  // The first fault is the one that counts; later ones follow from it.
+  void record_fault(std::string cause);
+  // A committed order whose check or notice did not reach its destination.
+  static void output_failed(OrderOutcome& order, const std::string& why);
+  void add_file(const std::string& path);  // kept once, as its full path
+  static std::string full_path(const std::string& path);
+  std::size_t count(OrderState state) const;
+
+  int exit_status() const;
+  std::string exit_reason() const;
+};
+
+// A new run id: the time it started (UTC) and a random part, "20261222T151502Z-5f3a9c1e".
+std::string new_run_id();
+
+}  // namespace pgw52

@@ -1,0 +1,34 @@
+// Bulk orders in a database the test chooses (an SQLite file or a server),
+// and the arguments of `pgw52 run` posting all of them, for the tests that
+// end runs in a hurry.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "services/connection.hpp"
+
+namespace pgw52::e2e {
+
+class BulkRun {
+ public:
+  // Fills `db` (with the check run's schema and nothing else) with `orders`
+  // bulk orders and writes their selection into `folder`.
+  BulkRun(std::string db, std::filesystem::path folder, int orders);
+
+  // A posting run over every order to `destination`, its output in the folder
+  // (or at `tmpfile`), with `more` arguments.
+  std::vector<std::string> args(const std::string& destination = "MetaFile", const std::vector<std::string>& more = {},
+                                const std::string& tmpfile = {}) const;
+  std::string tmpfile() const { return (folder_ / "cheques").string(); }
+  const std::filesystem::path& folder() const { return folder_; }
+  std::unique_ptr<Connection> connect() const;
+
+ private:
+  std::string db_;
+  std::filesystem::path folder_;
+};
+
+}  // namespace pgw52::e2e

@@ -1,0 +1,150 @@
+// Faults of the platform under `pgw52 run`, as an operator meets them: the
+// database server lost in the middle of a posting run, a disk that fills up
+// under the page store or the output folder. The run stops after the order in
+// flight with the real cause and exit status 3, delivers what it committed,
+// its summary says so, and a rerun posts the rest exactly once.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <regex>
+
+#include "app/bulk_run.hpp"
+#include "app/pgw52_process.hpp"
+#include "app/sample_company.hpp"
+#include "support/own_postgres_server.hpp"
+#include "support/posting_invariants.hpp"
+#include "support/small_disk.hpp"
+#include "support/temp_dir.hpp"
+#include "support/test_database.hpp"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace pgw52::e2e {
+namespace {
+
+// Lines of standard error that hold `part`.
+std::vector<std::string> lines_with(const std::string& err, const std::string& part) {
+  std::vector<std::string> out;
+  for (const std::string& l : lines_of(err))
+    if (l.find(part) != std::string::npos) out.push_back(l);
+  return out;
+}
+
+// The orders the cycle said it did not reach, -1 when it did not say.
+int not_reached_said(const std::string& err) {
+  std::smatch m;
+  static const std::regex said("Generacion detenida: .*; ([0-9]+) ordenes no procesadas");
+  return std::regex_search(err, m, said) ? std::stoi(m[1]) : -1;
+}
+
+long count_of(Connection& c, const std::string& sql) {
+  auto st = c.prepare(sql);
+  if (!st || st->step() != Step::Row) throw std::runtime_error(c.last_error() + "\n" + sql);
+  return long(st->column_int(0));
+}
+
+// The run error log lines that the closing line counted are in the log.
+void expect_closing_counts_the_lines_of(const Outcome& o, const std::string& run_id, Connection& c) {
+  EXPECT_NE(o.closing().find("corrida " + run_id + ","), std::string::npos) << o.closing();
+  const long lines = count_of(c, "SELECT count(*) FROM RRU WHERE CORRIDA = '" + run_id + "'");
+  EXPECT_NE(o.closing().find("errores en el registro RRU: " + std::to_string(lines) + "\n"), std::string::npos)
+      << o.closing();
+}
+
+// What the summary and the database say of a run that stopped: every
+// committed order posted, the rest left whole for a rerun.
+void expect_stopped_run(const json& summary, Connection& c, int orders) {
+  EXPECT_EQ(summary["exit"]["status"], 3);
+  const json& t = summary["totals"];
+  EXPECT_EQ(t["selected"], orders);
+  EXPECT_EQ(int(t["printed"]) + int(t["failed"]) + int(t["not_reached"]), orders);
+  EXPECT_GT(int(t["not_reached"]), 0) << "the run did not stop";
+  const test::PostingState state = test::expect_posting_invariants(c);
+  long committed = 0;
+  for (const json& o : summary["orders"]) committed += !o["voucher"].is_null();
+  EXPECT_EQ(long(state.posted.size()), committed);
+}
+
+void expect_rerun_posts_the_rest(const BulkRun& orders, int count, const std::vector<std::string>& args) {
+  const Outcome rerun = run_pgw52(args);
+  EXPECT_EQ(rerun.status, 0) << rerun.err;
+  const test::PostingState after = test::expect_posting_invariants(*orders.connect());
+  EXPECT_EQ(after.posted.size(), std::size_t(count));
+}
+
+TEST(Pgw52RunFaults, TheDatabaseServerLostMidRunStopsTheCycleAfterTheOrderInFlight) {
+  test::OwnPostgresServer server;
+  if (!server.started()) GTEST_SKIP() << "no PostgreSQL server of its own: " << server.why();
+  constexpr int kOrders = 600;
+  ASSERT_EQ(run_pgw52({"init", "--db", server.uri()}).status, 0);
+  test::TempDir folder;
+  const BulkRun orders(server.uri(), folder.path(), kOrders);
+  const std::string summary_file = folder.file("resumen.json");
+
+  Pgw52Process run(orders.args("MetaFile", {"--summary", summary_file}));
+  ASSERT_TRUE(wait_for([&] { return first_page_written(run.scratch_tmp()); }));
+  ASSERT_TRUE(server.halt());
+  const Outcome o = run.wait();
+  ASSERT_TRUE(server.resume());
+
+  EXPECT_EQ(o.status, 3) << o.err;
+  // One order in flight, its line naming the real cause; no business story for the lost server.
+  const auto in_flight = lines_with(o.err, "NO PROCESADA");
+  ASSERT_EQ(in_flight.size(), 1u) << o.err;
+  EXPECT_NE(in_flight[0].find("NO PROCESADA: CONEXION CON LA BASE DE DATOS PERDIDA ("), std::string::npos) << o.err;
+  EXPECT_TRUE(lines_with(o.err, "NO ENCONTRAD").empty()) << o.err;
+  EXPECT_TRUE(lines_with(o.err, "ARCHIVOS OCUPADOS").empty()) << o.err;
+  const int left = not_reached_said(o.err);
+  ASSERT_GE(left, 0) << o.err;
+
+  const json summary = json::parse(file_text(summary_file));
+  auto c = orders.connect();
+  expect_stopped_run(summary, *c, kOrders);
+  EXPECT_EQ(summary["totals"]["not_reached"], left);
+  EXPECT_EQ(summary["totals"]["failed"], 1);
+  const long posted = count_of(*c, "SELECT count(*) FROM CIG WHERE CONTABILIZADO = 1");
+  EXPECT_EQ(posted + 1 + left, kOrders);
+  EXPECT_EQ(summary["totals"]["printed"], posted);
+  // Every committed order's check went out: two a page, all in the page list.
+  EXPECT_EQ(lines_of(file_text(orders.tmpfile() + ".wkv")).size(), std::size_t((posted + 1) / 2 + 1));
+  expect_closing_counts_the_lines_of(o, summary["run"]["id"], *c);
+
+  expect_rerun_posts_the_rest(orders, kOrders, orders.args());
+}
+
+TEST(Pgw52RunFaults, ADiskThatFillsUpStopsPostingAtTheFirstPageItCannotTake) {
+  struct Case {
+    const char* name;
+    const char* destination;
+    const char* size;
+    bool page_store;  // the disk holds the run's temporary folder, else the output folder
+  } cases[] = {
+      {"page store", "MetaFile", "96k", true},
+      {"output folder", "Email", "384k", false},
+  };
+  constexpr int kOrders = 300;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::SmallDisk disk(c.size);
+    if (!disk.mounted()) GTEST_SKIP() << "a small disk of its own needs root and tmpfs";
+    test::TestDatabase db;
+    const BulkRun orders(db.target(), db.dir().path(), kOrders);
+    const std::string summary_file = db.dir().file("resumen.json");
+    const std::string tmpfile = c.page_store ? orders.tmpfile() : (disk.path() / "cheques").string();
+    std::map<std::string, std::string> env;
+    if (c.page_store) env["TMPDIR"] = disk.path().string();
+    const Outcome o = run_pgw52(orders.args(c.destination, {"--summary", summary_file}, tmpfile), env);
+    EXPECT_EQ(o.status, 3) << o.err;
+    ASSERT_GE(not_reached_said(o.err), 0) << o.err;
+    const json summary = json::parse(file_text(summary_file));
+    expect_stopped_run(summary, *orders.connect(), kOrders);
+    EXPECT_EQ(summary["totals"]["not_reached"], not_reached_said(o.err));
+    EXPECT_FALSE(summary["exit"]["reason"].get<std::string>().empty());
+
+    expect_rerun_posts_the_rest(orders, kOrders, orders.args("MetaFile", {}, db.dir().file("otra")));
+  }
+}
+
+}  // namespace
+}  // namespace pgw52::e2e
