@@ -8,7 +8,6 @@
 #include "platform/mail/outbox.hpp"
 #include "platform/mail/outbox_delivery.hpp"
 #include "platform/mail/smtp_password.hpp"
-#include "platform/mail/text_encoding.hpp"
 
 namespace fs = std::filesystem;
 
@@ -48,18 +47,20 @@ std::string body_text(const std::string& company, const std::string& subject) {
          "Este mensaje fue generado autom\xC3\xA1ticamente.\n";
 }
 
-void add_sender(Draft& d, std::string_view sender) {
+// Addresses are ASCII; what else was typed is kept, in UTF-8, to be shown.
+void add_sender(Draft& d, std::string_view sender_1252) {
+  const std::string sender = to_utf8(sender_1252);
   const AddressList list = split_addresses(sender);
   if (list.addresses.size() == 1 && list.malformed.empty()) {
     d.message.from = list.addresses.front();
   } else {
-    d.message.from = single_line(sender);
-    d.problems.push_back("remitente mal formado: '" + std::string(sender) + "'");
+    d.message.from = sender;
+    d.problems.push_back("remitente mal formado: '" + sender + "'");
   }
 }
 
-void add_recipients(Draft& d, std::string_view recipients) {
-  const AddressList list = split_addresses(recipients);
+void add_recipients(Draft& d, std::string_view recipients_1252) {
+  const AddressList list = split_addresses(to_utf8(recipients_1252));
   d.message.to = list.addresses;
   // Kept in To as typed, so that the stored message shows what must be corrected.
   d.message.to.insert(d.message.to.end(), list.malformed.begin(), list.malformed.end());
@@ -104,9 +105,9 @@ NoticeResult MailService::notice(Byte automatic, std::string_view company, std::
   add_sender(d, clip(sender));
   add_recipients(d, clip(recipients));
   add_attachments(d, clip(attachment));
-  d.message.subject = utf8_from_1252(clip(subject));
-  d.message.body = body_text(utf8_from_1252(clip(company)), d.message.subject);
-  const std::string who = std::string(clip(recipients));
+  d.message.subject = to_utf8(clip(subject));
+  d.message.body = body_text(to_utf8(clip(company)), d.message.subject);
+  const std::string who = to_utf8(clip(recipients));  // the report is UTF-8, as every text of the notice
 
   NoticeResult result;
   std::string eml, error;

@@ -138,5 +138,30 @@ TEST_F(Pgw52EmailRun, AnAddressCutByItsFieldIsDroppedAndSaid) {
   EXPECT_NE(o.err.find("la direccion persona09@proveedor.tld no cabe"), std::string::npos) << o.err;
 }
 
+// Output in a folder and under a base name with accents, "ñ" and blanks: the
+// notice's pages are attached under their own names, written by RFC 2231, and
+// the message stays 7-bit.
+TEST_F(Pgw52EmailRun, AttachmentNamesWithAccentsTravelByRfc2231) {
+  const fs::path folder = company.folder() / "tesorer\xC3\xAD" "a a\xC3\xB1o";
+  fs::create_directories(folder);
+  const std::string page = "pagos a\xC3\xB1o_aviso001";
+  test::TestSmtpServer server(company.folder() / "inbox");
+  const Outcome o = company.run({"--config", config, "--destination", "Email", "--smtp", server.url(), "--tmpfile",
+                                 (folder / "pagos a\xC3\xB1o").string(), "N:OP-0001"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  const auto mails = server.received();
+  ASSERT_EQ(mails.size(), 1u) << o.err;
+  const test::ReceivedMail& m = mails[0];
+  EXPECT_EQ(m.defects, "");
+  ASSERT_EQ(m.attachments.size(), 2u);
+  for (const char* ext : {".wmf", ".pdf"}) {
+    SCOPED_TRACE(ext);
+    ASSERT_TRUE(m.attachments.count(page + ext));
+    EXPECT_EQ(m.attachments.at(page + ext), test::read_file(folder / (page + ext)));
+    EXPECT_NE(m.raw.find("filename*=UTF-8''pagos%20a%C3%B1o_aviso001" + std::string(ext)), std::string::npos) << m.raw;
+  }
+  EXPECT_TRUE(std::all_of(m.raw.begin(), m.raw.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
+}
+
 }  // namespace
 }  // namespace pgw52::e2e

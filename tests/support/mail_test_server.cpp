@@ -102,4 +102,12 @@ std::vector<ReceivedMail> TestSmtpServer::received() const {
   return out;
 }
 
+MailSettings smtp_settings(const TestSmtpServer& server, const fs::path& outbox) {
+  MailSettings settings;
+  settings.transport = "smtp";
+  settings.outbox = outbox.string();
+  settings.smtp_url = server.url();
+  return settings;
+}
+
 }  // namespace pgw52::test

@@ -2,6 +2,7 @@
 // and the messages it received, as Python's e-mail parser read them.
 #pragma once
 
+#include "platform/mail/mail_settings.hpp"
 #include "support/files.hpp"
 
 #include <sys/types.h>
@@ -56,5 +57,7 @@ struct ScratchDir {
   std::filesystem::path path;
 };
 
+// Settings that send at once through `server` and keep the notices in `outbox`.
+MailSettings smtp_settings(const TestSmtpServer& server, const std::filesystem::path& outbox);
 
 }  // namespace pgw52::test

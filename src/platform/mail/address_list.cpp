@@ -1,28 +1,17 @@
 #include "platform/mail/address_list.hpp"
 
-#include <cstring>
+#include "platform/mail/mime_library.hpp"
 
 namespace pgw52 {
 namespace {
 
 bool is_separator(char c) { return c == ',' || c == ';' || c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-bool is_atext(char c) {
-  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
-  return c != '\0' && std::strchr("!#$%&'*+/=?^_`{|}~-", c) != nullptr;
-}
-
 bool is_alnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
-bool valid_local_part(std::string_view s) {
-  if (s.empty() || s.size() > 64 || s.front() == '.' || s.back() == '.') return false;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '.') {
-      if (s[i + 1] == '.') return false;
-    } else if (!is_atext(s[i])) {
-      return false;
-    }
-  }
+bool printable_ascii(std::string_view s) {
+  for (char c : s)
+    if (c <= ' ' || c > '~') return false;
   return true;
 }
 
@@ -33,7 +22,9 @@ bool valid_label(std::string_view label) {
   return true;
 }
 
-bool valid_domain(std::string_view s) {
+// A host name that mail servers resolve: at least two labels of letters,
+// digits and inner hyphens.
+bool host_name(std::string_view s) {
   if (s.empty() || s.size() > 253) return false;
   int labels = 0;
   std::size_t start = 0;
@@ -47,12 +38,22 @@ bool valid_domain(std::string_view s) {
   return labels >= 2;
 }
 
+// The text is one bare address by RFC 5322, exactly as written: no display
+// name, comment or angle brackets around it, nothing the parser left out.
+bool one_bare_address(std::string_view a) {
+  AddressParsing parsing;
+  const GObjectPtr<InternetAddressList> list(internet_address_list_parse(parsing.options(), std::string(a).c_str()));
+  if (!list || !parsing.rejected().empty() || internet_address_list_length(list.get()) != 1) return false;
+  InternetAddress* only = internet_address_list_get_address(list.get(), 0);
+  return INTERNET_ADDRESS_IS_MAILBOX(only) && internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(only)) == a;
+}
+
 }  // namespace
 
 bool valid_address(std::string_view a) {
   const std::size_t at = a.rfind('@');
-  if (at == std::string_view::npos || a.size() > 254) return false;
-  return valid_local_part(a.substr(0, at)) && valid_domain(a.substr(at + 1));
+  if (at == std::string_view::npos || at > 64 || a.size() > 254 || !printable_ascii(a)) return false;
+  return host_name(a.substr(at + 1)) && one_bare_address(a);
 }
 
 std::string addresses_within(std::string_view whole, std::size_t width, std::string& dropped) {

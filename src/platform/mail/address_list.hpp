@@ -22,8 +22,9 @@ AddressList split_addresses(std::string_view text);
 // when the cut fell between two addresses).
 std::string addresses_within(std::string_view whole, std::size_t width, std::string& dropped);
 
-// A plain address local@domain: the local part a dot-atom of ASCII characters,
-// the domain at least two labels of letters, digits and inner hyphens.
+// A bare address local@domain, in ASCII, as the mail library reads it by
+// RFC 5322 and exactly as written (no name, comment or brackets), whose domain
+// is a host name of at least two labels of letters, digits and inner hyphens.
 bool valid_address(std::string_view address);
 
 }  // namespace pgw52

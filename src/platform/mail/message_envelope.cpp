@@ -2,71 +2,64 @@
 
 #include "data/fields.hpp"
 #include "platform/mail/address_list.hpp"
+#include "platform/mail/mime_library.hpp"
 
 namespace pgw52 {
 namespace {
 
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-  return s;
-}
-
-// The header lines of the message, continuation lines joined to their header.
-std::vector<std::string> unfolded_headers(std::string_view eml) {
-  std::vector<std::string> headers;
-  std::size_t pos = 0;
-  while (pos < eml.size()) {
-    std::size_t eol = eml.find('\n', pos);
-    if (eol == std::string_view::npos) eol = eml.size();
-    std::string_view line = eml.substr(pos, eol - pos);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    pos = eol + 1;
-    if (line.empty()) break;
-    if ((line[0] == ' ' || line[0] == '\t') && !headers.empty())
-      headers.back() += std::string(line);
-    else
-      headers.emplace_back(line);
-  }
-  return headers;
-}
-
-// The addresses of one header value: items separated by commas.
-bool addresses_of(std::string_view value, std::vector<std::string>& out, std::string& error) {
-  std::size_t start = 0;
-  while (start <= value.size()) {
-    std::size_t comma = value.find(',', start);
-    if (comma == std::string_view::npos) comma = value.size();
-    std::string_view item = trimmed(value.substr(start, comma - start));
-    const std::size_t lt = item.rfind('<');
-    if (lt != std::string_view::npos && item.back() == '>') item = item.substr(lt + 1, item.size() - lt - 2);
-    if (!item.empty()) {
-      if (!valid_address(item)) {
-        error = "direccion mal formada en el mensaje: " + std::string(item);
-        return false;
-      }
-      out.emplace_back(item);
+// The addresses of one list, those of groups included; false at the first
+// item the parser refused or that is no usable address.
+bool collect(InternetAddressList* list, std::vector<std::string>& out, std::string& error) {
+  for (int i = 0; list && i < internet_address_list_length(list); ++i) {
+    InternetAddress* item = internet_address_list_get_address(list, i);
+    if (INTERNET_ADDRESS_IS_GROUP(item)) {
+      if (!collect(internet_address_group_get_members(INTERNET_ADDRESS_GROUP(item)), out, error)) return false;
+      continue;
     }
-    start = comma + 1;
+    const std::string address = internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(item));
+    if (!valid_address(address)) {
+      error = "direccion mal formada en el mensaje: " + address;
+      return false;
+    }
+    out.push_back(address);
   }
   return true;
+}
+
+// The addresses of one header value, read strictly: an item the parser leaves
+// out makes the whole header unusable, so that no recipient is lost unseen.
+bool addresses_of(const char* value, std::vector<std::string>& out, std::string& error) {
+  AddressParsing parsing;
+  const GObjectPtr<InternetAddressList> list(internet_address_list_parse(parsing.options(), value));
+  if (!parsing.rejected().empty()) {
+    error = "direccion mal formada en el mensaje: " + parsing.rejected().front();
+    return false;
+  }
+  return collect(list.get(), out, error);
 }
 
 }  // namespace
 
 bool read_envelope(std::string_view eml, Envelope& envelope, std::string& error) {
   envelope = {};
+  mime_library_ready();
+  const GObjectPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(eml.data(), eml.size()));
+  const GObjectPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
+  const GObjectPtr<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), nullptr));
+  if (!message) {
+    error = "el archivo no es un mensaje";
+    return false;
+  }
   std::vector<std::string> senders;
-  for (const auto& h : unfolded_headers(eml)) {
-    const std::size_t colon = h.find(':');
-    if (colon == std::string::npos) continue;
-    const std::string_view name = std::string_view(h).substr(0, colon);
-    const std::string_view value = std::string_view(h).substr(colon + 1);
+  GMimeHeaderList* headers = g_mime_object_get_header_list(GMIME_OBJECT(message.get()));
+  for (int i = 0; i < g_mime_header_list_get_count(headers); ++i) {
+    GMimeHeader* header = g_mime_header_list_get_header_at(headers, i);
+    const std::string_view name = g_mime_header_get_name(header);
     bool ok = true;
     if (same_text_nocase(name, "From"))
-      ok = addresses_of(value, senders, error);
+      ok = addresses_of(g_mime_header_get_raw_value(header), senders, error);
     else if (same_text_nocase(name, "To") || same_text_nocase(name, "Cc"))
-      ok = addresses_of(value, envelope.to, error);
+      ok = addresses_of(g_mime_header_get_raw_value(header), envelope.to, error);
     if (!ok) return false;
   }
   if (senders.size() != 1) {

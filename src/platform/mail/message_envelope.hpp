@@ -13,8 +13,9 @@ struct Envelope {
   std::vector<std::string> to;
 };
 
-// Reads From and To (and Cc) of the header section. Accepts "addr" and
-// "Name <addr>" forms; every address must be well formed.
+// Reads From and To (and Cc) of the message with GMime, by RFC 5322 (names,
+// encoded words, groups). Every address must be well formed: one that cannot
+// be read refuses the message rather than being left out.
 bool read_envelope(std::string_view eml, Envelope& envelope, std::string& error);
 
 }  // namespace pgw52

@@ -1,27 +1,21 @@
 #include "platform/mail/notice_message.hpp"
 
-#include <curl/curl.h>
-#include <unistd.h>
+#include <fcntl.h>
 
-#include <atomic>
-#include <chrono>
-#include <ctime>
-#include <memory>
+#include <algorithm>
+#include <filesystem>
 
-#include "platform/mail/message_capture.hpp"
-#include "platform/mail/text_encoding.hpp"
+#include "platform/mail/address_list.hpp"
+#include "platform/mail/mime_library.hpp"
 
 namespace pgw52 {
 namespace {
 
-struct EasyDeleter {
-  void operator()(CURL* c) const { curl_easy_cleanup(c); }
+struct FormatOptionsRelease {
+  void operator()(GMimeFormatOptions* o) const { g_mime_format_options_free(o); }
 };
-struct MimeDeleter {
-  void operator()(curl_mime* m) const { curl_mime_free(m); }
-};
-struct SlistDeleter {
-  void operator()(curl_slist* s) const { curl_slist_free_all(s); }
+struct DateTimeRelease {
+  void operator()(GDateTime* d) const { g_date_time_unref(d); }
 };
 
 bool ends_with_nocase(const std::string& s, std::string_view tail) {
@@ -34,72 +28,74 @@ bool ends_with_nocase(const std::string& s, std::string_view tail) {
   return true;
 }
 
-// RFC 5322 date in the local zone, with English names whatever the locale.
-std::string rfc5322_date(std::time_t now) {
-  static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-  static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  std::tm tm{};
-  localtime_r(&now, &tm);
-  const long offset_min = tm.tm_gmtoff / 60;
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%s, %02d %s %04d %02d:%02d:%02d %c%02ld%02ld", kDays[tm.tm_wday], tm.tm_mday,
-                kMonths[tm.tm_mon], tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec, offset_min < 0 ? '-' : '+',
-                std::labs(offset_min) / 60, std::labs(offset_min) % 60);
-  return buf;
-}
-
-std::string message_id(const std::string& from) {
-  static std::atomic<unsigned> counter{0};
-  const auto at = from.rfind('@');
-  const std::string domain = at == std::string::npos ? "localhost" : from.substr(at + 1);
-  const auto ns = std::chrono::system_clock::now().time_since_epoch().count();
-  return "<" + std::to_string(ns) + "." + std::to_string(::getpid()) + "." + std::to_string(++counter) + "@" +
-         domain + ">";
-}
-
-std::string joined(const std::vector<std::string>& items) {
-  std::string out;
-  for (const auto& s : items) out += (out.empty() ? "" : ", ") + s;
+// A header text on one line: every control character (line ends too) becomes a blank.
+std::string single_line(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
   return out;
 }
 
-std::string crlf_lines(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\r') continue;
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
+// The Message-ID's domain is the sender's; "localhost" when the sender is no address.
+std::string message_id_domain(const std::string& from) {
+  return valid_address(from) ? from.substr(from.rfind('@') + 1) : "localhost";
 }
 
-curl_slist* header_lines(const NoticeMessage& n) {
-  curl_slist* h = nullptr;
-  h = curl_slist_append(h, ("Date: " + rfc5322_date(std::time(nullptr))).c_str());
-  h = curl_slist_append(h, ("From: " + n.from).c_str());
-  h = curl_slist_append(h, ("To: " + joined(n.to)).c_str());
-  h = curl_slist_append(h, ("Subject: " + encode_header_value("Subject", single_line(n.subject))).c_str());
-  h = curl_slist_append(h, ("Message-ID: " + message_id(n.from)).c_str());
-  return h;
+void set_headers(GMimeMessage* message, const NoticeMessage& n) {
+  const std::unique_ptr<GDateTime, DateTimeRelease> now(g_date_time_new_now_local());
+  g_mime_message_set_date(message, now.get());
+  g_mime_message_add_mailbox(message, GMIME_ADDRESS_TYPE_FROM, nullptr, single_line(n.from).c_str());
+  for (const std::string& to : n.to)
+    g_mime_message_add_mailbox(message, GMIME_ADDRESS_TYPE_TO, nullptr, single_line(to).c_str());
+  g_mime_message_set_subject(message, single_line(n.subject).c_str(), "UTF-8");
+  char* id = g_mime_utils_generate_message_id(message_id_domain(n.from).c_str());
+  const std::string bracketed = std::string("<") + id + ">";
+  g_free(id);
+  g_mime_object_set_header(GMIME_OBJECT(message), "Message-ID", bracketed.c_str(), nullptr);
 }
 
-bool add_parts(curl_mime* mime, const NoticeMessage& n, std::string& error) {
-  curl_mimepart* text = curl_mime_addpart(mime);
-  const std::string body = crlf_lines(n.body);
-  curl_mime_data(text, body.data(), body.size());
-  curl_mime_type(text, "text/plain; charset=UTF-8");
-  curl_mime_encoder(text, "quoted-printable");
-  for (const auto& file : n.attachments) {
-    curl_mimepart* part = curl_mime_addpart(mime);
-    if (curl_mime_filedata(part, file.c_str()) != CURLE_OK) {
-      error = "no se puede leer el adjunto " + file;
-      return false;
-    }
-    curl_mime_type(part, attachment_type(file).c_str());
-    curl_mime_encoder(part, "base64");
+// The content of a part as it is before its transfer encoding.
+void set_content(GMimePart* part, GMimeStream* stream) {
+  const GObjectPtr<GMimeDataWrapper> content(g_mime_data_wrapper_new_with_stream(stream, GMIME_CONTENT_ENCODING_DEFAULT));
+  g_mime_part_set_content(part, content.get());
+}
+
+GObjectPtr<GMimeObject> text_part(const std::string& body) {
+  std::string text = body;
+  std::erase(text, '\r');  // lines end in "\n"; the message writer gives them CRLF
+  GMimeTextPart* part = g_mime_text_part_new_with_subtype("plain");
+  GObjectPtr<GMimeObject> owned(GMIME_OBJECT(part));
+  const GObjectPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(text.data(), text.size()));
+  set_content(GMIME_PART(part), stream.get());
+  g_mime_text_part_set_charset(part, "UTF-8");
+  g_mime_part_set_content_encoding(GMIME_PART(part), GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE);
+  return owned;
+}
+
+// A parameter given in UTF-8, for when it needs RFC 2231 encoding.
+void utf8_parameter(GMimeParamList* params, const char* name) {
+  if (GMimeParam* p = g_mime_param_list_get_parameter(params, name)) g_mime_param_set_charset(p, "UTF-8");
+}
+
+GObjectPtr<GMimeObject> attachment_part(const std::string& file, std::string& error) {
+  GError* open_error = nullptr;
+  const GObjectPtr<GMimeStream> stream(g_mime_stream_fs_open(file.c_str(), O_RDONLY | O_CLOEXEC, 0, &open_error));
+  if (!stream) {
+    error = "no se puede leer el adjunto " + file + (open_error ? std::string(": ") + open_error->message : "");
+    if (open_error) g_error_free(open_error);
+    return nullptr;
   }
-  return true;
+  const std::string type = attachment_type(file);
+  const std::size_t slash = type.find('/');
+  GMimePart* part = g_mime_part_new_with_type(type.substr(0, slash).c_str(), type.substr(slash + 1).c_str());
+  GObjectPtr<GMimeObject> owned(GMIME_OBJECT(part));
+  set_content(part, stream.get());
+  g_mime_part_set_filename(part, std::filesystem::path(file).filename().c_str());
+  utf8_parameter(g_mime_content_disposition_get_parameters(g_mime_object_get_content_disposition(owned.get())),
+                 "filename");
+  utf8_parameter(g_mime_content_type_get_parameters(g_mime_object_get_content_type(owned.get())), "name");
+  g_mime_part_set_content_encoding(part, GMIME_CONTENT_ENCODING_BASE64);
+  return owned;
 }
 
 }  // namespace
@@ -111,17 +107,31 @@ std::string attachment_type(const std::string& file_name) {
 }
 
 bool compose_message(const NoticeMessage& notice, std::string& eml, std::string& error) {
-  std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
-  if (!easy) {
-    error = "no se pudo iniciar libcurl";
+  mime_library_ready();
+  const GObjectPtr<GMimeMessage> message(g_mime_message_new(FALSE));
+  set_headers(message.get(), notice);
+
+  const GObjectPtr<GMimeMultipart> parts(g_mime_multipart_new_with_subtype("mixed"));
+  g_mime_multipart_add(parts.get(), text_part(notice.body).get());
+  for (const std::string& file : notice.attachments) {
+    const GObjectPtr<GMimeObject> part = attachment_part(file, error);
+    if (!part) return false;
+    g_mime_multipart_add(parts.get(), part.get());
+  }
+  g_mime_message_set_mime_part(message.get(), GMIME_OBJECT(parts.get()));
+
+  const std::unique_ptr<GMimeFormatOptions, FormatOptionsRelease> format(g_mime_format_options_new());
+  g_mime_format_options_set_newline_format(format.get(), GMIME_NEWLINE_FORMAT_DOS);
+  g_mime_format_options_set_param_encoding_method(format.get(), GMIME_PARAM_ENCODING_METHOD_RFC2231);
+  const GObjectPtr<GMimeStream> out(g_mime_stream_mem_new());
+  if (g_mime_object_write_to_stream(GMIME_OBJECT(message.get()), format.get(), out.get()) < 0) {
+    error = "no se pudo preparar el mensaje (un adjunto no se pudo leer)";
     return false;
   }
-  std::unique_ptr<curl_mime, MimeDeleter> mime(curl_mime_init(easy.get()));
-  std::unique_ptr<curl_slist, SlistDeleter> headers(header_lines(notice));
-  if (!add_parts(mime.get(), notice, error)) return false;
-  curl_easy_setopt(easy.get(), CURLOPT_HTTPHEADER, headers.get());
-  curl_easy_setopt(easy.get(), CURLOPT_MIMEPOST, mime.get());
-  return capture_curl_message(easy.get(), eml, error);
+  const GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(out.get()));
+  eml.assign(reinterpret_cast<const char*>(bytes->data), bytes->len);
+  if (!eml.ends_with("\r\n")) eml += "\r\n";  // the closing boundary ends its line too
+  return true;
 }
 
 }  // namespace pgw52

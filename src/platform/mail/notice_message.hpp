@@ -1,5 +1,7 @@
 // A payment notice as an Internet message (RFC 5322 with MIME parts), composed
-// by libcurl: a UTF-8 text part followed by the attached files.
+// with GMime: a UTF-8 text part followed by the attached files. Header texts
+// travel as RFC 2047 encoded words, attachment names by RFC 2231, the files in
+// base64.
 #pragma once
 
 #include <string>
@@ -18,7 +20,9 @@ struct NoticeMessage {
 // The MIME type used for an attachment, chosen by its file name.
 std::string attachment_type(const std::string& file_name);
 
-// The whole message text, CRLF lines, with Date and Message-ID.
+// The whole message text, CRLF lines, with Date and a Message-ID of its own.
+// `from` and `to` go into the headers as given, well formed or not, so that a
+// notice kept for correction shows what was typed.
 bool compose_message(const NoticeMessage& notice, std::string& eml, std::string& error);
 
 }  // namespace pgw52

@@ -29,6 +29,9 @@ TEST(MailAddressList, ChecksEachAddress) {
       {"ana@prov..co", false},       {"ana@-prov.co", false},             {"ana@prov.co.", false},
       {"ana(x)@prov.co", false},     {"<ana@prov.co>", false},            {"mu\xF1oz@prov.co", false},
       {"ana@pr\xF3v.co", false},
+      // what the mail library's RFC 5322 reading refuses, or reads as something else
+      {"ana\"@prov.co", false},      {"ana@prov.co>", false},           {"Ana<ana@prov.co>", false},
+      {"ana@prov.co(x)", false},     {"ana:@prov.co", false},           {"\"ana\"@prov.co", true},
   };
   for (const Case& c : cases) EXPECT_EQ(valid_address(c.address), c.valid) << c.address;
 }

@@ -104,6 +104,7 @@ TEST(MailO_ENVIARMAIL, WrongNoticeIsKeptInFailedWithItsReason) {
   const Case cases[] = {
       {"malformed recipient", "ana@prov.test, juan.perez@", "pagos@empresa.test", false, false, "juan.perez@"},
       {"malformed sender", "ana@prov.test", "pagos empresa", false, false, "remitente"},
+      {"accented recipient", "mu\xF1oz@prov.test", "pagos@empresa.test", false, false, "mu\xC3\xB1oz@prov.test"},
       {"missing page", "ana@prov.test", "pagos@empresa.test", true, false, "run_aviso001.wmf"},
       {"missing pdf", "ana@prov.test", "pagos@empresa.test", false, true, "run_aviso001.pdf"},
   };

@@ -105,6 +105,51 @@ TEST(MailSendOutbox, RefusalsAreFiledByKind) {
   }
 }
 
+// `outbox send` takes sender and recipients from the stored message itself, as
+// RFC 5322 writes them; a message with an address that cannot be read is
+// refused whole, never sent to the others alone.
+TEST(MailSendOutbox, EnvelopeComesFromTheStoredHeaders) {
+  struct Case {
+    const char* from;
+    const char* to;
+    std::vector<std::string> rcpt;  // empty: refused, kept in failed/
+    const char* reason_part;
+  };
+  const Case cases[] = {
+      {"Pagos <pagos@empresa.test>", "Ana =?UTF-8?B?UMOpcmV6?= <ana@prov.test>,\r\n luis@prov.test",
+       {"ana@prov.test", "luis@prov.test"}, ""},
+      {"pagos@empresa.test", "Proveedor: ana@prov.test, \"Luis, L.\" <luis@prov.test>;", {"ana@prov.test", "luis@prov.test"}, ""},
+      {"pagos@empresa.test", "ana@prov.test, juan.perez@", {}, "juan.perez@"},
+      {"pagos@empresa.test", "ana@prov.test, luis@prov", {}, "luis@prov"},
+      {"pagos empresa", "ana@prov.test", {}, "pagos empresa"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.to);
+    ScratchDir tmp;
+    TestSmtpServer server(tmp.path / "inbox");
+    const MailSettings settings = test::smtp_settings(server, tmp.path / "outbox");
+    Outbox outbox(settings.outbox);
+    const std::string eml = std::string("From: ") + c.from + "\r\nTo: " + c.to +
+                            "\r\nSubject: Aviso\r\nMIME-Version: 1.0\r\n\r\nAviso\r\n";
+    fs::path stored;
+    std::string error;
+    ASSERT_TRUE(outbox.store(eml, stored, error)) << error;
+    std::ostringstream report;
+    EXPECT_EQ(send_outbox(settings, report), c.rcpt.empty() ? 1 : 0) << report.str();
+    const auto got = server.received();
+    if (c.rcpt.empty()) {
+      EXPECT_TRUE(got.empty());
+      const fs::path failed = outbox.failed_dir() / stored.filename();
+      ASSERT_TRUE(fs::exists(failed));
+      EXPECT_NE(read_file(reason_path(failed)).find(c.reason_part), std::string::npos) << read_file(reason_path(failed));
+    } else {
+      ASSERT_EQ(got.size(), 1u) << report.str();
+      EXPECT_EQ(got[0].mail_from, "pagos@empresa.test");
+      EXPECT_EQ(got[0].rcpt_to, c.rcpt);
+    }
+  }
+}
+
 TEST(MailSendOutbox, MissingServerSettingIsAClearError) {
   OutboxFixture f;
   std::ostringstream report;
