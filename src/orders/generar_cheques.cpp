@@ -208,6 +208,7 @@ void GENERAR_CHEQUES(OrderContext& ctx) {
     ctx.CTR.POSICION = Long(pos);
     ctx.db.GLO.get_qgcig(pos);
     process_order(ctx);
+    ctx.hooks.order_done(pos);
   }
 }
 

@@ -32,6 +32,8 @@ class CycleHooks {
   virtual void tell_user(std::string_view text) = 0;  // a note on the run's console, not a message box
   // Whether the run sends payment notices, so that its orders queue them (QUEEMAIL).
   virtual bool sends_notices() { return true; }
+  // The selected order at `position` (from 1) has been dealt with: printed or failed.
+  virtual void order_done(std::size_t /*position*/) {}
 };
 
 // The posting routine: 0 = posted.

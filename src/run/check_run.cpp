@@ -48,9 +48,17 @@ CheckRun::CheckRun(DataModule& db, RunPlatform& platform)
   QUEEMAIL_BUFFER.IDTERCERO.clear();
   QUEEMAIL_BUFFER.COMPROBANTE.clear();
   preview_.set_preset_answer(platform.print_answer);
+  if (platform.progress_window) progress_.show_on(platform.progress_window);
+  if (platform.preview_window)
+    preview_.show_on(platform.preview_window,
+                     [this](std::size_t number, double dpi) { return report_.page_image(number, dpi); });
+  if (platform.observer)
+    db_.on_error_log = [this](std::string_view line) { outcome_.errors.emplace_back(line); };
 }
 
-CheckRun::~CheckRun() = default;
+CheckRun::~CheckRun() {
+  if (platform_.observer) db_.on_error_log = nullptr;
+}
 
 void CheckRun::run() {
   try {
@@ -172,7 +180,13 @@ std::string CheckRun::pages_pdf() {
 void CheckRun::progress_line(std::string_view text) { progress_.set_text(PROGRESS::USERSTRING, text); }
 void CheckRun::ACTUALIZAR_PROGRESO() { ::pgw52::ACTUALIZAR_PROGRESO(PRG_, progress_); }
 void CheckRun::redraw() { progress_.redraw(); }
-bool CheckRun::cancel_requested() { return ::pgw52::cancel_requested(); }
+bool CheckRun::cancel_requested() { return ::pgw52::cancel_requested() || progress_.cancel_pressed(); }
+
+void CheckRun::order_done(std::size_t position) {
+  outcome_.position = position;
+  if (platform_.observer) platform_.observer->order_done(outcome_);
+  outcome_ = OrderOutcome{};
+}
 
 void CheckRun::print_detail() {
   try {
@@ -183,6 +197,7 @@ void CheckRun::print_detail() {
     tell_user(std::string("No se pudo imprimir la orden ") + db_.GLO.QGCIG_ENTRY.CNS.str() + ": " + e.what());
     return;
   }
+  outcome_.printed = true;
   if (es_email(db_.KVT.DESTINO.view())) {
     // The payment notice carries a page of its own with only this order's check.
     const std::string base = notice_page_base(db_.KVT.TMPFILE.clipped(), CTR.POSICION);

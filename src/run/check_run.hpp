@@ -72,6 +72,7 @@ class CheckRun final : private CycleHooks, private ReportPages {
   void print_detail() override;
   void tell_user(std::string_view text) override;
   bool sends_notices() override;
+  void order_done(std::size_t position) override;
   // ReportPages
   void end_page() override { report_.end_page(); }
   std::string pages_pdf() override;
@@ -109,6 +110,7 @@ class CheckRun final : private CycleHooks, private ReportPages {
   Long seleccionadas_ = 0;  // number of selected orders
   TextFile ASC4;            // the text file of the "Archivo" destination
   std::optional<CancelOnInterrupt> interrupt_;
+  OrderOutcome outcome_;  // of the order under way
 };
 
 }  // namespace pgw52

@@ -203,6 +203,7 @@ int DataModule::next(File f) {
 void DataModule::append(File f) {
   if (faulted(Operation::Append, f)) return;
   if (f == File::RRU) ++log_lines_;
+  if (f == File::RRU && on_error_log) on_error_log(RRU.MENSAJE.clipped());
   if (f == File::RRU && connection_->in_transaction()) {
     pending_log_.push_back(to_utf8(RRU.MENSAJE.clipped()));
     set_error(kNoError, {});

@@ -93,6 +93,9 @@ class DataModule {
   // A statement prepared once and kept for reuse (posting and services use it).
   Statement* cached(const std::string& sql_utf8);
 
+  // Told each line appended to the run error log (Windows-1252), e.g. for a run's summary.
+  std::function<void(std::string_view)> on_error_log;
+
   // Test seam: returning true makes that operation fail with kDatabaseError.
   std::function<bool(Operation, File)> fault;
 
