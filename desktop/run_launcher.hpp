@@ -1,0 +1,43 @@
+// The caller of PGW52 on the desktop: fills GLO:QGCIG with the selected
+// orders, gives the run its windows (device choice, progress, message boxes,
+// preview) and keeps what became of every order for the run's summary.
+#pragma once
+
+#include <QWidget>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "desk_session.hpp"
+#include "run/pgw52.hpp"
+
+namespace pgw52::desktop {
+
+struct RunReport {
+  bool completed = false;        // GlobalResponse 1: the run reached its order cycle
+  std::string destination;       // KVT:DESTINO as chosen (UTF-8)
+  std::string fault;             // a fault of the platform that stopped the run (UTF-8), else ""
+  std::vector<PendingOrder> selection;
+  std::vector<std::optional<OrderOutcome>> outcomes;  // by position; none = not reached
+
+  int printed() const;
+  int failed() const;
+  int not_reached() const;
+};
+
+// Follows the run order by order.
+class OutcomeCollector final : public RunObserver {
+ public:
+  explicit OutcomeCollector(std::size_t selected) : outcomes_(selected) {}
+  void order_done(const OrderOutcome& outcome) override;
+  std::vector<std::optional<OrderOutcome>> take() { return std::move(outcomes_); }
+
+ private:
+  std::vector<std::optional<OrderOutcome>> outcomes_;
+};
+
+// One run over `selection`, a posting run or a print-only run.
+RunReport launch_run(DeskSession& session, QWidget* parent, const std::vector<PendingOrder>& selection, bool posting);
+
+}  // namespace pgw52::desktop
