@@ -78,7 +78,8 @@ RunReport launch_run(DeskSession& session, QWidget* parent, const std::vector<Pe
   }
   report.completed = report.fault.empty() && db.GLO.GlobalResponse == 1;
   report.destination = to_utf8(db.KVT.DESTINO.clipped());
-  report.outcomes = collector.take();
+  report.outcomes = collector.take_outcomes();
+  report.notes = collector.take_notes();
   return report;
 }
 

@@ -20,6 +20,7 @@ struct RunReport {
   std::string fault;             // a fault of the platform that stopped the run (UTF-8), else ""
   std::vector<PendingOrder> selection;
   std::vector<std::optional<OrderOutcome>> outcomes;  // by position; none = not reached
+  std::vector<std::string> notes;                     // the run's notes for its user (Windows-1252)
 
   int printed() const;
   int failed() const;
@@ -31,10 +32,13 @@ class OutcomeCollector final : public RunObserver {
  public:
   explicit OutcomeCollector(std::size_t selected) : outcomes_(selected) {}
   void order_done(const OrderOutcome& outcome) override;
-  std::vector<std::optional<OrderOutcome>> take() { return std::move(outcomes_); }
+  void note(std::string_view text) override { notes_.emplace_back(text); }
+  std::vector<std::optional<OrderOutcome>> take_outcomes() { return std::move(outcomes_); }
+  std::vector<std::string> take_notes() { return std::move(notes_); }
 
  private:
   std::vector<std::optional<OrderOutcome>> outcomes_;
+  std::vector<std::string> notes_;
 };
 
 // One run over `selection`, a posting run or a print-only run.

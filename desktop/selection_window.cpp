@@ -163,6 +163,9 @@ void SelectionWindow::reload() {
   }
   model_.set_orders(std::move(orders));
   fill_banks();
+  // Space checks an order from the start: the first row is the current one.
+  if (!table_->currentIndex().isValid() && filter_.rowCount() > 0)
+    table_->setCurrentIndex(filter_.index(0, PendingModel::Supplier));
   statusBar()->showMessage(QString("%1 órdenes por pagar").arg(model_.rowCount()));
 }
 

@@ -63,6 +63,18 @@ SummaryDialog::SummaryDialog(const RunReport& report, QWidget* parent) : QDialog
   table_->horizontalHeader()->setStretchLastSection(true);
   layout->addWidget(table_, 1);
 
+  if (!report.notes.empty()) {
+    QStringList notes;
+    for (const std::string& n : report.notes) notes << from_1252(n);
+    auto* heading = new QLabel("Avisos de la corrida:", this);
+    auto* view = new QPlainTextEdit(notes.join("\n"), this);
+    view->setObjectName("avisos");
+    view->setReadOnly(true);
+    view->setMaximumHeight(90);
+    layout->addWidget(heading);
+    layout->addWidget(view);
+  }
+
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
   buttons->button(QDialogButtonBox::Close)->setText("&Cerrar");
   buttons->button(QDialogButtonBox::Close)->setObjectName("cerrar");

@@ -1,6 +1,7 @@
 // The run's summary: every selected order printed, failed with the lines the
 // run wrote for it in the run error log, or not reached; a button opens the
-// failed orders' reasons in full.
+// failed orders' reasons in full; below, the run's notes (pages that could not
+// be printed or copied).
 #pragma once
 
 #include <QDialog>

@@ -212,7 +212,10 @@ void CheckRun::print_detail() {
 // Only an "Email" run sends the notices its orders queue.
 bool CheckRun::sends_notices() { return es_email(db_.KVT.DESTINO.view()); }
 
-void CheckRun::tell_user(std::string_view text) { std::cerr << "pgw52: " << to_utf8(text) << "\n"; }
+void CheckRun::tell_user(std::string_view text) {
+  std::cerr << "pgw52: " << to_utf8(text) << "\n";
+  if (platform_.observer) platform_.observer->note(text);
+}
 
 void PGW52(DataModule& db, RunPlatform& platform) {
   CheckRun run(db, platform);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/preview.hpp"
@@ -29,6 +30,9 @@ class RunObserver {
  public:
   virtual ~RunObserver() = default;
   virtual void order_done(const OrderOutcome& outcome) = 0;
+  // A note of the run for its user beside the run error log (Windows-1252):
+  // pages that could not be printed or copied, orders not processed.
+  virtual void note(std::string_view /*text*/) {}
 };
 
 // What the caller provides besides the data module's globals and files.

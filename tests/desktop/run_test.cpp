@@ -13,6 +13,7 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 
@@ -245,6 +246,25 @@ class DesktopRun : public QObject {
     QVERIFY2(script.finished(), qPrintable(script.left()));
     QCOMPARE(shown, caption + " | " + text);
     QCOMPARE(shown_icon, icon);
+  }
+
+  void aPrintThatFailsIsToldInTheSummary() {
+    DesktopCompany c;  // no print server answers
+    SelectionWindow w(c.open());
+    w.show();
+    check_order(w, "OP-0001");
+    QString notes;
+    WindowScript script;
+    script.then("dispositivo", choose("Impresora"))
+        .then("vista_previa", press("imprimir"))
+        .then("resumen", [&](QWidget* s) {
+          notes = child<QPlainTextEdit>(s, "avisos")->toPlainText();
+          click(s, "cerrar");
+        });
+    click(&w, "generar");
+    QVERIFY2(script.finished(), qPrintable(script.left()));
+    QCOMPARE(notes, "No se pudo imprimir: El servidor de impresoras " + QString::fromUtf8(std::getenv("CUPS_SERVER")) +
+                        " no responde");
   }
 
   void previewShowsThePagesAndItsPrintAnswerSendsThemToTheQueue() {

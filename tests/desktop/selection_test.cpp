@@ -117,7 +117,8 @@ class DesktopSelection : public QObject {
     SelectionWindow w(c.open());
     w.show();
     QCOMPARE(totals(w), QString("Seleccionadas: 0 · Total: 0,00"));
-    check_order(w, "OP-0001");
+    QTest::keyClick(child<QTableView>(&w, "ordenes"), Qt::Key_Space);  // the first row is the current one
+    QCOMPARE(totals(w), QString("Seleccionadas: 1 · Total: 1.900.000,00"));
     check_order(w, "OP-0002");
     QCOMPARE(totals(w), QString("Seleccionadas: 2 · Total: 2.134.567,50"));
     check_order(w, "OP-0001");  // Space again unchecks it
