@@ -1,7 +1,7 @@
 #!/bin/bash
 # Installs the Debian packages that pgw52 needs and that are missing.
 #   install-deps.sh run    what building and running the check run needs
-#   install-deps.sh test   also what the test suite needs (servers, tools)
+#   install-deps.sh test   also what the test suite needs (servers, tools, Qt 6 for the desktop)
 set -euo pipefail
 
 build_packages=(
@@ -14,6 +14,7 @@ build_packages=(
 test_packages=(
   postgresql cups printer-driver-cups-pdf python3 python3-aiosmtpd iproute2
   dpkg-dev binutils man-db groff-base fontconfig
+  qt6-base-dev
 )
 
 wanted=("${build_packages[@]}")

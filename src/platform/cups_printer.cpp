@@ -142,4 +142,24 @@ CupsJob cups_job(int job_id) {
   return j;
 }
 
+CupsPrinters cups_printers() {
+  CupsPrinters p;
+  Connection http = connect(p.message);
+  if (!http) return p;
+  ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-name");
+  Response response(cupsDoRequest(http.get(), request, "/"));
+  const ipp_status_t status = answer_status(response.get());
+  if (status == IPP_STATUS_ERROR_NOT_FOUND) return p.ok = true, p;  // no printer at all
+  if (status > IPP_STATUS_OK_EVENTS_COMPLETE) {
+    p.message = no_answer(status);
+    return p;
+  }
+  p.ok = true;
+  for (ipp_attribute_t* a = ippFindAttribute(response.get(), "printer-name", IPP_TAG_NAME); a;
+       a = ippFindNextAttribute(response.get(), "printer-name", IPP_TAG_NAME))
+    p.names.emplace_back(ippGetString(a, 0, nullptr));
+  return p;
+}
+
 }  // namespace pgw52

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pgw52 {
 
@@ -22,6 +23,14 @@ CupsAnswer cups_find_printer(std::string_view name);
 // Sends a PDF file as one job with the given number of copies.
 CupsAnswer cups_print_pdf(std::string_view printer, const std::string& pdf,
                           std::string_view title, int copies);
+
+struct CupsPrinters {
+  bool ok = false;
+  std::vector<std::string> names;  // in the server's order
+  std::string message;             // why the server could not be asked
+};
+// The printers the server knows.
+CupsPrinters cups_printers();
 
 struct CupsJob {
   bool found = false;

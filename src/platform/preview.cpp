@@ -58,6 +58,7 @@ void PrintPreviewClass::SetOption(int option) { options_ |= option; }
 bool PrintPreviewClass::option(int option) const { return (options_ & option) != 0; }
 
 Byte PrintPreviewClass::ShowPreview() {
+  if (window_) return window_->show(pages_.size(), draw_) ? 1 : 0;
   if (!shows_pages()) return preset_ ? 1 : 0;
   std::ostream& out = *io_.out;
   out << "Vista previa: " << (pdf_.empty() ? std::string("(sin paginas)") : pdf_) << '\n';

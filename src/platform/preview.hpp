@@ -4,12 +4,15 @@
 // the answer is the preset one (the command's --print yes|no, default no).
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "data/fields.hpp"
+#include "platform/page_image.hpp"
 
 namespace pgw52 {
 
@@ -32,18 +35,34 @@ struct PreviewIo {
 // "yes"/"no" of the command's --print option; false for any other text.
 bool parse_print_option(std::string_view text, bool& print);
 
+// Page `number` (from 1) of the attached pages drawn at `dpi` dots per inch.
+using PageDrawer = std::function<PageImage(std::size_t number, double dpi)>;
+
+// A window of its own for the preview (the desktop's): it shows the pages and
+// returns the user's answer, true to print them.
+class PreviewScreen {
+ public:
+  virtual ~PreviewScreen() = default;
+  virtual bool show(std::size_t pages, const PageDrawer& draw) = 0;
+};
+
 class PrintPreviewClass {
  public:
   explicit PrintPreviewClass(PreviewIo io = PreviewIo::from_terminal());
 
   void set_preset_answer(bool print) { preset_ = print; }
+  // Shows the pages in `window`, drawn by `draw`, instead of on the terminal.
+  void show_on(PreviewScreen* window, PageDrawer draw) {
+    window_ = window;
+    draw_ = std::move(draw);
+  }
   void AttachPages(const std::vector<std::string>& pages, const std::string& pages_pdf);
   void SetOption(int option);
   bool option(int option) const;
   // Shows the pages and returns the print decision: 1 to print, 0 not to.
   Byte ShowPreview();
   // True when ShowPreview shows the pages and asks; false when it only gives the preset answer.
-  bool shows_pages() const { return io_.interactive && io_.in && io_.out; }
+  bool shows_pages() const { return window_ || (io_.interactive && io_.in && io_.out); }
   bool preset_answer() const { return preset_; }
   // Ends the preview and lets go of the pages.
   void EndPreview();
@@ -56,6 +75,8 @@ class PrintPreviewClass {
   void open_viewer() const;
 
   PreviewIo io_;
+  PreviewScreen* window_ = nullptr;
+  PageDrawer draw_;
   bool preset_ = false;
   int options_ = 0;
   std::vector<std::string> pages_;

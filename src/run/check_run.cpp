@@ -50,6 +50,10 @@ CheckRun::CheckRun(DataModule& db, RunPlatform& platform)
   QUEEMAIL_BUFFER.IDTERCERO.clear();
   QUEEMAIL_BUFFER.COMPROBANTE.clear();
   preview_.set_preset_answer(platform.print_answer);
+  if (platform.progress_window) progress_.show_on(platform.progress_window);
+  if (platform.preview_window)
+    preview_.show_on(platform.preview_window,
+                     [this](std::size_t number, double dpi) { return report_.page_image(number, dpi); });
   begin_outcome();
 }
 
@@ -220,7 +224,7 @@ std::string CheckRun::pages_pdf() {
 void CheckRun::progress_line(std::string_view text) { progress_.set_text(PROGRESS::USERSTRING, text); }
 void CheckRun::ACTUALIZAR_PROGRESO() { ::pgw52::ACTUALIZAR_PROGRESO(PRG_, progress_); }
 void CheckRun::redraw() { progress_.redraw(); }
-bool CheckRun::cancel_requested() { return ::pgw52::cancel_requested(); }
+bool CheckRun::cancel_requested() { return ::pgw52::cancel_requested() || progress_.cancel_pressed(); }
 
 void CheckRun::print_detail() {
   OrderOutcome& order = outcome_.orders.at(std::size_t(CTR.POSICION) - 1);
@@ -277,7 +281,10 @@ void CheckRun::close() {
 bool CheckRun::sends_notices() { return es_email(db_.KVT.DESTINO.view()); }
 
 void CheckRun::tell_user(std::string_view text) { say(to_utf8(text)); }
-void CheckRun::say(std::string_view utf8) { std::cerr << "pgw52: " << utf8 << "\n"; }
+void CheckRun::say(std::string_view utf8) {
+  std::cerr << "pgw52: " << utf8 << "\n";
+  if (platform_.observer) platform_.observer->note(utf8);
+}
 
 RunOutcome PGW52(DataModule& db, RunPlatform& platform) {
   CheckRun run(db, platform);

@@ -23,11 +23,18 @@ std::string bar_line(Byte value) {
 
 ProgressWindow::ProgressWindow(std::ostream* screen) : screen_(screen) {}
 
+ProgressWindow::~ProgressWindow() {
+  if (window_ && open_) window_->close();
+}
+
 ProgressWindow ProgressWindow::on_terminal() {
   return ProgressWindow(::isatty(STDERR_FILENO) ? &std::cerr : nullptr);
 }
 
-void ProgressWindow::open() { open_ = true; }
+void ProgressWindow::open() {
+  open_ = true;
+  if (window_) window_->open();
+}
 
 void ProgressWindow::set_text(int control, std::string_view text) {
   switch (control) {
@@ -52,6 +59,10 @@ void ProgressWindow::set_bar(Byte value) { bar_ = value > 100 ? 100 : value; }
 
 void ProgressWindow::redraw() {
   ++redraws_;
+  if (window_ && open_) {
+    window_->draw(*this);
+    return;
+  }
   if (!screen_ || !open_) return;
   std::ostream& out = *screen_;
   if (drawn_) out << "\x1b[4F";  // back to the first line of the window

@@ -31,12 +31,32 @@ struct PRG {
   Byte MOSTRADO = 0;    // percentage last shown on the bar
 };
 
+class ProgressWindow;
+
+// A window of its own for the progress (the desktop's): shown when the run
+// opens the window, drawn on every redraw, closed when the run lets go of it.
+class ProgressScreen {
+ public:
+  virtual ~ProgressScreen() = default;
+  virtual void open() = 0;
+  virtual void draw(const ProgressWindow& window) = 0;
+  virtual bool cancel_pressed() = 0;  // the user pressed its Cancel button
+  virtual void close() = 0;
+};
+
 class ProgressWindow {
  public:
   // `screen` receives the drawing; nullptr draws nothing.
   explicit ProgressWindow(std::ostream* screen = nullptr);
+  ~ProgressWindow();  // closes its screen's window
+  ProgressWindow(const ProgressWindow&) = delete;
+  ProgressWindow& operator=(const ProgressWindow&) = delete;
   // A window drawn on standard error when it is a terminal, else drawing nothing.
   static ProgressWindow on_terminal();
+
+  // Draws on `window` instead of the terminal; it is closed when this window ends.
+  void show_on(ProgressScreen* window) { window_ = window; }
+  bool cancel_pressed() const { return window_ && open_ && window_->cancel_pressed(); }
 
   void open();  // shows the window; drawing happens only through redraw()
   bool is_open() const { return open_; }
@@ -54,6 +74,7 @@ class ProgressWindow {
 
  private:
   std::ostream* screen_;
+  ProgressScreen* window_ = nullptr;
   std::string title_ = "Report Progress...";
   std::string user_;
   std::string pct_;

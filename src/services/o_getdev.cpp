@@ -3,14 +3,18 @@
 namespace pgw52 {
 
 void O_GETDEV(DataModule& db, UserInterface& ui, const std::optional<std::string>& preset) {
-  std::optional<std::string> choice = preset;
-  if (!choice) choice = ui.choose("Seleccione el dispositivo de salida", kDestinations);
+  std::optional<DeviceChoice> choice;
+  if (preset)
+    choice = DeviceChoice{*preset, db.KVT.NCOPIAS};
+  else
+    choice = ui.choose_device("Seleccione el dispositivo de salida", kDestinations, db.KVT.NCOPIAS);
   if (!choice) {
     db.KVT.PROCESO.clear();
     db.GLO.GlobalResponse = 2;
     return;
   }
-  db.KVT.DESTINO = *choice;
+  db.KVT.DESTINO = choice->destination;
+  db.KVT.NCOPIAS = choice->copies;
   db.GLO.GlobalResponse = 1;
 }
 

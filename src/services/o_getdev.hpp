@@ -13,7 +13,8 @@ namespace pgw52 {
 inline const std::vector<std::string> kDestinations = {"Impresora", "Disco", "Archivo", "MetaFile", "Email"};
 
 // With a destination given in advance nothing is asked; otherwise the user
-// chooses. Leaves the choice in KVT:DESTINO and GlobalResponse = 1; a
+// chooses the destination and the copies. Leaves the choice in KVT:DESTINO
+// and KVT:NCOPIAS and GlobalResponse = 1; a
 // cancelled choice (or nobody to ask) leaves KVT:PROCESO blank and
 // GlobalResponse = 2.
 void O_GETDEV(DataModule& db, UserInterface& ui, const std::optional<std::string>& preset);

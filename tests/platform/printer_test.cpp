@@ -93,6 +93,22 @@ TEST_F(PrinterTest, UnknownPrinterIsOneClearMessage) {
   EXPECT_EQ(r.message, "No se pudo imprimir: La impresora \"NOEXISTE\" no existe");
 }
 
+TEST_F(PrinterTest, PrinterListNamesTheServersQueuesOrSaysWhyNot) {
+  CupsServer& cups = CupsServer::shared();
+  PGW52_NEED_CUPS(cups);
+  cups.point_here();
+  const CupsPrinters listed = cups_printers();
+  ASSERT_TRUE(listed.ok) << listed.message;
+  EXPECT_EQ(listed.names, std::vector<std::string>{CupsServer::queue});
+
+  const std::string nowhere = (dir / "no-hay-servidor.sock").string();
+  ServerElsewhere absent(nowhere);
+  const CupsPrinters none = cups_printers();
+  EXPECT_FALSE(none.ok);
+  EXPECT_TRUE(none.names.empty());
+  EXPECT_EQ(none.message, "El servidor de impresoras " + nowhere + " no responde");
+}
+
 TEST_F(PrinterTest, ServerThatDoesNotAnswerIsOneClearMessage) {
   const std::string nowhere = (dir / "no-hay-servidor.sock").string();
   ServerElsewhere absent(nowhere);

@@ -137,7 +137,10 @@ void PdfDocument::finish() {
   }
 }
 
-void write_png_page(const Page& page, const std::string& path, FontLibrary& fonts, double dpi) {
+namespace {
+
+// The page drawn on white paper at `dpi` dots per inch.
+cairo_surface_t* draw_on_paper(const Page& page, FontLibrary& fonts, double dpi) {
   const double scale = dpi / 1000.0;
   const int w = int(std::ceil(page.width * scale)), h = int(std::ceil(page.height * scale));
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
@@ -147,6 +150,14 @@ void write_png_page(const Page& page, const std::string& path, FontLibrary& font
   cairo_scale(cr, scale, scale);
   draw_page(cr, page, fonts);
   cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  return surface;
+}
+
+}  // namespace
+
+void write_png_page(const Page& page, const std::string& path, FontLibrary& fonts, double dpi) {
+  cairo_surface_t* surface = draw_on_paper(page, fonts, dpi);
   const std::string temp = path + ".part";
   const cairo_status_t status = cairo_surface_write_to_png(surface, temp.c_str());
   cairo_surface_destroy(surface);
@@ -160,6 +171,23 @@ void write_png_page(const Page& page, const std::string& path, FontLibrary& font
     std::filesystem::remove(temp, ec);
     fail(path, "cannot rename " + temp);
   }
+}
+
+PageImage draw_page_image(const Page& page, FontLibrary& fonts, double dpi) {
+  cairo_surface_t* surface = draw_on_paper(page, fonts, dpi);
+  PageImage image;
+  if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+    image.width = cairo_image_surface_get_width(surface);
+    image.height = cairo_image_surface_get_height(surface);
+    image.stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    image.pixels.assign(data, data + std::size_t(image.stride) * std::size_t(image.height));
+  }
+  const cairo_status_t status = cairo_surface_status(surface);
+  cairo_surface_destroy(surface);
+  if (status != CAIRO_STATUS_SUCCESS)
+    throw std::runtime_error(std::string("page image cannot be drawn: ") + cairo_status_to_string(status));
+  return image;
 }
 
 }  // namespace pgw52

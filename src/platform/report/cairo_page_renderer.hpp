@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/page_image.hpp"
 #include "platform/report/font_library.hpp"
 #include "platform/report/page_model.hpp"
 
@@ -34,5 +35,8 @@ class PdfDocument {
 
 // Writes the page as a PNG image at `dpi` dots per inch, white background.
 void write_png_page(const Page& page, const std::string& path, FontLibrary& fonts, double dpi = 100);
+
+// The page as an image in memory at `dpi` dots per inch, white background.
+PageImage draw_page_image(const Page& page, FontLibrary& fonts, double dpi);
 
 }  // namespace pgw52

@@ -145,10 +145,25 @@ std::string ReportEngine::pages_pdf() {
   return path;
 }
 
-void ReportEngine::render_pdf_png(std::size_t number, const std::string& pdf_path, const std::string& png_path,
-                                  double dpi) {
+void ReportEngine::require_page(std::size_t number) const {
   if (!store_ || number == 0 || number > pages_)
     throw std::out_of_range("report " + layout_.name + " has no finished page " + std::to_string(number));
+}
+
+PageImage ReportEngine::page_image(std::size_t number, double dpi) {
+  require_page(number);
+  PageImage image;
+  store_->for_each([&](std::size_t n, const Page& page) {
+    if (n != number) return true;
+    image = draw_page_image(page, FontLibrary::shared(), dpi);
+    return false;
+  });
+  return image;
+}
+
+void ReportEngine::render_pdf_png(std::size_t number, const std::string& pdf_path, const std::string& png_path,
+                                  double dpi) {
+  require_page(number);
   store_->for_each([&](std::size_t n, const Page& page) {
     if (n != number) return true;
     if (!pdf_path.empty()) {

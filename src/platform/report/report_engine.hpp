@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/page_image.hpp"
 #include "platform/report/band_placer.hpp"
 #include "platform/report/field_binding.hpp"
 #include "platform/report/page_model.hpp"
@@ -63,6 +64,8 @@ class ReportEngine {
   // image; an empty path skips that file.
   void render_pdf_png(std::size_t number, const std::string& pdf_path, const std::string& png_path,
                       double dpi = 100);
+  // Page `number` (from 1) of the finished pages as an image at `dpi`, for a screen.
+  PageImage page_image(std::size_t number, double dpi);
   // One detail alone on a page of its own, with the current field values; it
   // takes no part in the pagination or the break group.
   void render_detail_alone(const std::string& wmf_path, const std::string& pdf_path);
@@ -79,6 +82,7 @@ class ReportEngine {
 
  private:
   void require_open(const char* what) const;
+  void require_page(std::size_t number) const;
   Long area_height() const;
   void place(int band);
   Page blank_page() const;

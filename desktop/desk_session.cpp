@@ -1,0 +1,126 @@
+#include "desk_session.hpp"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "data/cp1252.hpp"
+#include "platform/mail/mail_settings.hpp"
+#include "platform/preview.hpp"
+#include "services/o_verifi.hpp"
+#include "services/schema.hpp"
+
+namespace pgw52::desktop {
+namespace {
+
+using app::UsageError;
+
+template <std::size_t N>
+std::size_t capacity(const Str<N>&) { return N; }
+template <std::size_t N>
+std::size_t capacity(const CStr<N>&) { return N - 1; }
+
+// A setting into its field: refused when Windows-1252 cannot hold it or it does not fit.
+template <typename Field>
+void put(Field& field, const std::string& utf8, const char* what) {
+  bool lossless = true;
+  const std::string t = to_cp1252(utf8, &lossless);
+  if (!lossless) throw UsageError{std::string(what) + " holds a character the database records cannot hold"};
+  if (t.size() > capacity(field)) throw UsageError{std::string(what) + " is too long"};
+  field = t;
+}
+
+}  // namespace
+
+std::string default_config_path() {
+  namespace fs = std::filesystem;
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) return (fs::path(xdg) / "pgw52/pgw52.toml").string();
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return (fs::path(home) / ".config/pgw52/pgw52.toml").string();
+  return {};
+}
+
+app::RunOptions read_settings(const std::string& config_path, const std::string& db) {
+  app::RunOptions o;
+  if (!config_path.empty()) {
+    const app::Config cfg(config_path);
+    cfg.require_known_keys(app::kConfigKeys);
+    auto text = [&](const char* key, std::string& target) {
+      if (auto v = cfg.text(key)) target = *v;
+    };
+    text("db", o.db);
+    text("user", o.user);
+    text("application", o.application);
+    text("company", o.company);
+    text("tmpfile", o.tmpfile);
+    text("printer", o.printer);
+    text("genprint", o.genprint);
+    text("mail.transport", o.mail.transport);
+    text("mail.outbox", o.mail.outbox);
+    text("mail.smtp_url", o.mail.smtp_url);
+    text("mail.smtp_user", o.mail.smtp_user);
+    text("mail.smtp_password_file", o.mail.smtp_password_file);
+    if (auto v = cfg.number("copies")) o.copies = int(*v);
+    if (auto v = cfg.flag("landscape")) o.landscape = *v;
+    if (auto v = cfg.text("font")) o.font = app::parse_font(*v);
+  }
+  if (!db.empty()) o.db = db;
+  if (o.db.empty()) throw UsageError{"no database: give --db or the key db of the configuration file"};
+  if (o.copies < 1 || o.copies > 32767) throw UsageError{"copies must be from 1 to 32767"};
+  if (o.mail.transport != "outbox" && o.mail.transport != "smtp")
+    throw UsageError{"mail.transport must be outbox or smtp"};
+  app::check_tmpfile(o.tmpfile);
+  if (o.mail.outbox.empty()) o.mail.outbox = default_outbox_dir(o.tmpfile);
+  return o;
+}
+
+DeskSession::DeskSession(app::RunOptions settings) : settings_(std::move(settings)) {
+  std::string error;
+  auto connection = open_connection(settings_.db, false, error);
+  if (!connection) throw UsageError{error};
+  std::string missing;
+  if (!schema_present(*connection, missing))
+    throw UsageError{"the database " + settings_.db + " has no check run tables (missing " + missing + ")"};
+  db_ = std::make_unique<DataModule>(std::move(connection));
+  KVT_Settings& KVT = db_->KVT;
+  put(db_->GLO.CIAUSR, settings_.company, "company");
+  put(KVT.APLICACION, settings_.application, "application");
+  put(KVT.TMPFILE, settings_.tmpfile, "tmpfile");
+  put(KVT.GENPRINT, settings_.genprint, "genprint");
+  KVT.LANDSCAPE = settings_.landscape ? 1 : 0;
+  if (settings_.font) {
+    KVT.SLCFONT = 1;
+    put(KVT.TYPEFACE, settings_.font->face, "font");
+    KVT.FONTSIZE = Long(settings_.font->size);
+    KVT.FONTCOLOR = Long(settings_.font->color);
+    KVT.FONTSTYLE = Long(settings_.font->style);
+  }
+}
+
+bool DeskSession::admit(const std::string& user, UserInterface& ui) {
+  bool lossless = true;
+  const std::string u = to_cp1252(user, &lossless);
+  if (!lossless || u.size() > capacity(db_->KVT.USUARIO)) return false;
+  if (O_VERIFI(*db_, ui, u, db_->KVT.APLICACION.view(), "PGW52") == 0) return false;
+  db_->KVT.USUARIO = u;
+  user_ = user;
+  return true;
+}
+
+bool DeskSession::pending(std::vector<PendingOrder>& orders, std::string& error) {
+  return pending_orders(db_->connection(), settings_.company, {}, orders, error);
+}
+
+void DeskSession::prepare_run(const std::vector<PendingOrder>& selection, bool posting) {
+  GLO_Globals& GLO = db_->GLO;
+  GLO.QGCIG.clear();
+  for (const PendingOrder& o : selection) {
+    QGCIG_Record q;
+    q.TIPO = to_cp1252(o.kind);
+    q.CNS = to_cp1252(o.cns);
+    GLO.QGCIG.push_back(q);
+  }
+  GLO.STRING99 = posting ? "0" : "1";
+  db_->KVT.NCOPIAS = Short(settings_.copies);
+}
+
+}  // namespace pgw52::desktop

@@ -1,0 +1,54 @@
+// One desktop session: the settings of the configuration file, the database
+// they name, the user admitted at the start, and the run's globals that the
+// caller of PGW52 fills before each run.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "options.hpp"
+#include "platform/user_interface.hpp"
+#include "register/pending_orders.hpp"
+#include "services/data_module.hpp"
+
+namespace pgw52::desktop {
+
+// The configuration file the desktop reads when none is named:
+// $XDG_CONFIG_HOME/pgw52/pgw52.toml, else ~/.config/pgw52/pgw52.toml.
+std::string default_config_path();
+
+// The run settings of a configuration file ("" = none) with the database of
+// `db` when it is given; throws app::UsageError with one clear line.
+app::RunOptions read_settings(const std::string& config_path, const std::string& db);
+
+class DeskSession {
+ public:
+  // Opens the database of the settings; throws app::UsageError.
+  explicit DeskSession(app::RunOptions settings);
+
+  DataModule& db() { return *db_; }
+  const app::RunOptions& settings() const { return settings_; }
+  const std::string& user() const { return user_; }
+  // Longest user name KVT:USUARIO holds.
+  static constexpr int kUserLength = 30;
+
+  // The access check of the run (O_VERIFI) for `user`; a refusal shows its
+  // message through `ui`. True when the user may run the check run; false
+  // without a message for a name that KVT:USUARIO cannot hold.
+  bool admit(const std::string& user, UserInterface& ui);
+
+  // The company's orders waiting to be paid.
+  bool pending(std::vector<PendingOrder>& orders, std::string& error);
+
+  // The globals of one run: the selection in GLO:QGCIG, the mode in
+  // GLO:STRING99 ("0" posting run, "1" print-only run) and the settings.
+  void prepare_run(const std::vector<PendingOrder>& selection, bool posting);
+
+ private:
+  app::RunOptions settings_;
+  std::unique_ptr<DataModule> db_;
+  std::string user_;
+};
+
+}  // namespace pgw52::desktop

@@ -1,0 +1,104 @@
+#include "device_dialog.hpp"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QVBoxLayout>
+
+#include "platform/cups_printer.hpp"
+#include "texts.hpp"
+
+namespace pgw52::desktop {
+namespace {
+
+// What each destination does, for the clerk choosing it.
+QString explained(const std::string& destination) {
+  if (destination == "Impresora") return "&Impresora: vista previa y luego la impresora elegida";
+  if (destination == "Disco") return "&Disco: archivo de impresión de la impresora de disco";
+  if (destination == "Archivo") return "&Archivo: archivo .kvt de la corrida";
+  if (destination == "MetaFile") return "&MetaFile: páginas numeradas y su lista para otro programa";
+  if (destination == "Email") return "&Email: páginas numeradas y aviso de pago a cada proveedor";
+  return from_1252(destination);
+}
+
+}  // namespace
+
+DeviceDialog::DeviceDialog(const QString& title, const std::vector<std::string>& destinations, short copies,
+                           const std::string& printer, QWidget* parent)
+    : QDialog(parent), destinations_(destinations) {
+  setObjectName("dispositivo");
+  setWindowTitle("Dispositivo de salida");
+  auto* layout = new QVBoxLayout(this);
+
+  auto* group = new QGroupBox(title, this);
+  auto* group_layout = new QVBoxLayout(group);
+  choice_ = new QButtonGroup(this);
+  QSettings settings;
+  const QString last = settings.value("dispositivo/destino", "Impresora").toString();
+  for (std::size_t i = 0; i < destinations_.size(); ++i) {
+    auto* b = new QRadioButton(explained(destinations_[i]), group);
+    b->setObjectName(from_1252(destinations_[i]));
+    choice_->addButton(b, int(i));
+    group_layout->addWidget(b);
+    if (from_1252(destinations_[i]) == last || i == 0) b->setChecked(true);
+  }
+  layout->addWidget(group);
+
+  auto* form = new QFormLayout;
+  copies_ = new QSpinBox(this);
+  copies_->setObjectName("copias");
+  copies_->setRange(1, 32767);
+  copies_->setValue(copies < 1 ? 1 : copies);
+  form->addRow("&Copias:", copies_);
+  printer_ = new QComboBox(this);
+  printer_->setObjectName("impresora");
+  printer_note_ = new QLabel(this);
+  printer_note_->setObjectName("nota_impresora");
+  printer_note_->setWordWrap(true);
+  const CupsPrinters listed = cups_printers();
+  for (const std::string& name : listed.names) printer_->addItem(from_utf8(name));
+  int offered = printer_->findText(settings.value("dispositivo/impresora").toString());
+  if (offered < 0) offered = printer_->findText(from_utf8(printer));
+  if (offered >= 0) printer_->setCurrentIndex(offered);
+  if (!listed.ok)
+    printer_note_->setText(from_utf8(listed.message));
+  else if (listed.names.empty())
+    printer_note_->setText("El servidor de impresoras no tiene impresoras");
+  printer_note_->setVisible(!printer_note_->text().isEmpty());
+  form->addRow("Im&presora:", printer_);
+  form->addRow(QString(), printer_note_);
+  layout->addLayout(form);
+
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  buttons->button(QDialogButtonBox::Ok)->setText("Aceptar");
+  buttons->button(QDialogButtonBox::Ok)->setObjectName("aceptar");
+  buttons->button(QDialogButtonBox::Cancel)->setText("Cancelar");
+  buttons->button(QDialogButtonBox::Cancel)->setObjectName("cancelar");
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  layout->addWidget(buttons);
+  if (QAbstractButton* b = choice_->checkedButton()) b->setFocus();
+}
+
+std::string DeviceDialog::destination() const {
+  const int id = choice_->checkedId();
+  return id < 0 ? std::string() : destinations_.at(std::size_t(id));
+}
+
+short DeviceDialog::copies() const { return short(copies_->value()); }
+
+std::string DeviceDialog::printer() const { return printer_->currentText().toStdString(); }
+
+void DeviceDialog::done(int result) {
+  if (result == QDialog::Accepted) {
+    QSettings settings;
+    settings.setValue("dispositivo/destino", from_1252(destination()));
+    if (!printer_->currentText().isEmpty()) settings.setValue("dispositivo/impresora", printer_->currentText());
+  }
+  QDialog::done(result);
+}
+
+}  // namespace pgw52::desktop

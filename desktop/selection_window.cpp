@@ -1,0 +1,253 @@
+#include "selection_window.hpp"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QSettings>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include <map>
+
+#include "summary_dialog.hpp"
+#include "texts.hpp"
+
+namespace pgw52::desktop {
+namespace {
+
+// A date field whose lowest value stands for "no limit".
+QDateEdit* open_date(QWidget* parent, const char* name) {
+  auto* d = new QDateEdit(parent);
+  d->setObjectName(name);
+  d->setCalendarPopup(true);
+  d->setDisplayFormat("dd/MM/yyyy");
+  d->setMinimumDate(QDate(1900, 1, 1));
+  d->setSpecialValueText("(sin límite)");
+  d->setDate(d->minimumDate());
+  return d;
+}
+
+QDate limit(const QDateEdit* d) { return d->date() == d->minimumDate() ? QDate() : d->date(); }
+
+}  // namespace
+
+SelectionWindow::SelectionWindow(DeskSession& session, QWidget* parent) : QMainWindow(parent), session_(session) {
+  setObjectName("seleccion");
+  setWindowTitle(QString("Pago de órdenes con cheque — %1, usuario %2")
+                     .arg(from_utf8(session.settings().company), from_utf8(session.user())));
+  auto* central = new QWidget(this);
+  auto* layout = new QVBoxLayout(central);
+
+  auto* filters = new QHBoxLayout;
+  bank_ = new QComboBox(central);
+  bank_->setObjectName("banco");
+  from_ = open_date(central, "desde");
+  until_ = open_date(central, "hasta");
+  text_ = new QLineEdit(central);
+  text_->setObjectName("buscar");
+  text_->setPlaceholderText("Orden, proveedor o NIT");
+  text_->setClearButtonEnabled(true);
+  auto label = [central](const QString& text, QWidget* buddy) {
+    auto* l = new QLabel(text, central);
+    l->setBuddy(buddy);
+    return l;
+  };
+  filters->addWidget(label("&Banco:", bank_));
+  filters->addWidget(bank_);
+  filters->addWidget(label("&Desde:", from_));
+  filters->addWidget(from_);
+  filters->addWidget(label("&Hasta:", until_));
+  filters->addWidget(until_);
+  filters->addWidget(label("Bus&car:", text_));
+  filters->addWidget(text_, 1);
+  layout->addLayout(filters);
+
+  filter_.setSourceModel(&model_);
+  table_ = new QTableView(central);
+  table_->setObjectName("ordenes");
+  table_->setModel(&filter_);
+  table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table_->setSelectionMode(QAbstractItemView::SingleSelection);
+  table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table_->verticalHeader()->hide();
+  table_->horizontalHeader()->setStretchLastSection(true);
+  table_->installEventFilter(this);
+  layout->addWidget(table_, 1);
+
+  auto* checks = new QHBoxLayout;
+  auto* all = new QPushButton("Seleccionar &todas", central);
+  all->setObjectName("todas");
+  auto* none = new QPushButton("&Quitar selección", central);
+  none->setObjectName("ninguna");
+  totals_ = new QLabel(central);
+  totals_->setObjectName("totales");
+  checks->addWidget(all);
+  checks->addWidget(none);
+  checks->addStretch();
+  checks->addWidget(totals_);
+  layout->addLayout(checks);
+
+  auto* run = new QHBoxLayout;
+  auto* kind = new QGroupBox("Corrida", central);
+  auto* kind_layout = new QHBoxLayout(kind);
+  posting_ = new QRadioButton("C&ontabilizar e imprimir", kind);
+  posting_->setObjectName("contabilizar");
+  printing_ = new QRadioButton("Solo im&primir (sin contabilizar)", kind);
+  printing_->setObjectName("solo_imprimir");
+  kind_layout->addWidget(posting_);
+  kind_layout->addWidget(printing_);
+  generate_ = new QPushButton("&Generar cheques", central);
+  generate_->setObjectName("generar");
+  generate_->setDefault(true);
+  auto* refresh = new QPushButton("Actuali&zar", central);
+  refresh->setObjectName("actualizar");
+  refresh->setShortcut(QKeySequence::Refresh);
+  run->addWidget(kind);
+  run->addStretch();
+  run->addWidget(refresh);
+  run->addWidget(generate_);
+  layout->addLayout(run);
+  setCentralWidget(central);
+
+  setTabOrder(bank_, from_);
+  setTabOrder(from_, until_);
+  setTabOrder(until_, text_);
+  setTabOrder(text_, table_);
+  setTabOrder(table_, all);
+  setTabOrder(all, none);
+  setTabOrder(none, posting_);
+  setTabOrder(posting_, printing_);
+  setTabOrder(printing_, refresh);
+  setTabOrder(refresh, generate_);
+
+  connect(bank_, &QComboBox::currentIndexChanged, this, &SelectionWindow::apply_filter);
+  connect(from_, &QDateEdit::dateChanged, this, &SelectionWindow::apply_filter);
+  connect(until_, &QDateEdit::dateChanged, this, &SelectionWindow::apply_filter);
+  connect(text_, &QLineEdit::textChanged, this, &SelectionWindow::apply_filter);
+  connect(&model_, &PendingModel::checks_changed, this, &SelectionWindow::show_totals);
+  connect(all, &QPushButton::clicked, this, [this] { check_all(true); });
+  connect(none, &QPushButton::clicked, this, [this] { check_all(false); });
+  connect(refresh, &QPushButton::clicked, this, &SelectionWindow::reload);
+  connect(generate_, &QPushButton::clicked, this, &SelectionWindow::generate);
+  connect(new QShortcut(QKeySequence("Ctrl+Return"), this), &QShortcut::activated, generate_, &QPushButton::click);
+
+  QSettings settings;
+  (settings.value("seleccion/contabilizar", true).toBool() ? posting_ : printing_)->setChecked(true);
+  reload();
+  if (!restoreGeometry(settings.value("seleccion/ventana").toByteArray())) resize(1000, 600);
+  if (!table_->horizontalHeader()->restoreState(settings.value("seleccion/columnas").toByteArray()))
+    table_->resizeColumnsToContents();
+  table_->setFocus();
+}
+
+SelectionWindow::~SelectionWindow() = default;
+
+void SelectionWindow::closeEvent(QCloseEvent* event) {
+  QSettings settings;
+  settings.setValue("seleccion/ventana", saveGeometry());
+  settings.setValue("seleccion/columnas", table_->horizontalHeader()->saveState());
+  settings.setValue("seleccion/contabilizar", posting_->isChecked());
+  QMainWindow::closeEvent(event);
+}
+
+void SelectionWindow::reload() {
+  std::vector<PendingOrder> orders;
+  std::string error;
+  if (!session_.pending(orders, error)) {
+    QMessageBox::critical(this, "Órdenes por pagar", "No se pudieron leer las órdenes por pagar:\n" + from_utf8(error));
+    orders.clear();
+  }
+  model_.set_orders(std::move(orders));
+  fill_banks();
+  // Space checks an order from the start: the first row is the current one.
+  if (!table_->currentIndex().isValid() && filter_.rowCount() > 0)
+    table_->setCurrentIndex(filter_.index(0, PendingModel::Supplier));
+  statusBar()->showMessage(QString("%1 órdenes por pagar").arg(model_.rowCount()));
+}
+
+void SelectionWindow::fill_banks() {
+  const QString former = bank_->currentData().toString();
+  std::map<std::string, std::string> banks;
+  for (int r = 0; r < model_.rowCount(); ++r) banks[model_.order(r).bank] = model_.order(r).bank_name;
+  const QSignalBlocker quiet(bank_);
+  bank_->clear();
+  bank_->addItem("Todos los bancos", QString());
+  for (const auto& [code, name] : banks)
+    if (!code.empty()) bank_->addItem(from_utf8(code + " " + name), from_utf8(code));
+  bank_->setCurrentIndex(std::max(0, bank_->findData(former)));
+  apply_filter();
+}
+
+void SelectionWindow::apply_filter() {
+  filter_.set_bank(bank_->currentData().toString());
+  filter_.set_dates(limit(from_), limit(until_));
+  filter_.set_text(text_->text());
+  show_totals();
+}
+
+void SelectionWindow::show_totals() {
+  int hidden = 0;
+  for (int r = 0; r < model_.rowCount(); ++r)
+    if (model_.checked(r) && !filter_.mapFromSource(model_.index(r, 0)).isValid()) ++hidden;
+  QString text = QString("Seleccionadas: %1 · Total: %2").arg(model_.checked_count()).arg(money(model_.checked_amount()));
+  if (hidden > 0) text += QString(" (%1 fuera del filtro)").arg(hidden);
+  totals_->setText(text);
+}
+
+void SelectionWindow::check_all(bool on) {
+  for (int r = 0; r < filter_.rowCount(); ++r) model_.set_checked(filter_.mapToSource(filter_.index(r, 0)).row(), on);
+}
+
+bool SelectionWindow::eventFilter(QObject* watched, QEvent* event) {
+  // Space checks or unchecks the order of the current row, whatever its column.
+  if (watched == table_ && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
+    const QModelIndex current = table_->currentIndex();
+    if (current.isValid()) {
+      const int row = filter_.mapToSource(current).row();
+      model_.set_checked(row, !model_.checked(row));
+    }
+    return true;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void SelectionWindow::generate() {
+  const std::vector<PendingOrder> selection = model_.selection();
+  const bool posting = posting_->isChecked();
+  QSettings().setValue("seleccion/contabilizar", posting);
+  generate_->setEnabled(false);
+  last_run_ = launch_run(session_, this, selection, posting);
+  generate_->setEnabled(true);
+  const RunReport& report = *last_run_;
+  if (!report.fault.empty()) {
+    QMessageBox box(QMessageBox::Critical, "Corrida detenida",
+                    "La corrida se detuvo por una falla del sistema:\n" + from_utf8(report.fault), QMessageBox::Ok,
+                    this);
+    box.setObjectName("falla");
+    box.exec();
+    statusBar()->showMessage("Corrida detenida por una falla del sistema");
+  }
+  if (report.completed) {
+    // A run stopped by a fault still delivered the orders it committed: the summary says which.
+    if (report.fault.empty())
+      statusBar()->showMessage(QString("Corrida terminada: destino %1, impresas %2, fallidas %3, no alcanzadas %4")
+                                   .arg(from_utf8(report.destination))
+                                   .arg(report.printed())
+                                   .arg(report.failed())
+                                   .arg(report.not_reached()));
+    SummaryDialog summary(report, this);
+    summary.exec();
+  } else if (report.fault.empty()) {
+    statusBar()->showMessage("Corrida no completada");
+  }
+  const QString message = statusBar()->currentMessage();
+  reload();
+  statusBar()->showMessage(message);
+}
+
+}  // namespace pgw52::desktop

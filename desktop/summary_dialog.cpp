@@ -1,0 +1,117 @@
+#include "summary_dialog.hpp"
+
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+#include "texts.hpp"
+
+namespace pgw52::desktop {
+namespace {
+
+QString order_name(const PendingOrder& o) { return from_utf8(o.kind) + ":" + from_utf8(o.cns); }
+
+}  // namespace
+
+QString outcome_text(const OrderOutcome& outcome) {
+  switch (outcome.state) {
+    case OrderState::Printed: return "Impresa";
+    case OrderState::Failed: return "Fallida";
+    case OrderState::NotReached: break;
+  }
+  return "No alcanzada";
+}
+
+QString reason_text(const OrderOutcome& outcome) {
+  if (outcome.reason.empty()) return "(sin línea en el registro de errores)";
+  return from_utf8(outcome.reason);
+}
+
+SummaryDialog::SummaryDialog(const RunReport& report, QWidget* parent) : QDialog(parent), report_(report) {
+  setObjectName("resumen");
+  setWindowTitle("Resumen de la corrida");
+  auto* layout = new QVBoxLayout(this);
+  totals_ = new QLabel(this);
+  totals_->setObjectName("totales");
+  totals_->setText(QString("Destino: %1 — impresas: %2 · fallidas: %3 · no alcanzadas: %4")
+                       .arg(from_utf8(report.destination))
+                       .arg(report.printed())
+                       .arg(report.failed())
+                       .arg(report.not_reached()));
+  layout->addWidget(totals_);
+
+  table_ = new QTableWidget(int(report.selection.size()), 5, this);
+  table_->setObjectName("ordenes");
+  table_->setHorizontalHeaderLabels({"Orden", "Proveedor", "Valor", "Resultado", "Motivo"});
+  table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table_->verticalHeader()->hide();
+  for (std::size_t i = 0; i < report.selection.size(); ++i) {
+    const PendingOrder& o = report.selection[i];
+    const OrderOutcome& outcome = report.outcome.orders.at(i);
+    const int row = int(i);
+    table_->setItem(row, 0, new QTableWidgetItem(order_name(o)));
+    table_->setItem(row, 1, new QTableWidgetItem(from_utf8(o.supplier)));
+    auto* amount = new QTableWidgetItem(money(o.amount));
+    amount->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    table_->setItem(row, 2, amount);
+    table_->setItem(row, 3, new QTableWidgetItem(outcome_text(outcome)));
+    const QString why = outcome.state == OrderState::Failed ? reason_text(outcome) : QString();
+    table_->setItem(row, 4, new QTableWidgetItem(why.section('\n', 0, 0)));
+    table_->item(row, 4)->setToolTip(why);
+  }
+  table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  table_->horizontalHeader()->setStretchLastSection(true);
+  layout->addWidget(table_, 1);
+
+  if (!report.notes.empty()) {
+    QStringList notes;
+    for (const std::string& n : report.notes) notes << from_utf8(n);
+    auto* heading = new QLabel("Avisos de la corrida:", this);
+    auto* view = new QPlainTextEdit(notes.join("\n"), this);
+    view->setObjectName("avisos");
+    view->setReadOnly(true);
+    view->setMaximumHeight(90);
+    layout->addWidget(heading);
+    layout->addWidget(view);
+  }
+
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+  buttons->button(QDialogButtonBox::Close)->setText("&Cerrar");
+  buttons->button(QDialogButtonBox::Close)->setObjectName("cerrar");
+  reasons_ = buttons->addButton("Ver &motivos", QDialogButtonBox::ActionRole);
+  reasons_->setObjectName("motivos");
+  reasons_->setEnabled(report.failed() > 0);
+  connect(reasons_, &QPushButton::clicked, this, &SummaryDialog::show_reasons);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  layout->addWidget(buttons);
+  resize(820, 360);
+}
+
+void SummaryDialog::show_reasons() {
+  QStringList text;
+  for (std::size_t i = 0; i < report_.selection.size(); ++i) {
+    const OrderOutcome& outcome = report_.outcome.orders.at(i);
+    if (outcome.state != OrderState::Failed) continue;
+    text << order_name(report_.selection[i]) + " — " + from_utf8(report_.selection[i].supplier);
+    text << reason_text(outcome);
+    text << QString();
+  }
+  QDialog box(this);
+  box.setObjectName("motivos_fallidas");
+  box.setWindowTitle("Motivos de las órdenes fallidas");
+  auto* layout = new QVBoxLayout(&box);
+  auto* view = new QPlainTextEdit(text.join("\n").trimmed(), &box);
+  view->setObjectName("texto");
+  view->setReadOnly(true);
+  layout->addWidget(view);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &box);
+  buttons->button(QDialogButtonBox::Close)->setText("&Cerrar");
+  connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
+  layout->addWidget(buttons);
+  box.resize(640, 300);
+  box.exec();
+}
+
+}  // namespace pgw52::desktop

@@ -1,0 +1,30 @@
+#include "texts.hpp"
+
+#include <QDate>
+#include <QLocale>
+
+#include "data/cp1252.hpp"
+
+namespace pgw52::desktop {
+
+QString from_1252(std::string_view cp1252) { return from_utf8(to_utf8(cp1252)); }
+
+QString from_utf8(std::string_view utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
+
+bool to_1252(const QString& text, std::string& cp1252) {
+  bool lossless = true;
+  cp1252 = to_cp1252(text.toStdString(), &lossless);
+  return lossless;
+}
+
+QString money(double amount) {
+  static const QLocale clerks(QLocale::Spanish, QLocale::Colombia);
+  return clerks.toString(amount, 'f', 2);
+}
+
+QString day(const std::string& iso) {
+  const QDate d = QDate::fromString(from_utf8(iso), Qt::ISODate);
+  return d.isValid() ? d.toString("dd/MM/yyyy") : from_utf8(iso);
+}
+
+}  // namespace pgw52::desktop

@@ -1,0 +1,22 @@
+// Texts between the run's records (Windows-1252), the database (UTF-8) and
+// the windows (QString), and the way the desktop writes amounts and dates.
+#pragma once
+
+#include <QString>
+
+#include <string>
+#include <string_view>
+
+namespace pgw52::desktop {
+
+QString from_1252(std::string_view cp1252);
+QString from_utf8(std::string_view utf8);
+// False when the text holds a character that Windows-1252 cannot hold.
+bool to_1252(const QString& text, std::string& cp1252);
+
+// An amount as the clerks write it: "1.900.000,00".
+QString money(double amount);
+// "2026-12-22" as "22/12/2026"; any other text as it is.
+QString day(const std::string& iso);
+
+}  // namespace pgw52::desktop

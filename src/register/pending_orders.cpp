@@ -1,0 +1,62 @@
+#include "register/pending_orders.hpp"
+
+namespace pgw52 {
+namespace {
+
+// The paying bank is the bank of the detail line that the run reads last
+// (its detail query reads them by CNSCIG, CNSFCT).
+constexpr const char* kPending =
+    "SELECT P.KIND, P.CNS, P.IDTERCERO, PRO.RAZONSOCIAL, P.FECHA, P.VALOR, P.BANCO, BCO.DESCRIPCION FROM ("
+    " SELECT 'N' AS KIND, O.CNSCIG AS CNS, O.IDTERCERO AS IDTERCERO, O.FECHA AS FECHA, O.VALOR AS VALOR,"
+    "  (SELECT D.BANCO FROM CIGD D WHERE D.CNSCIG = O.CNSCIG ORDER BY D.CNSCIG DESC, D.CNSFCT DESC LIMIT 1) AS BANCO"
+    "  FROM CIG O WHERE O.COMPANIA = ? AND O.CONTABILIZADO = 0"
+    " UNION ALL"
+    " SELECT 'G', O.CNSCIGT, O.IDTERCERO, O.FECHA, O.VALOR,"
+    "  (SELECT D.BANCO FROM CIGD D WHERE D.CNSCIGT = O.CNSCIGT ORDER BY D.CNSCIG DESC, D.CNSFCT DESC LIMIT 1)"
+    "  FROM CIGT O WHERE O.COMPANIA = ? AND O.CONTABILIZADO = 0"
+    ") P LEFT JOIN PRO ON PRO.IDTERCERO = P.IDTERCERO LEFT JOIN BCO ON BCO.BANCO = P.BANCO"
+    " WHERE (? = '' OR P.BANCO = ?) AND (? = '' OR P.FECHA <= ?)"
+    " ORDER BY P.FECHA, P.KIND DESC, P.CNS";
+
+std::string text_or_empty(const Statement& st, int column) {
+  return st.column_null(column) ? std::string() : st.column_text(column);
+}
+
+}  // namespace
+
+bool pending_orders(Connection& c, const std::string& company, const PendingFilter& filter,
+                    std::vector<PendingOrder>& orders, std::string& error) {
+  orders.clear();
+  auto st = c.prepare(kPending);
+  if (!st) {
+    error = c.last_error();
+    return false;
+  }
+  st->bind_text(1, company);
+  st->bind_text(2, company);
+  st->bind_text(3, filter.bank);
+  st->bind_text(4, filter.bank);
+  st->bind_text(5, filter.until);
+  st->bind_text(6, filter.until);
+  Step r;
+  while ((r = st->step()) == Step::Row) {
+    PendingOrder o;
+    o.kind = st->column_text(0);
+    o.cns = st->column_text(1);
+    o.supplier_id = st->column_text(2);
+    o.supplier = text_or_empty(*st, 3);
+    o.date = st->column_text(4);
+    o.amount = st->column_real(5);
+    o.bank = text_or_empty(*st, 6);
+    o.bank_name = text_or_empty(*st, 7);
+    orders.push_back(std::move(o));
+  }
+  if (r == Step::Error) {
+    error = c.last_error();
+    orders.clear();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace pgw52

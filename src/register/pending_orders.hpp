@@ -1,0 +1,35 @@
+// The payment orders of a company that wait to be paid: individual (CIG) and
+// global (CIGT) orders not yet posted, with their supplier, date, amount and
+// paying bank, in date order.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "services/connection.hpp"
+
+namespace pgw52 {
+
+// One order waiting to be paid. Texts are UTF-8, as the database holds them.
+struct PendingOrder {
+  std::string kind;         // "N" individual order, "G" global order (QGCIG:TIPO)
+  std::string cns;          // the order's consecutive (QGCIG:CNS)
+  std::string supplier_id;  // IDTERCERO
+  std::string supplier;     // the supplier's name; empty when the supplier is missing
+  std::string date;         // "YYYY-MM-DD"
+  double amount = 0;
+  std::string bank;         // the paying bank of its detail lines (the run pays from the last line's bank)
+  std::string bank_name;    // empty when the bank is missing
+};
+
+// Which orders: a blank field does not narrow the list.
+struct PendingFilter {
+  std::string bank;   // only orders paid from this bank
+  std::string until;  // only orders dated on or before this "YYYY-MM-DD"
+};
+
+// The company's orders not yet posted; false with `error` set when the query fails.
+bool pending_orders(Connection& c, const std::string& company, const PendingFilter& filter,
+                    std::vector<PendingOrder>& orders, std::string& error);
+
+}  // namespace pgw52

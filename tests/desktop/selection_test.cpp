@@ -1,0 +1,177 @@
+// The selection window and the start of a session, driven like a clerk.
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTest>
+
+#include "desktop_fixture.hpp"
+#include "login_dialog.hpp"
+#include "selection_window.hpp"
+
+using namespace pgw52;
+using namespace pgw52::desktop;
+using namespace pgw52::desktop::test;
+
+namespace {
+
+// The orders the table shows, as KIND:CNS, top to bottom.
+QStringList shown_orders(SelectionWindow& w) {
+  auto* table = child<QTableView>(&w, "ordenes");
+  QStringList keys;
+  for (int r = 0; r < table->model()->rowCount(); ++r) {
+    const QString kind = table->model()->index(r, PendingModel::Kind).data().toString();
+    keys << (kind == "Individual" ? "N:" : "G:") + table->model()->index(r, PendingModel::Order).data().toString();
+  }
+  return keys;
+}
+
+QString totals(SelectionWindow& w) { return child<QLabel>(&w, "totales")->text(); }
+
+}  // namespace
+
+class DesktopSelection : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { prepare_test_process(); }
+  void init() { forget_settings(); }
+
+  void loginAdmitsOnlyAUserTheAccessCheckGrants() {
+    DesktopCompany c;
+    DeskSession session(read_settings(c.config, ""));
+    LoginDialog login(session);
+    login.show();
+    screenshot(&login, "ingreso");
+    auto* user = child<QLineEdit>(&login, "usuario");
+    user->clear();
+    QTest::keyClicks(user, "intruso");
+    QString refused;
+    WindowScript script;
+    script.then("mensaje", [&](QWidget* box) {
+      auto* m = static_cast<QMessageBox*>(box);
+      refused = m->windowTitle() + ": " + m->text();
+      QTest::keyClick(box, Qt::Key_Return);
+    });
+    QTest::keyClick(user, Qt::Key_Return);
+    QVERIFY2(script.finished(), qPrintable(script.left()));
+    QCOMPARE(refused, QString("Acceso Denegado: El usuario intruso no tiene acceso al proceso PGW52 de la aplicacion TESORERIA"));
+    QVERIFY(login.isVisible());
+    QCOMPARE(login.result(), int(QDialog::Rejected));
+
+    user->selectAll();
+    QTest::keyClicks(user, "tesorero");
+    QTest::keyClick(user, Qt::Key_Return);
+    QCOMPARE(login.result(), int(QDialog::Accepted));
+    QCOMPARE(QString::fromStdString(session.user()), QString("tesorero"));
+    QCOMPARE(QString::fromStdString(std::string(session.db().KVT.USUARIO.clipped())), QString("tesorero"));
+  }
+
+  void filtersNarrowTheListByBankDateAndText() {
+    DesktopCompany c;
+    c.company.sql("UPDATE CIG SET FECHA = '2026-12-01' WHERE CNSCIG = 'OP-0003';"
+                  "UPDATE CIG SET FECHA = '2026-12-31' WHERE CNSCIG = 'OP-0001';"
+                  "UPDATE CIG SET CONTABILIZADO = 1 WHERE CNSCIG = 'OP-0005'");
+    SelectionWindow w(c.open());
+    w.show();
+    auto* bank = child<QComboBox>(&w, "banco");
+    auto* from = child<QDateEdit>(&w, "desde");
+    auto* until = child<QDateEdit>(&w, "hasta");
+    auto* text = child<QLineEdit>(&w, "buscar");
+    QCOMPARE(bank->count(), 3);  // all banks, 01 and 02
+    struct Case {
+      const char* bank;
+      QDate from, until;
+      const char* text;
+      QStringList expected;
+    };
+    const QDate none = from->minimumDate();
+    const Case cases[] = {
+        {"Todos los bancos", none, none, "", {"N:OP-0003", "N:OP-0002", "N:OP-0004", "G:GL-0001", "N:OP-0001"}},
+        {"01 Banco Uno", none, none, "", {"N:OP-0003", "N:OP-0001"}},
+        {"02 Banco del Sur", none, none, "", {"N:OP-0002", "N:OP-0004", "G:GL-0001"}},
+        {"Todos los bancos", QDate(2026, 12, 2), none, "", {"N:OP-0002", "N:OP-0004", "G:GL-0001", "N:OP-0001"}},
+        {"Todos los bancos", none, QDate(2026, 12, 22), "", {"N:OP-0003", "N:OP-0002", "N:OP-0004", "G:GL-0001"}},
+        {"Todos los bancos", QDate(2026, 12, 22), QDate(2026, 12, 22), "", {"N:OP-0002", "N:OP-0004", "G:GL-0001"}},
+        {"Todos los bancos", none, none, "papeleria", {"N:OP-0002", "N:OP-0004", "G:GL-0001"}},  // without its accent
+        {"Todos los bancos", none, none, "800100200", {"N:OP-0001"}},
+        {"Todos los bancos", none, none, "gl-0001", {"G:GL-0001"}},
+        {"01 Banco Uno", none, none, "papelería", {}},
+    };
+    for (const Case& k : cases) {
+      bank->setCurrentIndex(bank->findText(k.bank));
+      from->setDate(k.from);
+      until->setDate(k.until);
+      text->clear();
+      type_text(text, QString::fromUtf8(k.text));
+      QCOMPARE(shown_orders(w), k.expected);
+    }
+    screenshot(&w, "seleccion_filtrada");
+  }
+
+  void checksSelectAllAndTheRunningTotal() {
+    DesktopCompany c;
+    SelectionWindow w(c.open());
+    w.show();
+    QCOMPARE(totals(w), QString("Seleccionadas: 0 · Total: 0,00"));
+    QTest::keyClick(child<QTableView>(&w, "ordenes"), Qt::Key_Space);  // the first row is the current one
+    QCOMPARE(totals(w), QString("Seleccionadas: 1 · Total: 1.900.000,00"));
+    check_order(w, "OP-0002");
+    QCOMPARE(totals(w), QString("Seleccionadas: 2 · Total: 2.134.567,50"));
+    check_order(w, "OP-0001");  // Space again unchecks it
+    QCOMPARE(totals(w), QString("Seleccionadas: 1 · Total: 234.567,50"));
+
+    // Select all takes what the filter shows; checks outside the filter stay and are told.
+    auto* bank = child<QComboBox>(&w, "banco");
+    bank->setCurrentIndex(bank->findText("01 Banco Uno"));
+    click(&w, "todas");
+    QCOMPARE(totals(w), QString("Seleccionadas: 3 · Total: 2.224.567,50 (1 fuera del filtro)"));
+    click(&w, "ninguna");
+    QCOMPARE(totals(w), QString("Seleccionadas: 1 · Total: 234.567,50 (1 fuera del filtro)"));
+    bank->setCurrentIndex(0);
+    click(&w, "todas");
+    QCOMPARE(totals(w), QString("Seleccionadas: 6 · Total: 2.584.567,50"));
+    screenshot(&w, "seleccion_todas");
+  }
+
+  void generateFillsTheSelectionQueueAndTheKindOfRun() {
+    DesktopCompany c;
+    DeskSession& session = c.open();
+    SelectionWindow w(session);
+    w.show();
+    check_order(w, "GL-0001");
+    check_order(w, "OP-0002");
+    click(&w, "solo_imprimir");
+    WindowScript script;
+    script.then("dispositivo", [](QWidget* d) { click(d, "cancelar"); });
+    click(&w, "generar");
+    QVERIFY2(script.finished(), qPrintable(script.left()));
+    QStringList queued;
+    for (const QGCIG_Record& q : session.db().GLO.QGCIG)
+      queued << QString::fromStdString(q.TIPO.str() + ":" + q.CNS.str());
+    QCOMPARE(queued, QStringList({"N:OP-0002", "G:GL-0001"}));  // in the list's order
+    QCOMPARE(std::string(session.db().GLO.STRING99.view()), std::string("1"));
+  }
+
+  void windowStateAndKindOfRunAreRemembered() {
+    DesktopCompany c;
+    DeskSession& session = c.open();
+    {
+      SelectionWindow w(session);
+      w.show();
+      w.resize(777, 555);
+      click(&w, "solo_imprimir");
+      w.close();
+    }
+    SelectionWindow again(session);
+    again.show();
+    QCOMPARE(again.size(), QSize(777, 555));
+    QVERIFY(child<QRadioButton>(&again, "solo_imprimir")->isChecked());
+  }
+};
+
+QTEST_MAIN(DesktopSelection)
+#include "selection_test.moc"
