@@ -5,6 +5,7 @@
 #include "data/cp1252.hpp"
 #include "document/check_report_layout.hpp"
 #include "orders/generar_cheques.hpp"
+#include "register/run_id.hpp"
 #include "run/enviar_avisos.hpp"
 #include "services/cont_cig.hpp"
 #include "services/leervsv.hpp"
@@ -30,6 +31,7 @@ constexpr File kFileManagers[] = {File::MBC, File::MBCD, File::FCTI, File::CUE, 
 CheckRun::CheckRun(DataModule& db, RunPlatform& platform)
     : db_(db),
       platform_(platform),
+      register_(db, [this](std::string_view text) { tell_user(text); }),
       progress_(ProgressWindow::on_terminal()),
       fields_(ReportFields{db, LOC, RPT, VLRNET, LINMNT1, LINMNT2}),
       report_(check_report_layout(), fields_, platform.page_folder),
@@ -75,6 +77,7 @@ void CheckRun::open_files() {
 void CheckRun::steps() {
   KVT_Settings& KVT = db_.KVT;
   GLO_Globals& GLO = db_.GLO;
+  GLO.CORRIDA = new_run_id();
   KVT.PROCESO = "PGW52";
   if (O_VERIFI(db_, platform_.ui, KVT.USUARIO.view(), KVT.APLICACION.view(), "PGW52") == 0) TERMINAR_CORRIDA();
   GLO.GlobalRequest = 0;
@@ -149,9 +152,14 @@ void CheckRun::finish_output() {
                          avisos.tmpfile = tmpfile;
                          avisos.proceso = std::string(db_.KVT.PROCESO.view());
                          avisos.mail = platform_.mail;
+                         avisos.notice_made = [this](const QueEmailEntry& e, const NoticeResult& r) {
+                           register_.notice_made(e.NRO, r);
+                         };
                          ENVIAR_AVISOS(QUEEMAIL, avisos);
+                         register_.flush();
                        },
                        [this](std::string_view text) { tell_user(text); }};
+  ctx.pages_output = [this](const std::vector<std::size_t>& pages) { register_.pages_output(pages); };
   imprimir_ = FINALIZAR_SALIDA(ctx);
 }
 
@@ -183,6 +191,9 @@ void CheckRun::print_detail() {
     tell_user(std::string("No se pudo imprimir la orden ") + db_.GLO.QGCIG_ENTRY.CNS.str() + ": " + e.what());
     return;
   }
+  // The detail lies on the page being filled, the one after the finished pages.
+  register_.placed(CTR.POSICION, report_.finished_pages() + 1, DTO.BANCO.view(), DTO.SUCURSAL.view(),
+                   DTO.CTA_BCO.view(), LOC.N_CHEQUE.view());
   if (es_email(db_.KVT.DESTINO.view())) {
     // The payment notice carries a page of its own with only this order's check.
     const std::string base = notice_page_base(db_.KVT.TMPFILE.clipped(), CTR.POSICION);

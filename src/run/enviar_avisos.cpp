@@ -37,9 +37,11 @@ void send_notice(const QueEmailEntry& entry, const NoticeSettings& s, AvisosCont
     ctx.message("Defina el Email del Proveedor", "Email del Proveedor No Encontrado", kStockIcon);
     return;
   }
-  if (ctx.mail)
-    ctx.mail->O_ENVIARMAIL(s.automatic, ctx.company, recipients.clipped(), s.sender.clipped(), subject.clipped(),
-                           attachment.clipped(), ctx.proceso, 0);
+  if (!ctx.mail) return;
+  const NoticeResult result = ctx.mail->O_ENVIARMAIL(s.automatic, ctx.company, recipients.clipped(),
+                                                     s.sender.clipped(), subject.clipped(), attachment.clipped(),
+                                                     ctx.proceso, 0);
+  if (ctx.notice_made) ctx.notice_made(entry, result);
 }
 
 }  // namespace

@@ -25,6 +25,8 @@ struct AvisosContext {
   std::string tmpfile;  // KVT:TMPFILE without trailing blanks
   std::string proceso;  // KVT:PROCESO, 25 characters with trailing blanks
   MailService* mail = nullptr;
+  // Told the result of every notice handed to the mail routine.
+  std::function<void(const QueEmailEntry& entry, const NoticeResult& result)> notice_made;
 };
 
 // Reads "RPT:AutoEmail" and "RPT:DirEnviaPago" once, then handles every entry

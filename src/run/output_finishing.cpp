@@ -11,6 +11,13 @@ void tell(FinishingContext& ctx, std::string_view text) {
   if (ctx.tell_user) ctx.tell_user(text);
 }
 
+// The numbers of every finished page, from 1.
+std::vector<std::size_t> every_page(const FinishingContext& ctx) {
+  std::vector<std::size_t> pages(ctx.PREVIEWQUEUE.size());
+  for (std::size_t i = 0; i < pages.size(); ++i) pages[i] = i + 1;
+  return pages;
+}
+
 // A page file that can be opened alone and holds at least one byte.
 bool pagina_utilizable(TextFile& asc4, const std::string& name) {
   asc4.set_name(name);
@@ -52,7 +59,16 @@ void imprimir_paginas(FinishingContext& ctx, const std::string& pdf) {
     return;
   }
   const PrintResult r = ctx.printer.print_pdf(pdf, "PGW52");
-  if (!r.ok) tell(ctx, r.message);
+  if (!r.ok) {
+    tell(ctx, r.message);
+    return;
+  }
+  std::string error;
+  if (ctx.printer.print_to_file() && make_durable({ctx.printer.print_file()}, error) == 0) {
+    tell(ctx, "No se pudo imprimir: " + error);
+    return;
+  }
+  if (ctx.pages_output) ctx.pages_output(every_page(ctx));
 }
 
 }  // namespace
@@ -88,7 +104,10 @@ bool abrir_archivo_kvt(TextFile& asc4, std::string_view tmpfile) {
 
 Long copiar_paginas(FinishingContext& ctx) {
   std::vector<std::string> copies;
+  std::vector<std::size_t> pages;  // the page number of each copy
+  std::size_t number = 0;
   for (const std::string& entry : ctx.PREVIEWQUEUE) {
+    ++number;
     const std::string page(clip(entry));
     if (!pagina_utilizable(ctx.asc4, page)) continue;
     std::string error;
@@ -99,12 +118,14 @@ Long copiar_paginas(FinishingContext& ctx) {
       continue;
     }
     copies.push_back(copy);
+    pages.push_back(number);
   }
   // The list names only copies that are on disk, written all in one pass.
   std::string error;
   const Long count = Long(make_durable(copies, error));
   if (count < Long(copies.size())) tell(ctx, fmt::format("No se pudo copiar la pagina {}: {}", copies[count], error));
   escribir_lista(ctx, count);
+  if (ctx.pages_output && count > 0) ctx.pages_output({pages.begin(), pages.begin() + count});
   return count;
 }
 

@@ -34,6 +34,9 @@ struct FinishingContext {
   TextFile& asc4;                           // the run's text file
   std::function<void()> ENVIAR_AVISOS;      // payment notices, "Email" only
   std::function<void(std::string_view)> tell_user;
+  // Told which pages (numbers from 1) reached the destination: their copies
+  // are on disk, or the printer or the print file took them.
+  std::function<void(const std::vector<std::size_t>& pages)> pages_output = {};
 };
 
 // Destination words: "Disco" exactly, the others in any case; trailing blanks never count.
