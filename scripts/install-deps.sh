@@ -7,7 +7,7 @@ set -euo pipefail
 build_packages=(
   build-essential cmake ninja-build pkg-config
   libsqlite3-dev libpq-dev libcairo2-dev libfontconfig-dev libfreetype-dev
-  libcurl4-openssl-dev libfmt-dev libcli11-dev libtomlplusplus-dev libgtest-dev
+  libcurl4-openssl-dev libfmt-dev libcli11-dev libtomlplusplus-dev nlohmann-json3-dev libgtest-dev
   libuemf-dev libcups2-dev cups-client poppler-utils
   fonts-liberation2 fonts-wine fonts-ebgaramond sqlite3
 )
