@@ -11,21 +11,9 @@ using namespace pgw52::test;
 
 namespace {
 
-using Rows = std::vector<std::vector<std::string>>;
-
 class ChequeRegisterTest : public CompanyTest {
  protected:
-  Rows rows(const std::string& sql) const {
-    auto c = db_.connect();
-    auto st = c->prepare(sql);
-    Rows out;
-    while (st && st->step() == Step::Row) {
-      std::vector<std::string> r;
-      for (int i = 0; i < st->column_count(); ++i) r.push_back(st->column_text(i));
-      out.push_back(std::move(r));
-    }
-    return out;
-  }
+  Rows rows(const std::string& sql) const { return db_.rows(sql); }
   std::vector<std::string> faults() const { return register_faults(*db_.connect()); }
 };
 

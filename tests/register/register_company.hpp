@@ -10,8 +10,6 @@
 
 namespace pgw52::test {
 
-using Rows = std::vector<std::vector<std::string>>;
-
 class RegisterCompany : public CompanyTest {
  protected:
   // The output base of the runs, in the database's folder.
@@ -37,18 +35,7 @@ class RegisterCompany : public CompanyTest {
     all.insert(all.end(), args.begin(), args.end());
     return e2e::run_pgw52(all);
   }
-  Rows rows(const std::string& sql) const {
-    auto c = db_.connect();
-    auto st = c->prepare(sql);
-    if (!st) throw std::runtime_error(c->last_error() + "\n" + sql);
-    Rows out;
-    while (st->step() == Step::Row) {
-      std::vector<std::string> r;
-      for (int i = 0; i < st->column_count(); ++i) r.push_back(st->column_text(i));
-      out.push_back(std::move(r));
-    }
-    return out;
-  }
+  Rows rows(const std::string& sql) const { return db_.rows(sql); }
 };
 
 }  // namespace pgw52::test

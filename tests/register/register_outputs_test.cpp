@@ -50,11 +50,7 @@ TEST_F(RegisterOutputsTest, ACheckIsPrintedOnlyWhenItsOutputReachedTheDestinatio
     ASSERT_NE(o.status, 2) << o.err;
     const std::string query = "SELECT SALIDA_CHEQUE, CAST(IMPRESIONES AS TEXT), SALIDA_AVISO, count(*) FROM CHQ "
                               "GROUP BY SALIDA_CHEQUE, IMPRESIONES, SALIDA_AVISO";
-    auto conn = fresh.connect();
-    auto st = conn->prepare(query);
-    Rows got;
-    while (st->step() == Step::Row) got.push_back({st->column_text(0), st->column_text(1), st->column_text(2), st->column_text(3)});
-    EXPECT_EQ(got, (Rows{{c.check, c.prints, "", "3"}})) << o.err;
+    EXPECT_EQ(fresh.rows(query), (Rows{{c.check, c.prints, "", "3"}})) << o.err;
   }
 }
 

@@ -2,28 +2,12 @@
 
 #include <map>
 #include <set>
-#include <stdexcept>
 
 #include "register/cheque_register.hpp"
+#include "support/test_database.hpp"
 
 namespace pgw52::test {
 namespace {
-
-using Rows = std::vector<std::vector<std::string>>;
-
-Rows rows_of(Connection& c, const std::string& sql) {
-  auto st = c.prepare(sql);
-  if (!st) throw std::runtime_error(c.last_error() + "\n" + sql);
-  Rows rows;
-  Step r;
-  while ((r = st->step()) == Step::Row) {
-    std::vector<std::string> row;
-    for (int i = 0; i < st->column_count(); ++i) row.push_back(st->column_text(i));
-    rows.push_back(std::move(row));
-  }
-  if (r == Step::Error) throw std::runtime_error(c.last_error() + "\n" + sql);
-  return rows;
-}
 
 struct PostedOrder {
   std::string voucher;
@@ -47,7 +31,7 @@ std::vector<std::string> register_faults(Connection& c) {
   std::vector<std::string> faults;
   // Orders by "N:CNS" (individual) or "G:CNS" (global).
   std::map<std::string, PostedOrder> posted;
-  for (const auto& r : rows_of(c,
+  for (const auto& r : query_rows(c,
                                "SELECT 'N:' || o.CNSCIG, o.N_CBTE, d.BANCO || '/' || d.SUCURSAL || '/' || d.CTA_BCO, "
                                "d.N_CHEQUE FROM CIG o JOIN CIGD d ON d.CNSCIG = o.CNSCIG "
                                "WHERE o.CONTABILIZADO = 1 AND o.N_CBTE <> '' "
@@ -60,7 +44,7 @@ std::vector<std::string> register_faults(Connection& c) {
     o.cheques.insert(r[3]);
   }
   std::map<std::string, std::vector<RegisterRow>> issued;
-  for (const auto& r : rows_of(c, "SELECT CASE WHEN TIPO = 'N' THEN 'N:' ELSE 'G:' END || CNS, "
+  for (const auto& r : query_rows(c, "SELECT CASE WHEN TIPO = 'N' THEN 'N:' ELSE 'G:' END || CNS, "
                                   "BANCO || '/' || SUCURSAL || '/' || CTA_BCO, CAST(N_CHEQUE AS TEXT), N_CBTE, ESTADO, "
                                   "SALIDA_CHEQUE, SALIDA_AVISO FROM CHQ")) {
     const std::string where = "cheque " + r[1] + " " + r[2] + " of " + r[0];
