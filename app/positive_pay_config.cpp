@@ -20,11 +20,12 @@ class Reader {
  public:
   explicit Reader(std::string path) : path_(std::move(path)) {}
 
-  [[noreturn]] void wrong(const toml::node& n, const std::string& key, const std::string& why) const {
+  [[noreturn]] void wrong(const toml::node& n, const std::string& key, const std::string& why,
+                          const char* what = "configuration key ") const {
     const toml::source_position at = n.source().begin;
     throw UsageError{(at.line ? path_ + ":" + std::to_string(at.line) + ":" + std::to_string(at.column)
                               : "configuration file " + path_) +
-                     ": configuration key " + key + " " + why};
+                     ": " + what + key + " " + why};
   }
 
   std::string text(const toml::node& n, const std::string& key) const {
@@ -141,7 +142,8 @@ PositivePayLayout merged(const Reader& rd, const toml::table& common, const toml
   if (!names_given) layout.column_names = !layout.fixed;
   if (const std::string p = layout_problem(layout); !p.empty()) {
     const toml::table& where = own ? *own : common;
-    rd.wrong(where, own ? own_prefix.substr(0, own_prefix.size() - 1) : "positive_pay", p);
+    rd.wrong(where, "[" + (own ? own_prefix.substr(0, own_prefix.size() - 1) : std::string("positive_pay")) + "]", p,
+             "the layout of ");
   }
   return layout;
 }

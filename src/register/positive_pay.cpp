@@ -186,9 +186,9 @@ std::string layout_problem(const PositivePayLayout& layout) {
   for (std::size_t i = 0; i < layout.columns.size(); ++i) {
     const PayColumn& c = layout.columns[i];
     const std::string which = "column " + std::to_string(i + 1) + " (" + std::string(pay_field_name(c.field)) + ")";
-    if (layout.fixed && c.width == 0) return which + " needs a width in a fixed layout";
+    if (layout.fixed && c.width == 0) return "is fixed and needs the width of " + which;
     if (c.field == PayField::Text && c.width > 0 && utf8_length(c.value) > c.width)
-      return which + ": its value is longer than its width";
+      return "has a value longer than the width of " + which;
   }
   if (layout.windows_1252) {
     bool lossless = true;

@@ -70,7 +70,8 @@ std::vector<PayColumn> default_pay_columns();
 std::string date_format_problem(std::string_view format);
 // Whether a header or trailer line is sound: "" when it is, else what is wrong.
 std::string line_template_problem(std::string_view line);
-// Whether the layout as a whole can be written: "" when it can, else what is wrong.
+// Whether the layout as a whole can be written: "" when it can, else what is
+// wrong, said of the layout ("is fixed and needs the width of column 2 (bank)").
 std::string layout_problem(const PositivePayLayout& layout);
 
 // The paying account of an export (UTF-8).

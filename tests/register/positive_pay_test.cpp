@@ -141,7 +141,8 @@ TEST_F(PositivePayTest, AMistakeIsOneLineAndWritesNothing) {
   } cases[] = {
       {"[positive_pay]\nformat = \"csv\"\n", {}, ":2:10: configuration key positive_pay.format must be"},
       {"[positive_pay]\ncolumns = [ { field = \"importe\" } ]\n", {}, "positive_pay.columns.field must be one of"},
-      {"[positive_pay]\nformat = \"fixed\"\n", {}, "column 1 (account) needs a width in a fixed layout"},
+      {"[positive_pay]\nformat = \"fixed\"\n", {},
+       ":1:1: the layout of [positive_pay] is fixed and needs the width of column 1 (account)"},
       {"[positive_pay]\nheader = \"{cuenta}\"\n", {}, "positive_pay.header is not a line the export can fill in"},
       {"[positive_pay.bank.07]\nformato = \"x\"\n", {}, ":2:11: configuration key positive_pay.bank.07.formato is not known"},
       {"[positive_pay]\ncolumns = [ { field = \"amount\", width = 5 } ]\n", {},
