@@ -1,7 +1,9 @@
 // pgw52: the check run of the treasury application, from the command line.
 //   pgw52 init --db FILE [--demo]
 //   pgw52 run  --db FILE [--config FILE] [options] [KIND:CNS ...]
-//   pgw52 outbox send [--config FILE] [--outbox DIR] [--smtp URL]
+//   pgw52 outbox send [--config FILE] [--outbox DIR] [--smtp URL] [--db FILE]
+//   pgw52 cheques [--db FILE] [--bank B --branch S --account C] [--from D --to D] [--state S] [--format F]
+//   pgw52 positive-pay [--db FILE] --bank B --branch S --account C [--from D --to D | --new] [--output FILE]
 //   pgw52 --version [--verbose]
 #include <CLI/CLI.hpp>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include "platform/mail/outbox_delivery.hpp"
 #include "platform/page_folder.hpp"
 #include "platform/preview.hpp"
+#include "register_commands.hpp"
 #include "run/pgw52.hpp"
 #include "run_ending.hpp"
 #include "services/demo_company.hpp"
@@ -219,6 +222,9 @@ int main(int argc, char** argv) {
   send->add_option("--smtp", outbox_mail.smtp_url, "SMTP server URL");
   send->add_option("--tmpfile", outbox_tmpfile, "Base path of the run's output, whose outbox folder is meant");
   send->add_flag("--verbose", verbose, "Say which configuration file is read");
+  std::string outbox_db;
+  send->add_option("--db", outbox_db, "Database whose cheque register learns of the notices sent");
+  RegisterCommands registers(app, verbose);
 
   try {
     app.parse(argc, argv);
@@ -234,7 +240,7 @@ int main(int argc, char** argv) {
     std::cout << version_text(verbose);
     return kCompleted;
   }
-  if (app.get_subcommands().empty()) return fail("a subcommand is required: init, run or outbox (see pgw52 --help)");
+  if (app.get_subcommands().empty()) return fail("a subcommand is required: init, run, outbox, cheques or positive-pay (see pgw52 --help)");
 
   try {
     if (*init) return init_command(init_db, demo);
@@ -264,10 +270,12 @@ int main(int argc, char** argv) {
         if (auto v = cfg.text("mail.smtp_user")) outbox_mail.smtp_user = *v;
         if (auto v = cfg.text("mail.smtp_password_file")) outbox_mail.smtp_password_file = *v;
         if (auto v = cfg.text("tmpfile")) outbox_tmpfile = *v;
+        if (auto v = cfg.text("db"); v && outbox_db.empty()) outbox_db = *v;
       }
       if (outbox_mail.outbox.empty()) outbox_mail.outbox = default_outbox_dir(outbox_tmpfile);
-      return send_outbox(outbox_mail, std::cerr);
+      return send_outbox(outbox_mail, std::cerr, notices_sent_in_register(outbox_db));
     }
+    if (auto status = registers.run()) return *status;
   } catch (const UsageError& e) {
     return fail(e.message);
   } catch (const std::exception& e) {

@@ -120,8 +120,10 @@ void Config::require_known_keys(const std::vector<std::string>& known) const {
   if (!impl_) return;
   std::vector<std::pair<std::string, toml::source_position>> keys;
   collect_keys(impl_->table, "", keys);
-  for (const auto& [k, at] : keys)
+  for (const auto& [k, at] : keys) {
+    if (k.rfind("positive_pay.", 0) == 0) continue;  // the layouts, checked whole by `pgw52 positive-pay`
     if (std::find(known.begin(), known.end(), k) == known.end()) wrong(impl_, at, "configuration key " + k + " is not known");
+  }
 }
 
 void parse_order(const std::string& text, std::string& kind, std::string& cns) {

@@ -52,7 +52,8 @@ class Config {
   // Refuses the value of `key`, naming the file, line and column where it stands.
   [[noreturn]] void reject(const std::string& key, const std::string& why) const;
   // A misspelled key would leave its option silently at the default: every key
-  // of the file must be one of `known` (dotted names, "mail.outbox").
+  // of the file must be one of `known` (dotted names, "mail.outbox"). The
+  // [positive_pay] table is left to `pgw52 positive-pay`, which checks it whole.
   void require_known_keys(const std::vector<std::string>& known) const;
 
   struct Impl;

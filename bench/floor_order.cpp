@@ -59,9 +59,14 @@ struct FloorOrder::Statements {
         insert_mch(db, insert_all_columns(mch_columns, "MCH")),
         order_number(db, "UPDATE CIG SET N_CBTE = ? WHERE CNSCIG = ?"),
         line_cheque(db, "UPDATE CIGD SET N_CHEQUE = ? WHERE CNSCIG = ?"),
+        register_cheque(db, "INSERT INTO CHQ (BANCO, SUCURSAL, CTA_BCO, N_CHEQUE, N_CBTE, TIPO, CNS, BENEFICIARIO, "
+                            "VALOR, FECHA, CORRIDA, USUARIO, MOMENTO, ESTADO, SALIDA_CHEQUE) "
+                            "VALUES (?, ?, ?, ?, ?, 'N', ?, ?, ?, '2026-12-22', 'floor', 'tesorero', "
+                            "'2026-12-22T10:00:00', 'emitido', 'pendiente')"),
         cig_company(cig.index_of("COMPANIA")),
         cig_tercero(cig.index_of("IDTERCERO")),
         pro_banco(pro.index_of("BANCO")),
+        pro_nombre(pro.index_of("RAZONSOCIAL")),
         fct_cuenta(fct.index_of("CUENTA")),
         mch_cuenta(mch.index_of("CUENTA")),
         cigd_cnsfct(detail.index_of("CNSFCT")),
@@ -77,9 +82,9 @@ struct FloorOrder::Statements {
 
   FloorStatement begin, commit, rollback, cig, pro, bco, fpf, bcu, fct, cue, detail, mch, mark, voucher, cheque;
   std::vector<TableColumn> mch_columns;
-  FloorStatement insert_mch, order_number, line_cheque;
+  FloorStatement insert_mch, order_number, line_cheque, register_cheque;
   // Result columns the work itself needs, found once by name.
-  int cig_company, cig_tercero, pro_banco, fct_cuenta, mch_cuenta;
+  int cig_company, cig_tercero, pro_banco, pro_nombre, fct_cuenta, mch_cuenta;
   int cigd_cnsfct, cigd_forma, cigd_banco, cigd_sucursal, cigd_cta_bco, cigd_valor;
   int mch_valor, mch_porcentaje;
   std::vector<int> mch_index;  // bind index of each of kMchTexts
@@ -138,6 +143,7 @@ bool FloorOrder::run(const std::string& cns) {
   s.cig.reset();
   const bool supplier = fetch(s.pro.text(1, tercero));
   const std::string banco = supplier ? s.pro.column(s.pro_banco) : std::string();
+  payee_ = supplier ? s.pro.column(s.pro_nombre) : std::string();
   s.pro.reset();
   fetch(s.bco.text(1, banco));
   s.bco.reset();
@@ -175,6 +181,8 @@ void FloorOrder::post(const std::string& cns, const std::string& company, const 
   movement(cns, company, tercero, bank, bank_account, "CR", total, voucher, cheque);
   s.order_number.text(1, voucher).text(2, cns).done();
   s.line_cheque.text(1, cheque).text(2, cns).done();
+  s.register_cheque.text(1, bank.banco).text(2, bank.sucursal).text(3, bank.cta_bco).integer(4, std::stoll(cheque));
+  s.register_cheque.text(5, voucher).text(6, cns).text(7, payee_).real(8, total).done();
 }
 
 void FloorOrder::movement(const std::string& cns, const std::string& company, const std::string& tercero,

@@ -4,8 +4,8 @@
 // ledger account), the statements of the order's detail lines and of its
 // movements with all their rows, and one transaction. A posting order also
 // marks the order posted, takes the next voucher and cheque numbers, writes
-// one movement per detail line and the bank's credit, and stores the numbers
-// on the order and its detail lines, in one durable commit.
+// one movement per detail line and the bank's credit, stores the numbers
+// on the order and its detail lines and registers the cheque, in one durable commit.
 #pragma once
 
 #include <memory>
@@ -43,6 +43,7 @@ class FloorOrder {
   bool posting_;
   std::unique_ptr<Statements> st_;
   std::size_t bytes_ = 0;
+  std::string payee_;  // the supplier's name, for the cheque register
 };
 
 }  // namespace pgw52::bench

@@ -1,6 +1,6 @@
 # Bash completion of pgw52: its commands, their options, the words of
-# --destination, --mode and --print, printer names, and files for --db,
-# --config, --orders and --tmpfile (folders for --outbox).
+# --destination, --mode, --print, --state and --format, printer names, and
+# files for --db, --config, --orders, --tmpfile and --output (folders for --outbox).
 
 _pgw52_files() {
   compopt -o filenames 2>/dev/null
@@ -33,27 +33,32 @@ _pgw52() {
   done
 
   case $prev in
-    --db | --config | --orders | --tmpfile) _pgw52_files "$cur"; return ;;
+    --db | --config | --orders | --tmpfile | --output) _pgw52_files "$cur"; return ;;
     --outbox) _pgw52_folders "$cur"; return ;;
     --destination) COMPREPLY=($(compgen -W "Impresora Disco Archivo MetaFile Email" -- "$cur")); return ;;
     --mode) COMPREPLY=($(compgen -W "post print" -- "$cur")); return ;;
     --print) COMPREPLY=($(compgen -W "yes no" -- "$cur")); return ;;
     --summary) COMPREPLY=($(compgen -f -- "$cur")); return ;;
+    --state) COMPREPLY=($(compgen -W "emitido anulado" -- "$cur")); return ;;
+    --format) COMPREPLY=($(compgen -W "table json csv" -- "$cur")); return ;;
     --printer | --genprint)
       COMPREPLY=($(compgen -W "$(lpstat -e 2>/dev/null)" -- "$cur"))
       return ;;
-    --copies | --user | --application | --company | --font | --smtp) return ;;
+    --copies | --user | --application | --company | --font | --smtp | --bank | --branch | --account | --from | --to)
+      return ;;
   esac
 
   local options words=
   case $command in
-    "") options="-h --help --version --verbose"; words="init run outbox" ;;
+    "") options="-h --help --version --verbose"; words="init run outbox cheques positive-pay" ;;
     init) options="-h --help --db --demo" ;;
     run)
       options="-h --help --db --config --orders --mode --user --application --company --tmpfile
         --destination --copies --printer --genprint --landscape --font --print --outbox --smtp --summary --verbose" ;;
     outbox) options="-h --help"; words="send" ;;
-    "outbox send") options="-h --help --config --outbox --smtp --tmpfile --verbose" ;;
+    "outbox send") options="-h --help --config --outbox --smtp --tmpfile --verbose --db" ;;
+    cheques) options="-h --help --db --config --verbose --bank --branch --account --from --to --state --format" ;;
+    positive-pay) options="-h --help --db --config --verbose --bank --branch --account --from --to --new --output" ;;
     *) return ;;
   esac
   if [[ $cur == -* ]]; then

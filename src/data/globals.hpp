@@ -2,6 +2,7 @@
 // run reads or writes, and the settings kept by the system-services library.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "data/records.hpp"
@@ -18,6 +19,7 @@ struct GLO_Globals {
   Long TREG = 0;
   Byte GlobalRequest = 0;
   Byte GlobalResponse = 0;
+  std::string CORRIDA;  // the id of the run under way, set when the run starts
 
   GLO_Globals() {
     STRING99.clear();

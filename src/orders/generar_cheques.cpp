@@ -7,6 +7,7 @@
 #include "orders/cargar_detalle.hpp"
 #include "orders/check_amount.hpp"
 #include "orders/lineas_contables.hpp"
+#include "orders/payee.hpp"
 #include "orders/run_settings.hpp"
 #include "platform/mail/address_list.hpp"
 
@@ -99,12 +100,9 @@ bool payee_texts(OrderContext& ctx) {
     else if (same_text(db.PRO.TIPO_CTA.view(), "S"))
       L.CUENTA_PRO = upper_1252(L.CUENTA_PRO.clipped()) + " - CUENTA DE AHORRO";
   }
-  L.RAZONSOCIAL = "*** " + std::string(L.DSC_TERCERO.clipped()) + " **********";
   L.BENEFICIARIO.clear();
-  if (db.GLO.individual() && same_text(db.CIG.OTRO_BENEF.view(), "1")) {
-    L.BENEFICIARIO = db.CIG.BENEFICIARIO.clipped();
-    L.RAZONSOCIAL = "*** " + std::string(L.BENEFICIARIO.clipped()) + " **********";
-  }
+  if (pays_other_beneficiary(db)) L.BENEFICIARIO = db.CIG.BENEFICIARIO.clipped();
+  L.RAZONSOCIAL = payee_line(payee_name(db));
   return true;
 }
 

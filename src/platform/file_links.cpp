@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <set>
 #include <unistd.h>
 
 #include "platform/textfile.hpp"
@@ -62,6 +63,31 @@ bool link_file_replacing(const std::string& from, const std::string& to, std::st
   return true;
 }
 
+namespace {
+
+// A file's new name is on disk once its folder is.
+bool folders_durable(const std::vector<std::string>& files, std::size_t count, std::string& error) {
+  std::set<std::string> folders;
+  for (std::size_t i = 0; i < count; ++i) folders.insert(folder_of(files[i]));
+  for (const std::string& folder : folders) {
+    if (const int e = sync_folder(folder); e != 0) {
+      error = "cannot write the folder " + folder + " to disk: " + std::strerror(e);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int sync_folder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const bool ok = fd >= 0 && ::fsync(fd) == 0;
+  const int saved = errno;
+  if (fd >= 0) ::close(fd);
+  return ok ? 0 : saved;
+}
+
 std::size_t make_durable(const std::vector<std::string>& files, std::string& error) {
   std::size_t done = 0;
   for (const std::string& f : files) {
@@ -71,9 +97,14 @@ std::size_t make_durable(const std::vector<std::string>& files, std::string& err
     if (fd >= 0) ::close(fd);
     if (!ok) {
       error = "cannot write " + f + " to disk: " + std::strerror(saved);
-      return done;
+      break;
     }
     ++done;
+  }
+  std::string folder_error;
+  if (!folders_durable(files, done, folder_error)) {
+    error = folder_error;
+    return 0;
   }
   return done;
 }

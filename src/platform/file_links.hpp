@@ -18,9 +18,13 @@ namespace pgw52 {
 // `error` says why.
 bool link_file_replacing(const std::string& from, const std::string& to, std::string& error);
 
-// Waits until the files are on disk, in order; returns how many of them are
-// (all of them, or those before the first that cannot be written, which
-// `error` names).
+// Waits until the files are on disk, in order, with their names (their
+// folders); returns how many of them are (all of them, or those before the
+// first that cannot be written, which `error` names; none when a folder
+// cannot be written).
 std::size_t make_durable(const std::vector<std::string>& files, std::string& error);
+
+// Waits until the names in a folder are on disk: 0, or the error number.
+int sync_folder(const std::string& folder);
 
 }  // namespace pgw52

@@ -31,6 +31,7 @@ constexpr File kFileManagers[] = {File::MBC, File::MBCD, File::FCTI, File::CUE, 
 CheckRun::CheckRun(DataModule& db, RunPlatform& platform)
     : db_(db),
       platform_(platform),
+      register_(db, [this](std::string_view text) { tell_user(text); }),
       progress_(ProgressWindow::on_terminal()),
       fields_(ReportFields{db, LOC, RPT, VLRNET, LINMNT1, LINMNT2}),
       page_folder_(platform.page_folder),
@@ -93,6 +94,7 @@ void CheckRun::open_files() {
 void CheckRun::steps() {
   KVT_Settings& KVT = db_.KVT;
   GLO_Globals& GLO = db_.GLO;
+  GLO.CORRIDA = outcome_.id;  // the run id of its error log lines, its summary and the register
   KVT.PROCESO = "PGW52";
   if (O_VERIFI(db_, platform_.ui, KVT.USUARIO.view(), KVT.APLICACION.view(), "PGW52") == 0) TERMINAR_CORRIDA();
   GLO.GlobalRequest = 0;
@@ -198,10 +200,13 @@ void CheckRun::finish_output() {
                          avisos.tell_user = [this](std::string_view text) { tell_user(text); };
                          avisos.notice_done = [this](const QueEmailEntry& e, const NoticeResult& r) {
                            notice_done(e, r);
+                           register_.notice_made(e.NRO, r);
                          };
                          ENVIAR_AVISOS(QUEEMAIL, avisos);
+                         register_.flush();
                        },
                        [this](std::string_view text) { say(text); }};
+  ctx.pages_output = [this](const std::vector<std::size_t>& pages) { register_.pages_output(pages); };
   imprimir_ = FINALIZAR_SALIDA(ctx);
   delivered_ = std::move(ctx.result);
   settle_outcome();
@@ -242,6 +247,8 @@ void CheckRun::print_detail() {
     return;
   }
   order.page = report_.finished_pages() + 1;  // the page being filled holds the detail
+  register_.placed(CTR.POSICION, order.page, DTO.BANCO.view(), DTO.SUCURSAL.view(), DTO.CTA_BCO.view(),
+                   LOC.N_CHEQUE.view());
   if (es_email(db_.KVT.DESTINO.view())) {
     // The payment notice carries a page of its own with only this order's check.
     const std::string base = notice_page_base(output_base(), CTR.POSICION);

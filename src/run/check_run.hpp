@@ -15,6 +15,7 @@
 #include "platform/preview.hpp"
 #include "platform/report/report_engine.hpp"
 #include "platform/textfile.hpp"
+#include "register/register_writer.hpp"
 #include "run/output_finishing.hpp"
 #include "run/pgw52.hpp"
 #include "run/progress.hpp"
@@ -117,6 +118,7 @@ class CheckRun final : private CycleHooks, private ReportPages {
   std::vector<QueEmailEntry> QUEEMAIL;
   QueEmailEntry QUEEMAIL_BUFFER;
   EmailValues email_;
+  RegisterWriter register_;  // the outputs of the run's checks and notices, into the cheque register
   PRG PRG_;
   ProgressWindow progress_;
   RunFieldBinding fields_;

@@ -12,6 +12,13 @@ void tell(FinishingContext& ctx, std::string_view text) {
   if (ctx.tell_user) ctx.tell_user(text);
 }
 
+// The numbers of every finished page, from 1.
+std::vector<std::size_t> every_page(const FinishingContext& ctx) {
+  std::vector<std::size_t> pages(ctx.PREVIEWQUEUE.size());
+  for (std::size_t i = 0; i < pages.size(); ++i) pages[i] = i + 1;
+  return pages;
+}
+
 // A page file that can be opened alone and holds at least one byte.
 bool pagina_utilizable(TextFile& asc4, const std::string& name) {
   asc4.set_name(name);
@@ -57,11 +64,19 @@ void imprimir_paginas(FinishingContext& ctx, const std::string& pdf) {
     return;
   }
   const PrintResult r = ctx.printer.print_pdf(pdf, "PGW52");
-  ctx.result.printed = r.ok;
   if (!r.ok) {
     ctx.result.print_error = r.message;
     tell(ctx, r.message);
+    return;
   }
+  std::string error;
+  if (ctx.printer.print_to_file() && make_durable({ctx.printer.print_file()}, error) == 0) {
+    ctx.result.print_error = "No se pudo imprimir: " + error;
+    tell(ctx, ctx.result.print_error);
+    return;
+  }
+  ctx.result.printed = true;
+  if (ctx.pages_output) ctx.pages_output(every_page(ctx));
 }
 
 }  // namespace
@@ -129,6 +144,11 @@ Long copiar_paginas(FinishingContext& ctx) {
   }
   if (count < Long(copies.size())) tell(ctx, result.copy_errors[entry_of_copy[std::size_t(count)]]);
   escribir_lista(ctx, count);
+  if (ctx.pages_output && count > 0) {
+    std::vector<std::size_t> pages;  // page numbers, from 1, of the copies on disk
+    for (Long k = 0; k < count; ++k) pages.push_back(entry_of_copy[std::size_t(k)] + 1);
+    ctx.pages_output(pages);
+  }
   return count;
 }
 

@@ -46,6 +46,9 @@ struct FinishingContext {
   std::function<void()> ENVIAR_AVISOS;      // payment notices, "Email" only
   std::function<void(std::string_view)> tell_user;  // a note on the run's console (UTF-8)
   FinishingResult result{};                 // filled by the finishing; names and reasons in UTF-8
+  // Told which pages (numbers from 1) reached the destination: their copies
+  // are on disk, or the printer or the print file took them.
+  std::function<void(const std::vector<std::size_t>& pages)> pages_output = {};
 };
 
 // Destination words: "Disco" exactly, the others in any case; trailing blanks never count.

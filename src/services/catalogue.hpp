@@ -13,7 +13,7 @@ namespace pgw52 {
 enum class File : int {
   CIG, CIGT, CIGD, PRO, BCO, BCU, FCT, FPF, CUE, RRU, MCH, BCT, VSV, PRM, SECUENCIA,
   CBT, CUI, IPF, GCSP, TDR, WDUM, WQBS, MBC, MBCD, FCTI, EPR, MCP, SAC, CBTN, TRC, CUZ,
-  CIGN, GCSS, CIGH,
+  CIGN, GCSS, CIGH, CHQ, CHQEXP,
   Count
 };
 inline constexpr int kFileCount = static_cast<int>(File::Count);
@@ -23,7 +23,7 @@ struct FileInfo {
   std::string_view table;          // the file label is the table name
   const RecordDesc* desc;          // layout of its record buffer
   std::string_view key_name;       // primary key, empty when the file has none
-  std::array<std::string_view, 3> key_fields;
+  std::array<std::string_view, 5> key_fields;
   int key_count;
 };
 

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "data/cp1252.hpp"
+#include "register/cheque_register.hpp"
+#include "services/montoesc.hpp"
 
 namespace pgw52 {
 namespace {
@@ -191,6 +193,19 @@ struct Voucher {
   std::string bank_account;  // ledger account credited
 };
 
+// The cheque's row in the register, in the same transaction as its number; a
+// number the register already holds is never given again.
+void record_cheque(DataModule& db, const Order& o, const Voucher& v, const DTO_Record& DTO) {
+  const ChequeIssue issue{{DTO.BANCO.str(), DTO.SUCURSAL.str(), DTO.CTA_BCO.str(), std::stoll(v.cheque)},
+                          v.number, round_units(o.valor), o.fecha};
+  if (register_issue(db, issue)) return;
+  if (cheque_registered(db, issue.cheque))
+    throw Failure{kNumberingRefused, "ERROR NUMERACION ORDEN " + o.cns + " CUENTA BANCARIA " + issue.cheque.bank +
+                                         " " + issue.cheque.branch + " " + issue.cheque.account + ": CHEQUE " +
+                                         v.cheque + " YA REGISTRADO"};
+  throw Failure{kPostingFault, fault_text(db, o, "REGISTRO DE CHEQUES")};
+}
+
 MCH_Record movement(DataModule& db, const Order& o, const Voucher& v, const DTO_Record& DTO) {
   MCH_Record m;
   clear_record(MCH_Desc, &m);
@@ -303,6 +318,7 @@ Byte post(DataModule& db, const std::vector<QCIG_Record>& QCIG, std::vector<QMCH
   const Int64 number = next_in_sequence(db, o, sequence, kNumberWidth - std::min(prefix.size(), kNumberWidth));
   v.number = prefix + std::to_string(number);
   v.cheque = std::to_string(next_cheque(db, o, DTO));
+  record_cheque(db, o, v, DTO);
 
   write_voucher(db, o, v, DTO, lines, QMCH);
   update_numbers(db, o, v.number, v.cheque);

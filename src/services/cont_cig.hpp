@@ -17,6 +17,8 @@
 //    invoice paid (FCT:CUENTA), one per detail line carrying the invoice's third
 //    party when DTO:DETALLE is not 0, else one per account with the order's third
 //    party; one credit to the ledger account of the paying bank account (BCT:CUENTA);
+//  - registers the cheque in the cheque register (CHQ, one row per number; a
+//    number already registered refuses the order);
 //  - records the voucher number on the order and the cheque number on its detail lines.
 // Every change lies in the order's transaction, so a rollback gives the numbers back.
 // A refusal appends one line to the run error log and returns non-zero.

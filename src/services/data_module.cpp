@@ -65,6 +65,7 @@ void* DataModule::buffer(File f) {
     case File::VSV: return &VSV;
     case File::PRM: return &PRM;
     case File::SECUENCIA: return &SECUENCIA;
+    case File::CHQ: return &CHQ;
     default: return nullptr;  // files the run never reads or writes
   }
 }

@@ -54,6 +54,7 @@ class DataModule {
   VSV_Record VSV;
   PRM_Record PRM;
   SEQ_Record SECUENCIA;
+  CHQ_Record CHQ;
 
   void* buffer(File f);
   void clear(File f);

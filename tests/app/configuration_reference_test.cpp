@@ -8,6 +8,7 @@
 
 #include "app/pgw52_process.hpp"
 #include "options.hpp"
+#include "positive_pay_config.hpp"
 #include "support/temp_dir.hpp"
 
 namespace pgw52::e2e {
@@ -40,18 +41,26 @@ std::set<std::string> sample_keys(const std::string& text) {
   return keys;
 }
 
+// The keys of the run and of [mail], and those of the [positive_pay] layouts
+// (with the columns' own keys when `with_column_keys`).
+std::set<std::string> every_key(bool with_column_keys) {
+  std::set<std::string> keys(app::kConfigKeys.begin(), app::kConfigKeys.end());
+  for (const std::string& k : app::kPositivePayKeys) keys.insert("positive_pay." + k);
+  if (with_column_keys)
+    for (const std::string& k : app::kPositivePayColumnKeys) keys.insert("positive_pay.columns." + k);
+  return keys;
+}
+
 TEST(Pgw52ConfigurationReference, DescribesEveryKeyTheProgramReads) {
-  const std::set<std::string> keys(app::kConfigKeys.begin(), app::kConfigKeys.end());
   // A key is described by a row of a table: | `mail.outbox` | ...
-  EXPECT_EQ(described_keys(file_text(kSource + "/docs/configuration.md")), keys);
+  EXPECT_EQ(described_keys(file_text(kSource + "/docs/configuration.md")), every_key(true));
 }
 
 // The sample holds every key, commented out: with the "#" taken away it is a
 // configuration the program accepts.
 TEST(Pgw52ConfigurationReference, TheSampleHoldsEveryKeyAndIsAcceptedUncommented) {
   const std::string sample = file_text(kSource + "/packaging/pgw52.toml");
-  const std::set<std::string> keys(app::kConfigKeys.begin(), app::kConfigKeys.end());
-  EXPECT_EQ(sample_keys(sample), keys);
+  EXPECT_EQ(sample_keys(sample), every_key(false));
 
   const std::string uncommented =
       std::regex_replace(sample, std::regex(R"(^# ?((\w+ = |\[\w+\]).*)$)", std::regex::multiline), "$1");
@@ -59,6 +68,9 @@ TEST(Pgw52ConfigurationReference, TheSampleHoldsEveryKeyAndIsAcceptedUncommented
   write_text(dir.file("pgw52.toml"), uncommented);
   const app::Config config(dir.file("pgw52.toml"));
   config.require_known_keys(app::kConfigKeys);
+  const PositivePayLayout layout = app::positive_pay_layout(dir.file("pgw52.toml"), "01");
+  EXPECT_TRUE(layout.fixed);
+  EXPECT_EQ(layout.columns.size(), 7u);
   for (const std::string& key : app::kConfigKeys) {  // each of the type the program reads it as
     SCOPED_TRACE(key);
     if (key == "copies")

@@ -1,6 +1,8 @@
 // Several check runs posting at the same time on the shared PostgreSQL server:
 // every order posted exactly once, numbers unique and without gaps, vouchers
-// balanced, and every order a run did not post explained in the run error log.
+// balanced, every cheque in the register with its order and run and none of
+// a rolled-back posting, and every order a run did not post explained in the
+// run error log.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -19,6 +21,7 @@
 #include "orders/cycle_harness.hpp"
 #include "support/bulk_orders.hpp"
 #include "support/posting_invariants.hpp"
+#include "support/register_invariants.hpp"
 #include "support/test_database.hpp"
 
 extern char** environ;
@@ -161,6 +164,19 @@ void eight_runs_at_once(const TestDatabase& db, bool voucher_per_account) {
   EXPECT_EQ(query(db, "SELECT count(*) FROM SECUENCIA"),
             (Rows{{std::to_string(voucher_per_account ? bulk.bank_accounts : 1)}}));
 
+  // The register holds exactly the posted cheques, each with the run that
+  // posted it, and each printed once: its page copy is on disk.
+  EXPECT_EQ(register_faults(*db.connect()), std::vector<std::string>{});
+  EXPECT_EQ(query(db, "SELECT count(*), count(DISTINCT CORRIDA) FROM CHQ"),
+            (Rows{{std::to_string(kOrders),
+                   std::to_string(std::count_if(posted_by_run.begin(), posted_by_run.end(), [](int n) { return n > 0; }))}}));
+  EXPECT_EQ(query(db, "SELECT count(*) FROM CHQ c JOIN MCH m ON m.MCPCNS = c.CNS AND m.TIPO = 'CR' "
+                      "WHERE c.USUARIO <> m.USUARIO OR c.N_CBTE <> m.COMPROBANTE"),
+            (Rows{{"0"}}));
+  EXPECT_EQ(query(db, "SELECT SALIDA_CHEQUE, IMPRESIONES, SALIDA_AVISO, count(*) FROM CHQ "
+                      "GROUP BY SALIDA_CHEQUE, IMPRESIONES, SALIDA_AVISO"),
+            (Rows{{"impreso", "1", "", std::to_string(kOrders)}}));
+
   // Each time a run met an order it did not post, it wrote one line that names the order.
   std::map<std::string, int> refusals;
   const Rows log = query(db, "SELECT MENSAJE FROM RRU ORDER BY ID");
@@ -229,6 +245,7 @@ TEST_F(ConcurrentPostingTest, TwoRunsOverOneOrderPostItOnceAndTheOtherSaysWhy) {
               (Rows{{"4", "1", "1"}}));
     EXPECT_EQ(query(fresh, "SELECT CONTABILIZADO, N_CBTE FROM CIG"), (Rows{{"1", "1"}}));
     EXPECT_EQ(query(fresh, "SELECT CHEQUE FROM BCT"), (Rows{{"1"}}));
+    EXPECT_EQ(register_faults(*fresh.connect()), std::vector<std::string>{});
   }
 }
 
@@ -262,12 +279,14 @@ TEST_F(ConcurrentPostingTest, ANumberHeldByAnotherRunLeavesTheOrderWholeForALate
     EXPECT_EQ(query(fresh, "SELECT CONTABILIZADO, N_CBTE FROM CIG"), (Rows{{"0", ""}}));
     EXPECT_EQ(query(fresh, "SELECT count(*) FROM MCH"), (Rows{{"0"}}));
     EXPECT_EQ(query(fresh, "SELECT count(*) FROM CIGD WHERE N_CHEQUE <> ''"), (Rows{{"0"}}));
+    EXPECT_EQ(query(fresh, "SELECT count(*) FROM CHQ"), (Rows{{"0"}}));
 
     CycleHarness later(fresh);
     later.run({"N:OP-000001"}, true);
     ASSERT_EQ(later.printed.size(), 1u);
     EXPECT_EQ(later.printed[0].LOC.N_CBTE.str(), "1");
     EXPECT_EQ(later.printed[0].LOC.N_CHEQUE.str(), "1");
+    EXPECT_EQ(register_faults(*fresh.connect()), std::vector<std::string>{});
   }
 }
 
@@ -294,8 +313,11 @@ TEST(BulkOrders, PostedOrdersAreWhatAPostingRunLeaves) {
       "SELECT CNSCIG, CNSFCT, N_CHEQUE FROM CIGD ORDER BY CNSCIG, CNSFCT",
       "SELECT BANCO, CHEQUE FROM BCT ORDER BY BANCO",
       "SELECT NOMBRE, ULTIMO FROM SECUENCIA",
+      "SELECT BANCO, SUCURSAL, CTA_BCO, N_CHEQUE, N_CBTE, TIPO, CNS, BENEFICIARIO, VALOR, FECHA, USUARIO, ESTADO, "
+      "SALIDA_CHEQUE, SALIDA_AVISO, IMPRESIONES FROM CHQ ORDER BY BANCO, N_CHEQUE",
   };
   for (const char* sql : tables) EXPECT_EQ(query(generated, sql), query(run_posted, sql)) << sql;
+  EXPECT_EQ(register_faults(*generated.connect()), std::vector<std::string>{});
   EXPECT_EQ(query(generated, "SELECT count(*) FROM MCH"), (Rows{{std::to_string(4 * bulk.orders)}}));
   // Settled and partly paid invoices both appear on the checks.
   EXPECT_EQ(h.printed[0].LOC.DESCRIPCION.str().rfind("CANCELA FACTURA", 0), 0u) << h.printed[0].LOC.DESCRIPCION.str();

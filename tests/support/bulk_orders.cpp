@@ -1,5 +1,6 @@
 #include "support/bulk_orders.hpp"
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -90,6 +91,7 @@ BankAccount bank_account(int a) {
 }
 
 std::string supplier_id(int s) { return "800" + padded(s + 1, 6); }
+std::string supplier_name(int s) { return "Proveedor " + padded(s + 1, 3) + " S.A.S."; }
 std::string payable_account(int line) { return "2335950" + std::to_string(line + 1); }
 
 // The amount of line `line` (0..2) of order n: whole pesos and halves, exact in binary.
@@ -119,7 +121,7 @@ void fill_reference_data(Connection& c, const BulkSpec& bulk, std::vector<BankAc
   cue.flush();
   BatchInsert pro(c, "PRO", {"IDTERCERO", "RAZONSOCIAL", "NIT", "CUENTA", "EMAIL", "BANCO", "TIPO_CTA"});
   for (int s = 0; s < bulk.suppliers; ++s)
-    pro.add({supplier_id(s), "Proveedor " + padded(s + 1, 3) + " S.A.S.", supplier_id(s) + "-" + std::to_string(s % 10),
+    pro.add({supplier_id(s), supplier_name(s), supplier_id(s) + "-" + std::to_string(s % 10),
              "300-" + padded(s + 1, 4), "pagos" + std::to_string(s + 1) + "@proveedor.example",
              accounts[std::size_t(s % bulk.bank_accounts)].banco, std::string(s % 2 ? "S" : "D")});
   pro.flush();
@@ -134,7 +136,9 @@ class OrderWriter {
         cigd_(c, "CIGD", {"CNSCIG", "CNSFCT", "COMPROMISO", "FORMAPAGO", "BANCO", "SUCURSAL", "CTA_BCO", "N_CHEQUE", "VALOR"}),
         mch_(c, "MCH", {"COMPANIA", "ANO", "MES", "DIA", "MCPCNS", "COMPROBANTE", "DOCUMENTO", "FECHACTABLE", "CUENTA",
                         "IDTERCERO", "DETALLE", "VALOR", "TIPO", "BANCO_G", "SUCURSAL_G", "CTA_BCO_G", "N_CHEQUE",
-                        "USUARIO", "PROGRAMA", "TABLA", "CNSTABLA", "PORCENTAJE"}) {}
+                        "USUARIO", "PROGRAMA", "TABLA", "CNSTABLA", "PORCENTAJE"}),
+        chq_(c, "CHQ", {"BANCO", "SUCURSAL", "CTA_BCO", "N_CHEQUE", "N_CBTE", "TIPO", "CNS", "BENEFICIARIO", "VALOR",
+                        "FECHA", "CORRIDA", "USUARIO", "MOMENTO", "ESTADO", "SALIDA_CHEQUE"}) {}
 
   void order(int n, BankAccount& account) {
     const std::string cns = bulk_order_cns(n);
@@ -153,7 +157,14 @@ class OrderWriter {
       if (bulk_.posted) movement(cns, voucher, cheque, account, payable_account(line), supplier, "PAGO ORDEN " + cns, v, "DB");
       total += v;
     }
-    if (bulk_.posted) movement(cns, voucher, cheque, account, account.cuenta, supplier, "CHEQUE " + cheque, total, "CR");
+    if (bulk_.posted) {
+      movement(cns, voucher, cheque, account, account.cuenta, supplier, "CHEQUE " + cheque, total, "CR");
+      // The check carries the amount in whole units, an exact half away from zero.
+      chq_.add({account.banco, account.sucursal, account.cta_bco, account.last_cheque, voucher, std::string("N"), cns,
+                supplier_name((n - 1) % bulk_.suppliers), std::round(total), std::string(kBulkOrderDate),
+                std::string("bulk"), bulk_.user, std::string(kBulkOrderDate) + "T00:00:00", std::string("emitido"),
+                std::string("pendiente")});
+    }
     cig_.add({bulk_.company, cns, supplier, std::string(kBulkOrderDate), bulk_.user, total, std::string("A"), voucher,
               std::int64_t(bulk_.posted ? 1 : 0)});
   }
@@ -163,6 +174,7 @@ class OrderWriter {
     fct_.flush();
     cigd_.flush();
     mch_.flush();
+    chq_.flush();
   }
 
  private:
@@ -175,7 +187,7 @@ class OrderWriter {
   }
 
   const BulkSpec& bulk_;
-  BatchInsert cig_, fct_, cigd_, mch_;
+  BatchInsert cig_, fct_, cigd_, mch_, chq_;
 };
 
 void fill_numbers(Connection& c, const BulkSpec& bulk, const std::vector<BankAccount>& accounts) {

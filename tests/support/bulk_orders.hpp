@@ -17,8 +17,10 @@
 // With `posted` every order is already posted as a posting run with default
 // settings would have left it: CONTABILIZADO = 1, voucher number n in CIG:N_CBTE
 // and its four ledger movements in MCH, cheque numbers 1, 2, ... per bank
-// account on its detail lines, and SECUENCIA and BCT:CHEQUE at the last numbers
-// given, so that a later posting goes on without a gap.
+// account on its detail lines, each cheque in the register (CHQ) as the
+// posting leaves it (run "bulk", check and notice output as none was made
+// yet), and SECUENCIA and BCT:CHEQUE at the last numbers given, so that a
+// later posting goes on without a gap.
 //
 // Everything is written in one transaction with batched prepared statements,
 // through Connection, so it works the same on SQLite and PostgreSQL.

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "support/register_invariants.hpp"
+
 namespace pgw52::test {
 namespace {
 
@@ -117,6 +119,8 @@ PostingState expect_posting_invariants(Connection& c) {
     EXPECT_TRUE(last_of_sequence.count(name)) << numbers.size() << " vouchers of a sequence that does not exist: " << name;
   for (const auto& r : rows_of(c, "SELECT BANCO || '/' || SUCURSAL || '/' || CTA_BCO, CHEQUE FROM BCT"))
     expect_run_of_numbers(cheques_of_account[r[0]], std::stol(r[1]), "cheques of bank account " + r[0]);
+  // Every posted cheque is in the register, and the register holds no other.
+  EXPECT_EQ(register_faults(c), std::vector<std::string>{});
   return state;
 }
 

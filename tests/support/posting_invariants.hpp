@@ -14,7 +14,8 @@
 //    bank account) are unique and without gaps, ending at the sequence's last
 //    number in SECUENCIA (a "YYYY-" prefix is not part of the number);
 //  - the cheque numbers of each paying bank account are unique and without
-//    gaps, ending at its last cheque number (BCT:CHEQUE).
+//    gaps, ending at its last cheque number (BCT:CHEQUE);
+//  - the cheque register holds exactly the posted cheques (register_faults).
 // Each broken rule is one gtest failure naming the order or the number.
 #pragma once
 

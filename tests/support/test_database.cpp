@@ -55,6 +55,22 @@ void TestDatabase::sql(const std::string& statements) const {
   ASSERT_TRUE(c->execute(statements)) << c->last_error() << "\n" << statements;
 }
 
+Rows query_rows(Connection& c, const std::string& sql) {
+  auto st = c.prepare(sql);
+  if (!st) throw std::runtime_error(c.last_error() + "\n" + sql);
+  Rows rows;
+  Step r;
+  while ((r = st->step()) == Step::Row) {
+    std::vector<std::string> row;
+    for (int i = 0; i < st->column_count(); ++i) row.push_back(st->column_text(i));
+    rows.push_back(std::move(row));
+  }
+  if (r == Step::Error) throw std::runtime_error(c.last_error() + "\n" + sql);
+  return rows;
+}
+
+Rows TestDatabase::rows(const std::string& sql) const { return query_rows(*connect(), sql); }
+
 std::string TestDatabase::value(const std::string& sql) const {
   auto c = connect();
   auto st = c->prepare(sql);

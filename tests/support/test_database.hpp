@@ -5,12 +5,19 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "services/connection.hpp"
 #include "services/data_module.hpp"
 #include "support/temp_dir.hpp"
 
 namespace pgw52::test {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+// Every row of a query, each column as text; throws std::runtime_error with
+// the database's message when the query fails.
+Rows query_rows(Connection& c, const std::string& sql);
 
 class TestDatabase {
  public:
@@ -25,6 +32,8 @@ class TestDatabase {
   void sql(const std::string& statements) const;
   // The first value of a query, as text ("<none>" without a row).
   std::string value(const std::string& sql) const;
+  // Every row of a query on a new connection (see query_rows).
+  Rows rows(const std::string& sql) const;
   bool postgres() const { return !pg_name_.empty(); }
   const TempDir& dir() const { return dir_; }
 

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/file_links.hpp"
+
 namespace fs = std::filesystem;
 
 namespace pgw52 {
@@ -67,6 +69,13 @@ bool write_temporary(const fs::path& folder, std::string_view content, fs::path&
   return true;
 }
 
+// A new name in the folder is on disk once the folder is.
+bool folder_durable(const fs::path& folder, std::string& error) {
+  const int e = sync_folder(folder.string());
+  if (e != 0) error = "no se puede escribir en " + folder.string() + ": " + std::strerror(e);
+  return e == 0;
+}
+
 bool ensure_folder(const fs::path& folder, std::string& error) {
   std::error_code ec;
   fs::create_directories(folder, ec);
@@ -113,7 +122,7 @@ bool Outbox::store(std::string_view eml, fs::path& stored, std::string& error) {
       ::unlink(temp.c_str());
       stored = target;
       next_ = n + 1;
-      return true;
+      return folder_durable(dir_, error);
     }
     if (errno != EEXIST) {
       error = "no se puede guardar el mensaje en " + dir_.string() + ": " + std::strerror(errno);

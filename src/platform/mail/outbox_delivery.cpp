@@ -41,7 +41,8 @@ SendOutcome deliver_from_outbox(Outbox& outbox, const MailSettings& settings, co
   return outcome;
 }
 
-int send_outbox(const MailSettings& settings, std::ostream& report) {
+int send_outbox(const MailSettings& settings, std::ostream& report,
+                const std::function<void(const fs::path& eml)>& delivered) {
   if (settings.smtp_url.empty()) {
     report << "No se puede enviar: mail.smtp_url no esta definido\n";
     return 2;
@@ -61,7 +62,11 @@ int send_outbox(const MailSettings& settings, std::ostream& report) {
     const SendOutcome outcome = deliver_from_outbox(outbox, settings, password, eml);
     const std::string name = eml.filename().string();
     switch (outcome.status) {
-      case SendStatus::Sent: ++sent; report << "enviado " << name << "\n"; break;
+      case SendStatus::Sent:
+        ++sent;
+        report << "enviado " << name << "\n";
+        if (delivered) delivered(eml);
+        break;
       case SendStatus::Retry: ++waiting; report << "pendiente " << name << ": " << outcome.reason << "\n"; break;
       case SendStatus::Refused:
         ++refused;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -19,9 +20,11 @@ SendOutcome deliver_from_outbox(Outbox& outbox, const MailSettings& settings, co
                                 const std::filesystem::path& eml);
 
 // `pgw52 outbox send`: sends every pending message of the outbox in name order,
-// one report line per message and a closing count. Returns 0 when every message
-// was delivered (or none was waiting), 1 when some stay pending or were
-// refused, 2 when the settings do not allow sending at all.
-int send_outbox(const MailSettings& settings, std::ostream& report);
+// one report line per message and a closing count; `delivered` is told the
+// place in the outbox of every message the server took. Returns 0 when every
+// message was delivered (or none was waiting), 1 when some stay pending or
+// were refused, 2 when the settings do not allow sending at all.
+int send_outbox(const MailSettings& settings, std::ostream& report,
+                const std::function<void(const std::filesystem::path& eml)>& delivered = {});
 
 }  // namespace pgw52

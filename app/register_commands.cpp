@@ -1,0 +1,188 @@
+#include "register_commands.hpp"
+
+#include <iostream>
+#include <memory>
+
+#include "config_search.hpp"
+#include "options.hpp"
+#include "platform/file_links.hpp"
+#include "platform/mail/outbox.hpp"
+#include "positive_pay_config.hpp"
+#include "register/cheque_listing.hpp"
+#include "register/positive_pay_export.hpp"
+#include "register/register_query.hpp"
+#include "register/register_writer.hpp"
+#include "run/run_outcome.hpp"
+#include "services/connection.hpp"
+
+namespace pgw52::app {
+namespace {
+
+constexpr int kDone = 0, kFault = 3;
+
+void add_database_options(CLI::App* c, std::string& db, std::string& config, bool& verbose) {
+  c->add_option("--db", db, "SQLite file or postgresql:// URI");
+  c->add_option("--config", config, "TOML configuration file (its db, and the [positive_pay] layouts)")
+      ->check(CLI::ExistingFile);
+  c->add_flag("--verbose", verbose, "Say which configuration file is read");
+}
+
+void add_account_options(CLI::App* c, std::string& bank, std::string& branch, std::string& account) {
+  c->add_option("--bank", bank, "Bank of the paying account (CIGD BANCO)");
+  c->add_option("--branch", branch, "Branch of the paying account (CIGD SUCURSAL)");
+  c->add_option("--account", account, "The paying account (CIGD CTA_BCO)");
+}
+
+// A date of the command line, YYYY-MM-DD; 0 when not given.
+Long date_option(const std::string& text, const char* flag) {
+  Long day = 0;
+  if (text.empty()) return 0;
+  if (text.size() != 10 || !parse_iso_date(text, day) || day == 0)
+    throw UsageError{std::string(flag) + " must be a date YYYY-MM-DD: " + text};
+  return day;
+}
+
+void check_range(Long from, Long to) {
+  if (from && to && from > to) throw UsageError{"--from is after --to"};
+}
+
+// The configuration file of the command, read and checked; `db` from it when no flag gave one.
+std::string read_config(const std::string& given, bool verbose, std::string& db) {
+  const std::string file = config_file_to_read(given, verbose);
+  if (file.empty()) return file;
+  const Config cfg(file);
+  cfg.require_known_keys(kConfigKeys);
+  if (db.empty())
+    if (auto v = cfg.text("db")) db = *v;
+  return file;
+}
+
+std::unique_ptr<Connection> open_register(const std::string& db, std::initializer_list<std::string_view> tables) {
+  if (db.empty()) throw UsageError{"--db is required"};
+  std::string error;
+  auto c = open_connection(db, false, error);
+  if (!c) throw UsageError{error};
+  for (std::string_view t : tables)
+    if (!c->table_exists(t))
+      throw UsageError{"the database " + db + " has no cheque register (missing " + std::string(t) +
+                       "); create it with: pgw52 init --db " + db};
+  return c;
+}
+
+int fault(const std::string& line) {
+  std::cerr << "pgw52: " << line << "\n";
+  return kFault;
+}
+
+}  // namespace
+
+RegisterCommands::RegisterCommands(CLI::App& app, bool& verbose) : verbose_(verbose) {
+  cheques_ = app.add_subcommand("cheques", "List the cheque register: every cheque issued, its state and outputs");
+  add_database_options(cheques_, list_.db, list_.config, verbose_);
+  add_account_options(cheques_, list_.bank, list_.branch, list_.account);
+  cheques_->add_option("--from", list_.from, "Only cheques dated from this day on (YYYY-MM-DD)");
+  cheques_->add_option("--to", list_.to, "Only cheques dated up to this day (YYYY-MM-DD)");
+  cheques_->add_option("--state", state_, "Only cheques in this state: emitido or anulado")
+      ->check(CLI::IsMember({"emitido", "anulado"}));
+  cheques_->add_option("--format", format_, "table (for people, default), json or csv")
+      ->check(CLI::IsMember({"table", "json", "csv"}));
+
+  positive_pay_ = app.add_subcommand("positive-pay", "Write the positive-pay issue file of one paying account");
+  add_database_options(positive_pay_, export_.db, export_.config, verbose_);
+  add_account_options(positive_pay_, export_.bank, export_.branch, export_.account);
+  for (const char* flag : {"--bank", "--branch", "--account"}) positive_pay_->get_option(flag)->required();
+  auto* from = positive_pay_->add_option("--from", export_.from, "Cheques issued or voided from this day on (YYYY-MM-DD)");
+  auto* to = positive_pay_->add_option("--to", export_.to, "Cheques issued or voided up to this day (YYYY-MM-DD)");
+  positive_pay_->add_flag("--new", only_new_, "Only what no earlier --new export held; remembered")
+      ->excludes(from)
+      ->excludes(to);
+  positive_pay_->add_option("--output", output_, "The file to write (default: standard output)");
+}
+
+std::optional<int> RegisterCommands::run() {
+  if (*cheques_) return cheques();
+  if (*positive_pay_) return positive_pay();
+  return std::nullopt;
+}
+
+int RegisterCommands::cheques() {
+  RegisterQuery q;
+  if (cheques_->get_option("--bank")->count()) q.bank = list_.bank;
+  if (cheques_->get_option("--branch")->count()) q.branch = list_.branch;
+  if (cheques_->get_option("--account")->count()) q.account = list_.account;
+  q.from = date_option(list_.from, "--from");
+  q.to = date_option(list_.to, "--to");
+  check_range(q.from, q.to);
+  if (!state_.empty()) q.state = state_;
+  read_config(list_.config, verbose_, list_.db);
+  const auto c = open_register(list_.db, {"CHQ"});
+  std::vector<CHQ_Record> rows;
+  std::string error;
+  if (!read_register(*c, q, rows, error)) return fault("no se puede leer el registro de cheques: " + error);
+  const ListingFormat format =
+      format_ == "json" ? ListingFormat::Json : format_ == "csv" ? ListingFormat::Csv : ListingFormat::Table;
+  write_cheque_listing(rows, format, std::cout);
+  std::cout.flush();
+  return std::cout ? kDone : fault("no se pudo escribir el listado");
+}
+
+int RegisterCommands::positive_pay() {
+  PositivePayRequest request{{export_.bank, export_.branch, export_.account}, 0, 0, only_new_};
+  request.from = date_option(export_.from, "--from");
+  request.to = date_option(export_.to, "--to");
+  check_range(request.from, request.to);
+  const std::string file = read_config(export_.config, verbose_, export_.db);
+  const PositivePayLayout layout = positive_pay_layout(file, export_.bank);
+  const auto c = open_register(export_.db, {"CHQ", "CHQEXP"});
+
+  std::vector<CHQ_Record> rows;
+  std::string text, error;
+  if (!positive_pay_rows(*c, request, rows, error)) return fault("no se puede leer el registro de cheques: " + error);
+  if (!write_positive_pay(layout, request.account, rows, today(), text, error))
+    throw UsageError{"the positive-pay layout cannot hold " + error};
+
+  // The file is on disk (or written out) before the register remembers it:
+  // a stop in between exports the same cheques again, never loses one.
+  if (!output_.empty()) {
+    const std::filesystem::path target(output_);
+    if (!write_file_whole(target, text, error) || sync_folder(target.parent_path().empty() ? "." : target.parent_path().string()) != 0)
+      return fault("no se pudo escribir " + output_ + (error.empty() ? "" : ": " + error));
+  } else {
+    std::cout.write(text.data(), std::streamsize(text.size()));
+    std::cout.flush();
+    if (!std::cout) return fault("no se pudo escribir el archivo de pago positivo");
+  }
+  if (only_new_ && !remember_export(*c, rows, new_run_id(), error)) {
+    if (!output_.empty()) std::filesystem::remove(output_);
+    return fault("la exportacion no quedo registrada (" + error + ")" +
+                 (output_.empty() ? "; la proxima con --new repite estos cheques" : "; el archivo se borro") +
+                 ": vuelva a exportar");
+  }
+  std::cerr << "Pago positivo de la cuenta " << export_.bank << "-" << export_.branch << "-" << export_.account << ": "
+            << rows.size() << " cheques" << (output_.empty() ? "" : " en " + output_) << "\n";
+  return kDone;
+}
+
+std::function<void(const std::filesystem::path& eml)> notices_sent_in_register(const std::string& db) {
+  struct State {
+    std::string db;
+    std::unique_ptr<Connection> connection;
+    bool told = false;
+  };
+  auto state = std::make_shared<State>();
+  state->db = db;
+  return [state](const std::filesystem::path& eml) {
+    std::string error;
+    if (!state->connection && !state->db.empty()) {
+      state->connection = open_connection(state->db, false, error);
+      if (!state->connection) state->db.clear();
+    }
+    if (state->connection && mark_notice_sent(*state->connection, eml, error)) return;
+    if (state->told) return;
+    state->told = true;
+    std::cerr << "pgw52: el registro de cheques no sabe de estos envios"
+              << (error.empty() ? " (falta --db)" : ": " + error) << "\n";
+  };
+}
+
+}  // namespace pgw52::app

@@ -1,0 +1,47 @@
+// The commands of the cheque register: `pgw52 cheques` lists it and
+// `pgw52 positive-pay` writes the issue file of one paying account for its
+// bank. Both only read the register (an export with --new also remembers what
+// it held) and need no user or access right; they take --db and --config like
+// `pgw52 run`. Also what `pgw52 outbox send` tells the register.
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace pgw52::app {
+
+class RegisterCommands {
+ public:
+  // Adds both commands to `app`; `verbose` is the top-level --verbose.
+  RegisterCommands(CLI::App& app, bool& verbose);
+
+  // The exit status of the register command given (0 done, 3 when the
+  // database or the output could not be read or written, with one line on
+  // standard error); none when another command was given. Usage and
+  // configuration errors throw UsageError.
+  std::optional<int> run();
+
+ private:
+  int cheques();
+  int positive_pay();
+
+  struct Common {
+    std::string db, config, bank, branch, account, from, to;
+  };
+  bool& verbose_;
+  CLI::App* cheques_ = nullptr;
+  CLI::App* positive_pay_ = nullptr;
+  Common list_, export_;
+  std::string state_, format_ = "table", output_;
+  bool only_new_ = false;
+};
+
+// For `pgw52 outbox send`: each delivered notice becomes "enviado" in the
+// register of the database `db`; with no database, says once that the
+// register does not learn of the deliveries.
+std::function<void(const std::filesystem::path& eml)> notices_sent_in_register(const std::string& db);
+
+}  // namespace pgw52::app

@@ -1,0 +1,148 @@
+#include "register/cheque_listing.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "data/cp1252.hpp"
+#include "register/cheque_register.hpp"
+#include "register/register_text.hpp"
+
+namespace pgw52 {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string utf8(std::string_view cp1252) { return to_utf8(clip(cp1252)); }
+
+Json cheque_object(const CHQ_Record& r) {
+  Json o;
+  o["bank"] = utf8(r.BANCO.view());
+  o["branch"] = utf8(r.SUCURSAL.view());
+  o["account"] = utf8(r.CTA_BCO.view());
+  o["number"] = std::to_string(r.N_CHEQUE.get());
+  o["voucher"] = utf8(r.N_CBTE.view());
+  o["kind"] = utf8(r.TIPO.view());
+  o["order"] = utf8(r.CNS.view());
+  o["payee"] = utf8(r.BENEFICIARIO.view());
+  o["amount"] = double(amount_cents(r.VALOR)) / 100.0;
+  o["date"] = iso_date(r.FECHA);
+  o["state"] = utf8(r.ESTADO.view());
+  o["check_output"] = utf8(r.SALIDA_CHEQUE.view());
+  o["notice_output"] = utf8(r.SALIDA_AVISO.view());
+  o["reissue_of"] = number_or_empty(r.CHEQUE_ANTERIOR.get());
+  o["reissued_as"] = number_or_empty(r.CHEQUE_NUEVO.get());
+  o["prints"] = r.IMPRESIONES.get();
+  return o;
+}
+
+void write_json(const std::vector<CHQ_Record>& rows, std::ostream& out) {
+  Json all = Json::array();
+  for (const CHQ_Record& r : rows) all.push_back(cheque_object(r));
+  out << all.dump(2) << "\n";
+}
+
+void write_csv(const std::vector<CHQ_Record>& rows, std::ostream& out) {
+  std::string line;
+  for (const std::string& k : kChequeKeys) line += (line.empty() ? "" : ",") + k;
+  out << line << "\r\n";
+  for (const CHQ_Record& r : rows) {
+    const Json o = cheque_object(r);
+    line.clear();
+    for (const std::string& k : kChequeKeys) {
+      const Json& v = o.at(k);
+      const std::string text = v.is_string() ? v.get<std::string>()
+                               : k == "amount" ? amount_text(amount_cents(r.VALOR))
+                                               : v.dump();
+      line += (&k == &kChequeKeys.front() ? "" : ",") + delimited_field(text);
+    }
+    out << line << "\r\n";
+  }
+}
+
+// Cents as units grouped in threes and two decimals: "1,234,567.50".
+std::string grouped_amount(Int64 cents) {
+  const std::string plain = amount_text(cents);
+  const std::size_t point = plain.find('.');
+  std::string units = plain.substr(0, point), grouped;
+  const bool negative = !units.empty() && units[0] == '-';
+  if (negative) units.erase(0, 1);
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    if (i > 0 && (units.size() - i) % 3 == 0) grouped += ',';
+    grouped += units[i];
+  }
+  return (negative ? "-" : "") + grouped + plain.substr(point);
+}
+
+struct Column {
+  std::string title;
+  bool right = false;
+};
+
+void write_table(const std::vector<CHQ_Record>& rows, std::ostream& out) {
+  const std::vector<Column> columns = {
+      {"Cuenta"},  {"Cheque", true}, {"Comprobante"}, {"Orden"},     {"Fecha"},          {"Beneficiario"},
+      {"Valor", true}, {"Estado"},   {"Salida"},      {"Aviso"},     {"Impresiones", true}, {"Reemplaza", true},
+      {"Reemplazado por", true}};
+  std::vector<std::vector<std::string>> cells;
+  Int64 issued_cents = 0, void_cents = 0;
+  std::size_t issued = 0, voided = 0;
+  for (const CHQ_Record& r : rows) {
+    cells.push_back({account_text(r), std::to_string(r.N_CHEQUE.get()), utf8(r.N_CBTE.view()),
+                     utf8(r.TIPO.view()) + ":" + utf8(r.CNS.view()), iso_date(r.FECHA), utf8(r.BENEFICIARIO.view()),
+                     grouped_amount(amount_cents(r.VALOR)), utf8(r.ESTADO.view()), utf8(r.SALIDA_CHEQUE.view()),
+                     utf8(r.SALIDA_AVISO.view()), std::to_string(r.IMPRESIONES.get()),
+                     number_or_empty(r.CHEQUE_ANTERIOR.get()), number_or_empty(r.CHEQUE_NUEVO.get())});
+    if (same_text(r.ESTADO.view(), kChequeVoid))
+      ++voided, void_cents += amount_cents(r.VALOR);
+    else
+      ++issued, issued_cents += amount_cents(r.VALOR);
+  }
+  std::vector<std::size_t> width;
+  for (const Column& c : columns) width.push_back(utf8_length(c.title));
+  for (const auto& row : cells)
+    for (std::size_t i = 0; i < row.size(); ++i) width[i] = std::max(width[i], utf8_length(row[i]));
+  auto line = [&](const std::vector<std::string>& texts) {
+    std::string l;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      const std::string pad(width[i] - utf8_length(texts[i]), ' ');
+      l += (i ? "  " : "") + (columns[i].right ? pad + texts[i] : texts[i] + pad);
+    }
+    while (!l.empty() && l.back() == ' ') l.pop_back();
+    out << l << "\n";
+  };
+  std::vector<std::string> titles;
+  for (const Column& c : columns) titles.push_back(c.title);
+  line(titles);
+  std::size_t total_width = 2 * (width.size() - 1);
+  for (std::size_t w : width) total_width += w;
+  out << std::string(total_width, '-') << "\n";
+  for (const auto& row : cells) line(row);
+  out << std::string(total_width, '-') << "\n";
+  const std::string issued_total = grouped_amount(issued_cents), void_total = grouped_amount(void_cents);
+  const std::size_t figures = std::max(utf8_length(issued_total), utf8_length(void_total));
+  out << fmt::format("{:<9}{:>6}   Valor {:>{}}\n", "Emitidos", issued, issued_total, figures);
+  out << fmt::format("{:<9}{:>6}   Valor {:>{}}\n", "Anulados", voided, void_total, figures);
+}
+
+}  // namespace
+
+const std::vector<std::string> kChequeKeys = {"bank",   "branch",  "account",      "number",        "voucher",
+                                              "kind",   "order",   "payee",        "amount",        "date",
+                                              "state",  "check_output", "notice_output", "reissue_of", "reissued_as",
+                                              "prints"};
+
+std::size_t utf8_length(std::string_view text) {
+  return std::size_t(std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+void write_cheque_listing(const std::vector<CHQ_Record>& rows, ListingFormat format, std::ostream& out) {
+  switch (format) {
+    case ListingFormat::Table: write_table(rows, out); break;
+    case ListingFormat::Json: write_json(rows, out); break;
+    case ListingFormat::Csv: write_csv(rows, out); break;
+  }
+}
+
+}  // namespace pgw52

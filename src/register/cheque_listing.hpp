@@ -1,0 +1,24 @@
+// `pgw52 cheques`: rows of the cheque register for people (an aligned table
+// with totals) or for programs (JSON: one array with one object per cheque;
+// CSV: a header line of the same keys, then one line per cheque).
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "data/records.hpp"
+
+namespace pgw52 {
+
+enum class ListingFormat { Table, Json, Csv };
+
+// The keys of a cheque in JSON and CSV, in their order.
+extern const std::vector<std::string> kChequeKeys;
+
+void write_cheque_listing(const std::vector<CHQ_Record>& rows, ListingFormat format, std::ostream& out);
+
+// Characters of a UTF-8 text (its code points), as a table counts its width.
+std::size_t utf8_length(std::string_view text);
+
+}  // namespace pgw52

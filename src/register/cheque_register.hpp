@@ -1,0 +1,51 @@
+// The cheque register, table CHQ: one row per cheque number issued, written
+// by the posting inside the order's transaction, and the words of its states.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "services/data_module.hpp"
+
+namespace pgw52 {
+
+// ESTADO
+inline constexpr std::string_view kChequeIssued = "emitido";
+inline constexpr std::string_view kChequeVoid = "anulado";
+// SALIDA_CHEQUE and SALIDA_AVISO ("" = no notice due)
+inline constexpr std::string_view kOutputPending = "pendiente";
+inline constexpr std::string_view kCheckPrinted = "impreso";
+inline constexpr std::string_view kNoticeInOutbox = "en bandeja";
+inline constexpr std::string_view kNoticeSent = "enviado";
+
+// A cheque: its paying bank account and its number. Texts in Windows-1252.
+struct ChequeKey {
+  std::string bank, branch, account;
+  Int64 number = 0;
+  bool operator==(const ChequeKey&) const = default;
+};
+
+// What the posting knows of the cheque it numbered.
+struct ChequeIssue {
+  ChequeKey cheque;
+  std::string voucher;  // N_CBTE
+  Real amount = 0;      // the amount the check carries
+  Long date = 0;        // the date printed on the check
+};
+
+// Adds the register row of the cheque of the order being posted (the current
+// entry of GLO:QGCIG, with CIG, CIGT and PRO as the order cycle fetched them):
+// its order, the payee as the check prints it, the run (GLO:CORRIDA, given a
+// new id when empty), the user, the time, state "emitido", check output
+// "pendiente", and a notice "pendiente" when the run sends notices
+// (destination "Email") and the third party has an address, else none.
+// False with the data module's error when the row cannot be written.
+bool register_issue(DataModule& db, const ChequeIssue& issue);
+
+// Whether the register holds a row for that cheque (false also when it cannot be read).
+bool cheque_registered(DataModule& db, const ChequeKey& key);
+
+// The local time as the register keeps it: "2026-12-15T10:31:07".
+std::string register_moment();
+
+}  // namespace pgw52

@@ -1,0 +1,39 @@
+#include "register/register_query.hpp"
+
+#include "register/cheque_register.hpp"
+#include "services/record_rows.hpp"
+
+namespace pgw52 {
+namespace {
+
+constexpr const char* kEarliest = "0000-01-01";
+constexpr const char* kLatest = "9999-12-31";
+
+}  // namespace
+
+bool read_register(Connection& c, const RegisterQuery& q, std::vector<CHQ_Record>& rows, std::string& error) {
+  std::string where;
+  std::vector<SqlValue> values;
+  auto require = [&](const std::string& condition) { where += (where.empty() ? "WHERE " : " AND ") + condition; };
+  if (q.bank) require("BANCO = ?"), values.push_back(*q.bank);
+  if (q.branch) require("SUCURSAL = ?"), values.push_back(*q.branch);
+  if (q.account) require("CTA_BCO = ?"), values.push_back(*q.account);
+  if (q.from || q.to) {
+    const std::string from = q.from ? iso_date(q.from) : kEarliest, to = q.to ? iso_date(q.to) : kLatest;
+    std::string dates = "(FECHA >= ? AND FECHA <= ?)";
+    values.insert(values.end(), {from, to});
+    if (q.or_void_date) {
+      // MOMENTO_ANULA starts with the date of the void.
+      dates = "(" + dates + " OR (ESTADO = ? AND substr(MOMENTO_ANULA, 1, 10) >= ? AND substr(MOMENTO_ANULA, 1, 10) <= ?))";
+      values.insert(values.end(), {std::string(kChequeVoid), from, to});
+    }
+    require(dates);
+  }
+  if (q.state) require("ESTADO = ?"), values.push_back(*q.state);
+  if (q.not_exported)
+    require("NOT EXISTS (SELECT 1 FROM CHQEXP e WHERE e.BANCO = CHQ.BANCO AND e.SUCURSAL = CHQ.SUCURSAL AND "
+            "e.CTA_BCO = CHQ.CTA_BCO AND e.N_CHEQUE = CHQ.N_CHEQUE AND e.ESTADO = CHQ.ESTADO)");
+  return select_records(c, File::CHQ, where + " ORDER BY BANCO, SUCURSAL, CTA_BCO, N_CHEQUE", values, rows, error);
+}
+
+}  // namespace pgw52

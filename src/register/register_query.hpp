@@ -1,0 +1,30 @@
+// Which rows of the cheque register a listing or an export takes, read in
+// the order of their paying account and cheque number.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/records.hpp"
+#include "services/connection.hpp"
+
+namespace pgw52 {
+
+struct RegisterQuery {
+  // The paying account, each part alone or together (UTF-8); none = every account.
+  std::optional<std::string> bank, branch, account;
+  // Dates, inclusive, as day numbers; 0 = open. By payment date (the date the
+  // check prints), or with `or_void_date` also a void that falls inside.
+  Long from = 0, to = 0;
+  bool or_void_date = false;
+  std::optional<std::string> state;  // "emitido" or "anulado"
+  // Only the cheques whose present state no export with --new held yet.
+  bool not_exported = false;
+};
+
+// The rows, by bank, branch, account and cheque number. False with `error`
+// when the register cannot be read.
+bool read_register(Connection& c, const RegisterQuery& q, std::vector<CHQ_Record>& rows, std::string& error);
+
+}  // namespace pgw52

@@ -1,0 +1,68 @@
+// What a run tells the cheque register about the outputs of its checks and
+// notices, each only once the output is durable: a check becomes "impreso"
+// (and counts one more print) when its page copy or print file is on disk or
+// a printer took the job; a notice becomes "en bandeja" when its message lies
+// in the outbox and "enviado" when it was delivered. Many rows are written in
+// one transaction. A row that cannot be written keeps its earlier state, which
+// never claims more than happened; the user is told.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "register/cheque_register.hpp"
+#include "services/o_enviarmail.hpp"
+
+namespace pgw52 {
+
+class RegisterWriter {
+ public:
+  using Tell = std::function<void(std::string_view line)>;
+  RegisterWriter(DataModule& db, Tell tell);
+
+  // The check of the committed order at `position` of the selection lies on
+  // page `page` (from 1) of the report; `cheque` is the number it prints. A
+  // number that is no whole number names no registered cheque and is passed over.
+  void placed(Long position, std::size_t page, std::string_view bank, std::string_view branch,
+              std::string_view account, std::string_view cheque);
+
+  // These pages (from 1) reached their destination.
+  void pages_output(const std::vector<std::size_t>& pages);
+
+  // The notice of the order at `position` was made with this result; written
+  // a batch at a time, the rest by flush().
+  void notice_made(Long position, const NoticeResult& result);
+  void flush();
+
+ private:
+  struct Placed {
+    Long position;
+    std::size_t page;
+    ChequeKey cheque;
+  };
+  struct NoticeState {
+    ChequeKey cheque;
+    std::string_view state;
+    std::string file;
+  };
+  const Placed* at_position(Long position) const;
+  bool write(const std::string& what, const std::function<bool()>& updates);
+
+  DataModule& db_;
+  Tell tell_;
+  std::vector<Placed> placed_;  // in ascending position
+  std::vector<NoticeState> notices_;
+};
+
+// How the register names a notice's message file: its full path with links
+// resolved, the same from any working folder, before and after it is sent.
+std::string notice_file_name(const std::filesystem::path& eml);
+
+// `pgw52 outbox send` delivered the message that lay at `eml`: its cheque's
+// notice becomes "enviado". False with `error` when the register cannot be written.
+bool mark_notice_sent(Connection& c, const std::filesystem::path& eml, std::string& error);
+
+}  // namespace pgw52

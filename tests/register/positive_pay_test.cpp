@@ -1,0 +1,173 @@
+// `pgw52 positive-pay`: the issue file of one paying account against files
+// made by hand, the layouts of the configuration, and exports with --new that
+// hold every issue and every void once.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/sample_company.hpp"
+#include "register/register_company.hpp"
+
+namespace fs = std::filesystem;
+
+namespace pgw52::test {
+namespace {
+
+const std::string kGolden = std::string(PGW52_SOURCE_DIR) + "/tests/golden/";
+const std::vector<std::string> kAccount = {"--bank", "01", "--branch", "CENTRO", "--account", "110-22"};
+
+// A fixed-width layout for bank 01, and a delimiter of its own for every other bank.
+constexpr const char* kLayouts = R"([positive_pay]
+delimiter = ";"
+
+[positive_pay.bank.01]
+format = "fixed"
+date_format = "%Y%m%d"
+decimal_point = ""
+status_void = "C"
+header = "H{account_number:0>12}{bank:>4}"
+trailer = "T{count:06}{total:0>15}{void_count:04}"
+columns = [
+  { field = "text", value = "D", width = 1 },
+  { field = "account_number", width = 12, pad = "0", align = "right" },
+  { field = "cheque_number", width = 10, pad = "0" },
+  { field = "issue_date", width = 8 },
+  { field = "amount", width = 13, pad = "0" },
+  { field = "status", width = 1 },
+  { field = "payee", width = 20 },
+]
+)";
+
+class PositivePayTest : public RegisterCompany {
+ protected:
+  void SetUp() override {
+    RegisterCompany::SetUp();
+    // A payee with a comma and quotes, which CSV must quote.
+    db_.sql("UPDATE PRO SET RAZONSOCIAL = 'Ferretería \"El Tornillo\", S.A.S.' WHERE IDTERCERO = '800100200'");
+    post({"N:OP-0001", "N:OP-0002", "N:OP-0003"});  // cheques 1001 and 1002 of 01, 5001 of 02
+  }
+  void void_cheque(const std::string& number, const std::string& when) const {
+    db_.sql("UPDATE CHQ SET ESTADO = 'anulado', MOMENTO_ANULA = '" + when + "' WHERE BANCO = '01' AND N_CHEQUE = " +
+            number);
+  }
+  e2e::Outcome export_file(std::vector<std::string> args) const {
+    args.insert(args.begin(), kAccount.begin(), kAccount.end());
+    return command("positive-pay", args);
+  }
+  // The cheque numbers and status letters of a default-layout file.
+  static std::vector<std::string> records(const std::string& csv) {
+    std::vector<std::string> out;
+    for (std::string line : e2e::lines_of(csv)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.empty() || line.rfind("account,", 0) == 0) continue;
+      const auto first = line.find(','), second = line.find(',', first + 1);
+      out.push_back(line.substr(first + 1, second - first - 1) + line.substr(line.rfind(',')));
+    }
+    return out;
+  }
+};
+
+TEST_F(PositivePayTest, TheDefaultLayoutIsTheCsvFileMadeByHand) {
+  void_cheque("1002", "2026-12-28T09:00:00");
+  const e2e::Outcome o = export_file({});
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out, e2e::file_text(kGolden + "positive_pay_default.csv"));
+  // Into a file, the same bytes.
+  const std::string file = db_.dir().file("pp.csv");
+  ASSERT_EQ(export_file({"--output", file}).status, 0);
+  EXPECT_EQ(e2e::file_text(file), e2e::file_text(kGolden + "positive_pay_default.csv"));
+}
+
+TEST_F(PositivePayTest, AFixedWidthLayoutOfTheConfigurationIsTheFileMadeByHand) {
+  void_cheque("1002", "2026-12-28T09:00:00");
+  const std::string config = db_.dir().file("banco.toml");
+  e2e::write_text(config, kLayouts);
+  const e2e::Outcome o = export_file({"--config", config});
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out, e2e::file_text(kGolden + "positive_pay_fixed.txt"));
+  // Another bank takes the common table's layout.
+  const e2e::Outcome other =
+      command("positive-pay", {"--config", config, "--bank", "02", "--branch", "NORTE", "--account", "220-33"});
+  ASSERT_EQ(other.status, 0) << other.err;
+  EXPECT_EQ(other.out, "account;cheque_number;issue_date;amount;payee;status\r\n"
+                       "02-NORTE-220-33;5001;2026-12-22;234568.00;Papelería Central Ltda;I\r\n");
+}
+
+TEST_F(PositivePayTest, NewExportsHoldEveryIssueAndEveryVoidOnceAndExportsByDateAreNotRemembered) {
+  const e2e::Outcome by_date = export_file({"--from", "2026-12-01", "--to", "2026-12-31"});
+  ASSERT_EQ(by_date.status, 0) << by_date.err;
+  EXPECT_EQ(records(by_date.out), (std::vector<std::string>{"1001,I", "1002,I"}));
+
+  const e2e::Outcome first = export_file({"--new"});
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(records(first.out), (std::vector<std::string>{"1001,I", "1002,I"}));
+  const e2e::Outcome nothing = export_file({"--new"});
+  ASSERT_EQ(nothing.status, 0) << nothing.err;
+  EXPECT_EQ(nothing.out, "account,cheque_number,issue_date,amount,payee,status\r\n");
+
+  void_cheque("1002", "2027-01-05T11:30:00");
+  const e2e::Outcome voided = export_file({"--new"});
+  ASSERT_EQ(voided.status, 0) << voided.err;
+  EXPECT_EQ(records(voided.out), (std::vector<std::string>{"1002,V"}));
+  EXPECT_EQ(records(export_file({"--new"}).out), std::vector<std::string>{});
+  EXPECT_EQ(rows("SELECT N_CHEQUE, ESTADO, count(*) OVER (PARTITION BY EXPORTACION) FROM CHQEXP "
+                 "ORDER BY N_CHEQUE, ESTADO DESC"),
+            (Rows{{"1001", "emitido", "2"}, {"1002", "emitido", "2"}, {"1002", "anulado", "1"}}));
+
+  // By date a void counts on the day it was voided, with its state now.
+  struct Range {
+    const char* from;
+    const char* to;
+    std::vector<std::string> records;
+  } ranges[] = {
+      {"2027-01-01", "2027-01-31", {"1002,V"}},
+      {"2026-12-22", "2026-12-22", {"1001,I", "1002,V"}},
+      {"2026-12-23", "2027-01-04", {}},
+  };
+  for (const Range& r : ranges) {
+    SCOPED_TRACE(std::string(r.from) + " " + r.to);
+    const e2e::Outcome o = export_file({"--from", r.from, "--to", r.to});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(records(o.out), r.records);
+  }
+  EXPECT_EQ(rows("SELECT count(*) FROM CHQEXP"), (Rows{{"3"}}));
+}
+
+TEST_F(PositivePayTest, AMistakeIsOneLineAndWritesNothing) {
+  struct Case {
+    std::string config;  // empty: none
+    std::vector<std::string> args;
+    std::string message;  // part of the one line on standard error
+  } cases[] = {
+      {"[positive_pay]\nformat = \"csv\"\n", {}, ":2:10: configuration key positive_pay.format must be"},
+      {"[positive_pay]\ncolumns = [ { field = \"importe\" } ]\n", {}, "positive_pay.columns.field must be one of"},
+      {"[positive_pay]\nformat = \"fixed\"\n", {},
+       ":1:1: the layout of [positive_pay] is fixed and needs the width of column 1 (account)"},
+      {"[positive_pay]\nheader = \"{cuenta}\"\n", {}, "positive_pay.header is not a line the export can fill in"},
+      {"[positive_pay.bank.07]\nformato = \"x\"\n", {}, ":2:11: configuration key positive_pay.bank.07.formato is not known"},
+      {"[positive_pay]\ncolumns = [ { field = \"amount\", width = 5 } ]\n", {},
+       "cheque 1001: amount 1900000.00 does not fit the 5 characters of column 1"},
+      {"", {"--new", "--from", "2026-12-01"}, "excludes"},
+      {"", {"--from", "2026-13-01"}, "--from must be a date YYYY-MM-DD"},
+      {"", {"--from", "2026-12-31", "--to", "2026-12-01"}, "--from is after --to"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.config + ::testing::PrintToString(c.args));
+    const std::string output = db_.dir().file("malo.csv");
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--output", output});
+    if (!c.config.empty()) {
+      e2e::write_text(db_.dir().file("malo.toml"), c.config);
+      args.insert(args.end(), {"--config", db_.dir().file("malo.toml")});
+    }
+    const e2e::Outcome o = export_file(args);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+    EXPECT_EQ(e2e::lines_of(o.err).size(), 1u) << o.err;
+    EXPECT_FALSE(fs::exists(output));
+  }
+  EXPECT_EQ(rows("SELECT count(*) FROM CHQEXP"), (Rows{{"0"}}));
+}
+
+}  // namespace
+}  // namespace pgw52::test
