@@ -42,18 +42,19 @@ _pgw52() {
     --printer | --genprint)
       COMPREPLY=($(compgen -W "$(lpstat -e 2>/dev/null)" -- "$cur"))
       return ;;
-    --copies | --user | --application | --company | --font | --smtp) return ;;
+    --copies | --user | --application | --company | --font | --smtp | --offset-x | --offset-y) return ;;
   esac
 
   local options words=
   case $command in
-    "") options="-h --help --version --verbose"; words="init run outbox" ;;
+    "") options="-h --help --version --verbose"; words="init run outbox calibrate" ;;
     init) options="-h --help --db --demo" ;;
     run)
       options="-h --help --db --config --orders --mode --user --application --company --tmpfile
         --destination --copies --printer --genprint --landscape --font --print --outbox --smtp --summary --verbose" ;;
     outbox) options="-h --help"; words="send" ;;
     "outbox send") options="-h --help --config --outbox --smtp --tmpfile --verbose" ;;
+    calibrate) options="-h --help --printer --tmpfile --offset-x --offset-y --config --verbose" ;;
     *) return ;;
   esac
   if [[ $cur == -* ]]; then

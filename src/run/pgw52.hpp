@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/printer.hpp"
+#include "platform/report/page_calibration.hpp"
 #include "platform/user_interface.hpp"
 #include "run/run_outcome.hpp"
 #include "services/data_module.hpp"
@@ -21,6 +22,7 @@ struct RunPlatform {
   std::optional<std::string> destination;   // the device choice answered in advance
   bool print_answer = false;                // the preview's answer when nobody can be asked
   std::string page_folder;                  // where the run makes the folder of its page files
+  PrinterCalibrations calibrations{};       // how each printer needs the pages moved
 };
 
 // Runs one check run; GlobalResponse is 1 after a completed run, 2 otherwise.

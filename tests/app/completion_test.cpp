@@ -46,9 +46,11 @@ TEST(Pgw52Completion, OffersCommandsAndTheWordsOfEachOption) {
     Words expected;
   };
   const std::vector<Case> cases = {
-      {{"pgw52", ""}, {"init", "run", "outbox"}},
+      {{"pgw52", ""}, {"init", "run", "outbox", "calibrate"}},
       {{"pgw52", "r"}, {"run"}},
-      {{"pgw52", "--verbose", ""}, {"init", "run", "outbox"}},
+      {{"pgw52", "--verbose", ""}, {"init", "run", "outbox", "calibrate"}},
+      {{"pgw52", "calibrate", "--tmpfile", "en"}, {"enero.txt"}},
+      {{"pgw52", "calibrate", "--offset-x", ""}, {}},
       {{"pgw52", "outbox", ""}, {"send"}},
       {{"pgw52", "run", "--destination", ""}, {"Impresora", "Disco", "Archivo", "MetaFile", "Email"}},
       {{"pgw52", "run", "--destination", "M"}, {"MetaFile"}},
