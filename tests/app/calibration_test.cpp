@@ -11,6 +11,7 @@
 #include "document/check_report_layout.hpp"
 #include "platform/report/band_placer.hpp"
 #include "platform/report/page_calibration.hpp"
+#include "support/cups_server.hpp"
 #include "support/pdf_words.hpp"
 
 namespace fs = std::filesystem;
@@ -273,6 +274,18 @@ TEST(Pgw52Calibration, TrialOffsetsOffThePaperAndAPrinterThatCannotPrintAreRefus
   EXPECT_EQ(unprinted.status, 3);
   EXPECT_NE(unprinted.err.find("No se pudo imprimir"), std::string::npos) << unprinted.err;
   EXPECT_EQ(files_below(company.folder()), (std::vector<std::string>{"empresa.db"}));
+}
+
+TEST(Pgw52Calibration, TheSheetGoesToThePrinterAsOneJob) {
+  test::CupsServer& cups = test::CupsServer::shared();
+  PGW52_NEED_CUPS(cups);
+  const int before = cups.last_job_id();
+  const Outcome o = run_pgw52({"calibrate", "--printer", test::CupsServer::queue},
+                              {{"CUPS_SERVER", cups.socket()}, {"CUPS_USER", "pgw52-prueba"}});
+  ASSERT_EQ(o.status, 0) << o.err;
+  const int job = cups.last_job_id();
+  EXPECT_EQ(job, before + 1);
+  EXPECT_NE(o.out.find("enviada, trabajo " + std::to_string(job)), std::string::npos) << o.out;
 }
 
 }  // namespace
