@@ -9,11 +9,13 @@
 #include "platform/page_folder.hpp"
 #include "platform/printer.hpp"
 #include "platform/report/cairo_page_renderer.hpp"
+#include "run/run_outcome.hpp"
 
 namespace pgw52::app {
 namespace {
 
-constexpr int kPrinted = 0, kNotPrinted = 3;
+// The sheet that cannot be printed is output that did not land, as for a run.
+constexpr int kPrinted = kExitCompleted, kNotPrinted = kExitFault;
 
 // The sheet as a PDF file in `folder`.
 std::string sheet_pdf(const CalibrationSheet& sheet, const std::string& folder) {
