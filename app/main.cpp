@@ -4,12 +4,15 @@
 //   pgw52 outbox send [--config FILE] [--outbox DIR] [--smtp URL] [--db FILE]
 //   pgw52 cheques [--db FILE] [--bank B --branch S --account C] [--from D --to D] [--state S] [--format F]
 //   pgw52 positive-pay [--db FILE] --bank B --branch S --account C [--from D --to D | --new] [--output FILE]
+//   pgw52 calibrate --printer NAME [--tmpfile PATH] [--offset-x N --offset-y N]
 //   pgw52 --version [--verbose]
 #include <CLI/CLI.hpp>
 #include <cstdlib>
 #include <iostream>
 
 #include "data/cp1252.hpp"
+#include "calibrate_command.hpp"
+#include "calibration_options.hpp"
 #include "config_search.hpp"
 #include "options.hpp"
 #include "version.hpp"
@@ -93,6 +96,7 @@ void apply_config(const Config& cfg, CLI::App& run, RunOptions& o, std::vector<s
     if (auto v = cfg.text("mail.smtp_url")) o.mail.smtp_url = *v;
   if (auto v = cfg.text("mail.smtp_user")) o.mail.smtp_user = *v;
   if (auto v = cfg.text("mail.smtp_password_file")) o.mail.smtp_password_file = *v;
+  o.calibrations = read_calibrations(cfg, o.landscape);  // after landscape: the paper it checks against
 }
 
 void validate(RunOptions& o) {
@@ -158,6 +162,7 @@ int run_command(RunOptions& o) {
   if (!o.printer.empty()) printer.select(o.printer);
   MailService mail(o.mail, [](std::string_view line) { std::cerr << "pgw52: " << line << "\n"; });
   RunPlatform platform{ui, printer, &mail, destination, o.print, default_page_parent()};
+  platform.calibrations = o.calibrations;
   const RunOutcome outcome = PGW52(db, platform);
   return end_run(outcome, {to_utf8(db.KVT.DESTINO.clipped()), o.tmpfile, db.error_log_lines()},
                  o.summary.value_or(""));
@@ -226,6 +231,9 @@ int main(int argc, char** argv) {
   send->add_option("--db", outbox_db, "Database whose cheque register learns of the notices sent");
   RegisterCommands registers(app, verbose);
 
+  CalibrateOptions calibrate_options;
+  auto* calibrate = add_calibrate_command(app, calibrate_options, verbose);
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -240,10 +248,12 @@ int main(int argc, char** argv) {
     std::cout << version_text(verbose);
     return kCompleted;
   }
-  if (app.get_subcommands().empty()) return fail("a subcommand is required: init, run, outbox, cheques or positive-pay (see pgw52 --help)");
+  if (app.get_subcommands().empty())
+    return fail("a subcommand is required: init, run, outbox, cheques, positive-pay or calibrate (see pgw52 --help)");
 
   try {
     if (*init) return init_command(init_db, demo);
+    if (*calibrate) return calibrate_command(calibrate_options, verbose);
     if (*run) {
       if (dest->count() > 0) o.destination = destination_text;
       if (!font_text.empty()) o.font = parse_font(font_text);

@@ -1,6 +1,7 @@
 #include "options.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -27,6 +28,36 @@ std::string place(const std::string& path, const toml::source_position& at) {
 
 const toml::node* find(const std::shared_ptr<Config::Impl>& impl, const std::string& key) {
   return impl ? impl->table.at_path(key).node() : nullptr;
+}
+
+const toml::node* find(const std::shared_ptr<Config::Impl>& impl, const Config::Path& key) {
+  const toml::node* n = impl ? &impl->table : nullptr;
+  for (const std::string& part : key) {
+    const toml::table* t = n ? n->as_table() : nullptr;
+    n = t ? t->get(part) : nullptr;
+  }
+  return n;
+}
+
+// A key as TOML writes it: its parts joined by dots, a part that is not a bare key in quotes.
+std::string key_name(const Config::Path& key) {
+  std::string out;
+  for (const std::string& part : key) {
+    const bool bare = !part.empty() && std::all_of(part.begin(), part.end(), [](unsigned char c) {
+      return std::isalnum(c) || c == '_' || c == '-';
+    });
+    out += (out.empty() ? "" : ".") + (bare ? part : "\"" + part + "\"");
+  }
+  return out;
+}
+
+Config::Path parts_of(const std::string& dotted) {
+  Config::Path parts;
+  std::size_t start = 0;
+  for (std::size_t dot; (dot = dotted.find('.', start)) != std::string::npos; start = dot + 1)
+    parts.push_back(dotted.substr(start, dot - start));
+  parts.push_back(dotted.substr(start));
+  return parts;
 }
 
 [[noreturn]] void wrong(const std::shared_ptr<Config::Impl>& impl, const toml::source_position& at,
@@ -83,6 +114,37 @@ std::optional<std::vector<std::string>> Config::list(const std::string& key) con
   return out;
 }
 
+std::vector<std::string> Config::names_in(const Path& table) const {
+  const toml::node* n = find(impl_, table);
+  if (!n) return {};
+  const toml::table* t = n->as_table();
+  if (!t) wrong(impl_, *n, "configuration key " + key_name(table) + " must be a table");
+  std::vector<std::string> names;
+  for (auto&& [key, value] : *t) names.emplace_back(key.str());
+  return names;
+}
+
+std::optional<long long> Config::number(const Path& key) const {
+  const toml::node* n = find(impl_, key);
+  if (!n) return std::nullopt;
+  if (n->is_integer()) return n->as_integer()->get();
+  wrong(impl_, *n, "configuration key " + key_name(key) + " must be a whole number");
+}
+
+std::optional<double> Config::real(const Path& key) const {
+  const toml::node* n = find(impl_, key);
+  if (!n) return std::nullopt;
+  if (n->is_integer()) return double(n->as_integer()->get());
+  if (n->is_floating_point()) return n->as_floating_point()->get();
+  wrong(impl_, *n, "configuration key " + key_name(key) + " must be a number");
+}
+
+void Config::reject(const Path& key, const std::string& why) const {
+  const toml::node* n = find(impl_, key);
+  if (!n) throw UsageError{"configuration key " + key_name(key) + " " + why};
+  wrong(impl_, *n, "configuration key " + key_name(key) + " " + why);
+}
+
 void Config::reject(const std::string& key, const std::string& why) const {
   const toml::node* n = find(impl_, key);
   if (!n) throw UsageError{"configuration key " + key + " " + why};
@@ -101,28 +163,40 @@ const std::vector<std::string> kConfigKeys = {
     "db",        "orders",    "mode",      "user",         "application",
     "company",   "tmpfile",   "destination", "copies",     "printer",
     "genprint",  "landscape", "font",      "print",        "mail.transport",
-    "mail.outbox", "mail.smtp_url", "mail.smtp_user", "mail.smtp_password_file"};
+    "mail.outbox", "mail.smtp_url", "mail.smtp_user", "mail.smtp_password_file",
+    "calibration.*.offset_x", "calibration.*.offset_y", "calibration.*.scale_x", "calibration.*.scale_y"};
 
 namespace {
-void collect_keys(const toml::table& table, const std::string& prefix,
-                  std::vector<std::pair<std::string, toml::source_position>>& out) {
+void collect_keys(const toml::table& table, const Config::Path& prefix,
+                  std::vector<std::pair<Config::Path, toml::source_position>>& out) {
   for (auto&& [key, node] : table) {
-    const std::string name = prefix + std::string(key.str());
+    Config::Path name = prefix;
+    name.emplace_back(key.str());
     if (const toml::table* inner = node.as_table())
-      collect_keys(*inner, name + ".", out);
+      collect_keys(*inner, name, out);
     else
-      out.emplace_back(name, key.source().begin);
+      out.emplace_back(std::move(name), key.source().begin);
   }
+}
+
+bool matches(const Config::Path& key, const Config::Path& pattern) {
+  if (key.size() != pattern.size()) return false;
+  for (std::size_t i = 0; i < key.size(); ++i)
+    if (pattern[i] != "*" && pattern[i] != key[i]) return false;
+  return true;
 }
 }  // namespace
 
 void Config::require_known_keys(const std::vector<std::string>& known) const {
   if (!impl_) return;
-  std::vector<std::pair<std::string, toml::source_position>> keys;
-  collect_keys(impl_->table, "", keys);
+  std::vector<Path> patterns;
+  for (const std::string& k : known) patterns.push_back(parts_of(k));
+  std::vector<std::pair<Path, toml::source_position>> keys;
+  collect_keys(impl_->table, {}, keys);
   for (const auto& [k, at] : keys) {
-    if (k.rfind("positive_pay.", 0) == 0) continue;  // the layouts, checked whole by `pgw52 positive-pay`
-    if (std::find(known.begin(), known.end(), k) == known.end()) wrong(impl_, at, "configuration key " + k + " is not known");
+    if (!k.empty() && k.front() == "positive_pay") continue;  // the layouts, checked whole by `pgw52 positive-pay`
+    if (std::none_of(patterns.begin(), patterns.end(), [&](const Path& p) { return matches(k, p); }))
+      wrong(impl_, at, "configuration key " + key_name(k) + " is not known");
   }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/mail/mail_settings.hpp"
+#include "platform/report/page_calibration.hpp"
 
 namespace pgw52::app {
 
@@ -30,6 +31,7 @@ struct RunOptions {
   bool print = false;
   MailSettings mail;
   std::optional<std::string> summary;  // --summary FILE, "-" = standard output
+  PrinterCalibrations calibrations;  // the [calibration."PRINTER"] tables
 };
 
 // A usage or configuration error: one line for the user, exit status 2.
@@ -52,9 +54,19 @@ class Config {
   // Refuses the value of `key`, naming the file, line and column where it stands.
   [[noreturn]] void reject(const std::string& key, const std::string& why) const;
   // A misspelled key would leave its option silently at the default: every key
-  // of the file must be one of `known` (dotted names, "mail.outbox"). The
+  // of the file must be one of `known` (dotted names, "mail.outbox"; a part
+  // "*" stands for any one name, as in "calibration.*.offset_x"). The
   // [positive_pay] table is left to `pgw52 positive-pay`, which checks it whole.
   void require_known_keys(const std::vector<std::string>& known) const;
+
+  // Keys given as their parts, for tables named by the user (a printer's name
+  // may hold dots and blanks): {"calibration", "Caja 1", "offset_x"}.
+  using Path = std::vector<std::string>;
+  // The names of the entries of a table; none when the table is not there.
+  std::vector<std::string> names_in(const Path& table) const;
+  std::optional<long long> number(const Path& key) const;
+  std::optional<double> real(const Path& key) const;  // a whole number or one with a fraction
+  [[noreturn]] void reject(const Path& key, const std::string& why) const;
 
   struct Impl;
 

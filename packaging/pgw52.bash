@@ -44,13 +44,14 @@ _pgw52() {
     --printer | --genprint)
       COMPREPLY=($(compgen -W "$(lpstat -e 2>/dev/null)" -- "$cur"))
       return ;;
-    --copies | --user | --application | --company | --font | --smtp | --bank | --branch | --account | --from | --to)
+    --copies | --user | --application | --company | --font | --smtp | --bank | --branch | --account | --from | --to | \
+      --offset-x | --offset-y)
       return ;;
   esac
 
   local options words=
   case $command in
-    "") options="-h --help --version --verbose"; words="init run outbox cheques positive-pay" ;;
+    "") options="-h --help --version --verbose"; words="init run outbox cheques positive-pay calibrate" ;;
     init) options="-h --help --db --demo" ;;
     run)
       options="-h --help --db --config --orders --mode --user --application --company --tmpfile
@@ -59,6 +60,7 @@ _pgw52() {
     "outbox send") options="-h --help --config --outbox --smtp --tmpfile --verbose --db" ;;
     cheques) options="-h --help --db --config --verbose --bank --branch --account --from --to --state --format" ;;
     positive-pay) options="-h --help --db --config --verbose --bank --branch --account --from --to --new --output" ;;
+    calibrate) options="-h --help --printer --tmpfile --offset-x --offset-y --config --verbose" ;;
     *) return ;;
   esac
   if [[ $cur == -* ]]; then

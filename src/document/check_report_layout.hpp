@@ -11,6 +11,10 @@ inline constexpr int kCheckDetailBand = 0;
 inline constexpr int kCheckGroupFooterBand = 1;
 inline constexpr Long kCheckDetailHeight = 6927;
 inline constexpr Long kCheckGroupFooterHeight = 52;
+// The check region, the values that must fall into the boxes of the
+// pre-printed form: the first seven controls of the detail band (amount in
+// figures, year, month, day, payee, the two lines of the amount in words).
+inline constexpr std::size_t kCheckRegionControls = 7;
 
 const ReportLayout& check_report_layout();
 

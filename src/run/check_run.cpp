@@ -219,11 +219,21 @@ std::string CheckRun::pages_pdf() {
   // a preview that shows nothing, with the answer "do not print", needs none.
   if (!preview_.shows_pages() && !preview_.preset_answer()) return {};
   try {
-    return report_.pages_pdf();
+    return report_.pages_pdf(print_calibration());
   } catch (const std::exception& e) {
     say(std::string("No se pudo preparar el PDF de las paginas: ") + e.what());
     return {};
   }
+}
+
+// The PDF of the run goes to one printer (for "Disco" KVT:GENPRINT, else the
+// current one), and is drawn as that printer's calibration says, preview
+// included; the page copies and the notices' pages stay as designed.
+PageCalibration CheckRun::print_calibration() {
+  if (platform_.calibrations.empty()) return {};
+  const std::string printer = es_disco(db_.KVT.DESTINO.view()) ? to_utf8(db_.KVT.GENPRINT.clipped())
+                                                                : platform_.printer.current_name();
+  return platform_.calibrations.of(printer);
 }
 
 void CheckRun::progress_line(std::string_view text) { progress_.set_text(PROGRESS::USERSTRING, text); }

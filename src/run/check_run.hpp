@@ -95,6 +95,7 @@ class CheckRun final : private CycleHooks, private ReportPages {
   void end_page() override;
   std::string pages_pdf() override;
   void close() override;
+  PageCalibration print_calibration();
 
   DataModule& db_;
   RunPlatform& platform_;

@@ -10,6 +10,7 @@
 
 #include "platform/preview.hpp"
 #include "platform/printer.hpp"
+#include "platform/report/page_calibration.hpp"
 #include "platform/user_interface.hpp"
 #include "run/run_outcome.hpp"
 #include "services/data_module.hpp"
@@ -37,6 +38,7 @@ struct RunPlatform {
   ProgressScreen* progress_window = nullptr;  // a window of its own for the progress, else the terminal
   PreviewScreen* preview_window = nullptr;    // a window of its own for the preview, else the terminal
   RunObserver* observer = nullptr;
+  PrinterCalibrations calibrations{};       // how each printer needs the pages moved
 };
 
 // Runs one check run; GlobalResponse is 1 after a completed run, 2 otherwise.

@@ -17,9 +17,10 @@ namespace {
 const std::string kSource = PGW52_SOURCE_DIR;
 
 // The keys of docs/configuration.md: the first cell of each table row, | `mail.outbox` | ...
+// ("*" stands for a name the user gives, as in `calibration.*.offset_x`).
 std::set<std::string> described_keys(const std::string& text) {
   std::set<std::string> keys;
-  const std::regex row(R"(\| `([a-z_.]+)` \|.*)");
+  const std::regex row(R"(\| `([a-z_.*]+)` \|.*)");
   std::istringstream in(text);
   std::smatch m;
   for (std::string line; std::getline(in, line);)
@@ -27,15 +28,16 @@ std::set<std::string> described_keys(const std::string& text) {
   return keys;
 }
 
-// The keys of the sample, commented out: "# key = value", under "# [table]" as "table.key".
+// The keys of the sample, commented out: "# key = value", under "# [table]" as
+// "table.key" and under "# [table."NAME"]" as "table.*.key".
 std::set<std::string> sample_keys(const std::string& text) {
   std::set<std::string> keys;
-  const std::regex table_line(R"(# ?\[(\w+)\])"), key_line(R"(# ?(\w+) = .+)");
+  const std::regex table_line(R"(# ?\[(\w+)(\."[^"]+")?\])"), key_line(R"(# ?(\w+) = .+)");
   std::istringstream in(text);
   std::string table;
   std::smatch m;
   for (std::string line; std::getline(in, line);) {
-    if (std::regex_match(line, m, table_line)) table = m[1].str() + ".";
+    if (std::regex_match(line, m, table_line)) table = m[1].str() + (m[2].matched ? ".*." : ".");
     if (std::regex_match(line, m, key_line)) keys.insert(table + m[1].str());
   }
   return keys;
@@ -63,7 +65,7 @@ TEST(Pgw52ConfigurationReference, TheSampleHoldsEveryKeyAndIsAcceptedUncommented
   EXPECT_EQ(sample_keys(sample), every_key(false));
 
   const std::string uncommented =
-      std::regex_replace(sample, std::regex(R"(^# ?((\w+ = |\[\w+\]).*)$)", std::regex::multiline), "$1");
+      std::regex_replace(sample, std::regex(R"(^# ?((\w+ = |\[\w+(\."[^"]+")?\]).*)$)", std::regex::multiline), "$1");
   test::TempDir dir;
   write_text(dir.file("pgw52.toml"), uncommented);
   const app::Config config(dir.file("pgw52.toml"));
@@ -71,9 +73,17 @@ TEST(Pgw52ConfigurationReference, TheSampleHoldsEveryKeyAndIsAcceptedUncommented
   const PositivePayLayout layout = app::positive_pay_layout(dir.file("pgw52.toml"), "01");
   EXPECT_TRUE(layout.fixed);
   EXPECT_EQ(layout.columns.size(), 7u);
+  const std::vector<std::string> printers = config.names_in({"calibration"});
+  ASSERT_EQ(printers.size(), 1u);
   for (const std::string& key : app::kConfigKeys) {  // each of the type the program reads it as
     SCOPED_TRACE(key);
-    if (key == "copies")
+    if (key.rfind("calibration.*.", 0) == 0) {
+      const app::Config::Path path{"calibration", printers[0], key.substr(14)};
+      if (key.find(".offset_") != std::string::npos)
+        EXPECT_TRUE(config.number(path));
+      else
+        EXPECT_TRUE(config.real(path));
+    } else if (key == "copies")
       EXPECT_TRUE(config.number(key));
     else if (key == "landscape")
       EXPECT_TRUE(config.flag(key));

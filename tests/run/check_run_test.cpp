@@ -5,6 +5,7 @@
 #include "orders/company_fixture.hpp"
 #include "run/pgw52.hpp"
 #include "run/recording_user.hpp"
+#include "support/pdf_words.hpp"
 
 using namespace pgw52;
 using namespace pgw52::test;
@@ -127,6 +128,28 @@ TEST_F(RunTest, OnlyDiscoInItsExactCaseSwitchesThePrinter) {
   EXPECT_TRUE(printer.print_to_file());
   EXPECT_EQ(printer.print_file(), (out.path() / "cheques").string());
   EXPECT_EQ(dm->KVT.SAVPRINTER.str(), "ANTERIOR");
+}
+
+// Whatever the destination, the preview's "print" sends the pages to the
+// current printer as its calibration says.
+TEST_F(RunTest, PagesPrintedOnRequestFollowTheCurrentPrintersCalibration) {
+  if (!have_pdftotext()) GTEST_SKIP() << "pdftotext is not installed";
+  const PageCalibration caja{120, -80, 1.0, 1.0};
+  auto print_on = [&](const std::string& current, const std::string& into) {
+    dm->GLO.QGCIG.clear();
+    select({"N:OP-0002"});
+    Printer p;
+    p.select(current);
+    p.set_print_to_file(true);
+    p.set_print_file(out.file(into));
+    RunPlatform platform{user, p, nullptr, "MetaFile", true, pages};
+    platform.calibrations.add("Caja", caja);
+    PGW52(*dm, platform);
+    return pdf_words(out.file(into));
+  };
+  const std::vector<PdfWord> designed = print_on("Otra", "otra.pdf");
+  ASSERT_FALSE(designed.empty());
+  EXPECT_LT(worst_miss(designed, print_on("caja", "caja.pdf"), caja), 0.01);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "support/pdf_words.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <regex>
 #include <stdexcept>
 
@@ -34,9 +37,10 @@ std::string unescaped(std::string s) {
 
 bool have_pdftotext() { return std::system("command -v pdftotext >/dev/null 2>&1") == 0; }
 
-std::vector<PdfWord> pdf_words(const std::string& pdf) {
+std::vector<PdfWord> pdf_words(const std::string& pdf, int page) {
   int status = 0;
-  const std::string html = output_of("pdftotext -f 1 -l 1 -bbox '" + pdf + "' - 2>/dev/null", status);
+  const std::string n = std::to_string(page);
+  const std::string html = output_of("pdftotext -f " + n + " -l " + n + " -bbox '" + pdf + "' - 2>/dev/null", status);
   if (status != 0) throw std::runtime_error("pdftotext cannot read " + pdf);
   static const std::regex word(
       R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
@@ -47,6 +51,38 @@ std::vector<PdfWord> pdf_words(const std::string& pdf) {
                    std::stod(m[3]) * kUnitsPerPoint, std::stod(m[4]) * kUnitsPerPoint});
   }
   return out;
+}
+
+int pdf_page_count(const std::string& pdf) {
+  int status = 0;
+  const std::string info = output_of("pdfinfo '" + pdf + "' 2>/dev/null", status);
+  std::smatch m;
+  if (status != 0 || !std::regex_search(info, m, std::regex(R"((?:^|\n)Pages:\s+([0-9]+))")))
+    throw std::runtime_error("pdfinfo cannot read " + pdf);
+  return std::stoi(m[1]);
+}
+
+double worst_miss(const std::vector<PdfWord>& designed, const std::vector<PdfWord>& moved,
+                  const PageCalibration& c) {
+  constexpr double kLost = std::numeric_limits<double>::infinity();
+  if (moved.size() != designed.size()) return kLost;
+  std::vector<bool> used(moved.size());
+  double worst = 0;
+  for (const PdfWord& d : designed) {
+    double nearest = kLost;
+    std::size_t found = 0;
+    for (std::size_t i = 0; i < moved.size(); ++i) {
+      const PdfWord& m = moved[i];
+      if (used[i] || m.text != d.text) continue;
+      const double miss = std::max({std::abs(m.left - c.x(d.left)), std::abs(m.right - c.x(d.right)),
+                                    std::abs(m.top - c.y(d.top)), std::abs(m.bottom - c.y(d.bottom))});
+      if (miss < nearest) nearest = miss, found = i;
+    }
+    if (nearest == kLost) return kLost;
+    used[found] = true;
+    worst = std::max(worst, nearest);
+  }
+  return worst;
 }
 
 }  // namespace pgw52::test

@@ -63,6 +63,14 @@ FontSpec resolved_font(const ReportLayout& layout, const ControlSpec& control,
   return f;
 }
 
+ControlBox designed_box(const ReportLayout& layout, const ControlSpec& control, FontLibrary& fonts) {
+  const FontSpec font = resolved_font(layout, control, std::nullopt);
+  ControlBox box{control.x, control.y, control.x, control.y};
+  box.right += control.width == kAutoSize ? auto_width(control, "", font, fonts) : control.width;
+  box.bottom += control.height == kAutoSize ? auto_height(font, fonts) : control.height;
+  return box;
+}
+
 std::string control_text(const ControlSpec& control, const FieldBinding& fields) {
   if (control.field.empty()) return control.caption;
   return format_picture(parsed_picture(control.picture), fields.value(control.field));

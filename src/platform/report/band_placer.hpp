@@ -24,6 +24,14 @@ FontSpec resolved_font(const ReportLayout& layout, const ControlSpec& control,
 // The text a control shows now: its caption, or its field through its picture.
 std::string control_text(const ControlSpec& control, const FieldBinding& fields);
 
+// The box a control is designed to take, from its band's top left corner, in
+// its designed font: an auto width holds its picture's characters (or its
+// caption), an auto height its font's line.
+struct ControlBox {
+  Long left = 0, top = 0, right = 0, bottom = 0;
+};
+ControlBox designed_box(const ReportLayout& layout, const ControlSpec& control, FontLibrary& fonts);
+
 // Adds to `page` the non-blank texts of every control of `band`, the band's
 // top left corner lying at (origin_x, origin_y) on the page. The texts of a
 // fit group take the size at which all of them fit (see ControlSpec). A

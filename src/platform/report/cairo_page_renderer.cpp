@@ -75,6 +75,19 @@ void draw_text(cairo_t* cr, const PlacedText& t, FontLibrary& fonts) {
   cairo_restore(cr);
 }
 
+void draw_strokes(cairo_t* cr, std::span<const Stroke> strokes) {
+  cairo_save(cr);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);  // the corners of a frame close
+  for (const Stroke& s : strokes) {
+    cairo_set_line_width(cr, s.width);
+    cairo_move_to(cr, s.x1, s.y1);
+    cairo_line_to(cr, s.x2, s.y2);
+    cairo_stroke(cr);
+  }
+  cairo_restore(cr);
+}
+
 void use_linear_metrics(cairo_t* cr) {
   cairo_font_options_t* options = cairo_font_options_create();
   cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
@@ -85,9 +98,16 @@ void use_linear_metrics(cairo_t* cr) {
 
 }  // namespace
 
-void draw_page(cairo_t* cr, const Page& page, FontLibrary& fonts) {
+void draw_page(cairo_t* cr, const Page& page, FontLibrary& fonts, const PageCalibration& calibration,
+               std::span<const Stroke> strokes) {
   use_linear_metrics(cr);
+  cairo_save(cr);
+  // A point (x, y) of the page lands at (offset + scale * x, offset + scale * y) of the paper.
+  cairo_translate(cr, calibration.offset_x, calibration.offset_y);
+  cairo_scale(cr, calibration.scale_x, calibration.scale_y);
+  if (!strokes.empty()) draw_strokes(cr, strokes);
   for (const PlacedText& t : page.texts) draw_text(cr, t, fonts);
+  cairo_restore(cr);
 }
 
 PdfDocument::PdfDocument(std::string path) : path_(std::move(path)), temp_(path_ + ".part") {
@@ -106,12 +126,13 @@ PdfDocument::~PdfDocument() {
   std::filesystem::remove(temp_, ec);
 }
 
-void PdfDocument::add(const Page& page, FontLibrary& fonts) {
+void PdfDocument::add(const Page& page, FontLibrary& fonts, const PageCalibration& calibration,
+                      std::span<const Stroke> strokes) {
   if (!surface_) fail(path_, "document already finished");
   cairo_pdf_surface_set_size(surface_, page.width * kPointsPerUnit, page.height * kPointsPerUnit);
   cairo_t* cr = cairo_create(surface_);
   cairo_scale(cr, kPointsPerUnit, kPointsPerUnit);
-  draw_page(cr, page, fonts);
+  draw_page(cr, page, fonts, calibration, strokes);
   cairo_show_page(cr);
   const cairo_status_t status = cairo_status(cr);
   cairo_destroy(cr);

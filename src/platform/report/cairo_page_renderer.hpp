@@ -3,16 +3,20 @@
 
 #include <cairo.h>
 
+#include <span>
 #include <string>
 
 #include "platform/page_image.hpp"
 #include "platform/report/font_library.hpp"
+#include "platform/report/page_calibration.hpp"
 #include "platform/report/page_model.hpp"
 
 namespace pgw52 {
 
-// Draws the page's texts on `cr`, whose user space is in thousandths of an inch.
-void draw_page(cairo_t* cr, const Page& page, FontLibrary& fonts);
+// Draws the page's texts on `cr`, whose user space is in thousandths of an
+// inch, moved on the paper as `calibration` says; `strokes` go under the texts.
+void draw_page(cairo_t* cr, const Page& page, FontLibrary& fonts, const PageCalibration& calibration = {},
+               std::span<const Stroke> strokes = {});
 
 // A PDF document written page by page. The file appears under its name only
 // when finish() succeeds; until then it is written under a temporary name.
@@ -20,7 +24,9 @@ class PdfDocument {
  public:
   explicit PdfDocument(std::string path);
   ~PdfDocument();  // an unfinished document is removed
-  void add(const Page& page, FontLibrary& fonts);
+  // One page of the size of `page`, drawn as draw_page draws it.
+  void add(const Page& page, FontLibrary& fonts, const PageCalibration& calibration = {},
+           std::span<const Stroke> strokes = {});
   void finish();   // throws std::runtime_error naming the file on failure
   std::size_t pages() const { return pages_; }
 

@@ -26,4 +26,11 @@ struct Page {
   std::vector<PlacedText> texts;
 };
 
+// A straight line on a sheet the program draws for itself (the calibration
+// sheet); report pages hold texts only.
+struct Stroke {
+  Long x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  Long width = 5;  // thousandths of an inch
+};
+
 }  // namespace pgw52

@@ -80,13 +80,17 @@ void ReportEngine::set_landscape() { landscape_ = true; }
 
 void ReportEngine::attach(std::vector<std::string>& PREVIEWQUEUE) { queue_ = &PREVIEWQUEUE; }
 
-Long ReportEngine::paper_width() const { return landscape_ ? layout_.paper_height : layout_.paper_width; }
-Long ReportEngine::paper_height() const { return landscape_ ? layout_.paper_width : layout_.paper_height; }
-
-Long ReportEngine::area_height() const {
-  const Long room = paper_height() - layout_.area_top;
-  return layout_.area_height > 0 ? std::min(layout_.area_height, room) : room;
+PageGeometry page_geometry(const ReportLayout& layout, bool landscape) {
+  PageGeometry g;
+  g.paper_width = landscape ? layout.paper_height : layout.paper_width;
+  g.paper_height = landscape ? layout.paper_width : layout.paper_height;
+  const Long room = g.paper_height - layout.area_top;
+  g.area_height = layout.area_height > 0 ? std::min(layout.area_height, room) : room;
+  return g;
 }
+
+Long ReportEngine::paper_width() const { return page_geometry(layout_, landscape_).paper_width; }
+Long ReportEngine::paper_height() const { return page_geometry(layout_, landscape_).paper_height; }
 
 Page ReportEngine::blank_page() const {
   Page p;
@@ -131,17 +135,18 @@ void ReportEngine::end_page() {
 
 std::string ReportEngine::page_file(std::size_t number) const { return numbered(folder_, number); }
 
-std::string ReportEngine::pages_pdf() {
+std::string ReportEngine::pages_pdf(const PageCalibration& calibration) {
   if (!store_ || pages_ == 0) throw std::runtime_error("report " + layout_.name + " has no finished page");
   const std::string path = (fs::path(folder_) / "pages.pdf").string();
-  if (pdf_pages_ == pages_ && fs::exists(path)) return path;
+  if (pdf_pages_ == pages_ && pdf_calibration_ == calibration && fs::exists(path)) return path;
   PdfDocument pdf(path);
   store_->for_each([&](std::size_t, const Page& page) {
-    pdf.add(page, FontLibrary::shared());
+    pdf.add(page, FontLibrary::shared(), calibration);
     return true;
   });
   pdf.finish();
   pdf_pages_ = pages_;
+  pdf_calibration_ = calibration;
   return path;
 }
 

@@ -25,6 +25,7 @@
 #include "platform/page_image.hpp"
 #include "platform/report/band_placer.hpp"
 #include "platform/report/field_binding.hpp"
+#include "platform/report/page_calibration.hpp"
 #include "platform/report/page_model.hpp"
 #include "platform/report/report_layout.hpp"
 
@@ -43,6 +44,14 @@ inline constexpr Long kFontStyleStrikeout = 0x4000;
 // colours are 0x00BBGGRR.
 FontOverride font_override(std::string_view face, Long size, Long color, Long style);
 
+// The paper of a report's pages and the height of their print area, upright
+// or turned to landscape.
+struct PageGeometry {
+  Long paper_width = 0, paper_height = 0;
+  Long area_height = 0;
+};
+PageGeometry page_geometry(const ReportLayout& layout, bool landscape);
+
 class ReportEngine {
  public:
   // Page files are written in page_folder (created by open() if missing) as
@@ -58,8 +67,9 @@ class ReportEngine {
   void print_detail();  // one detail with the current field values
   void end_page();      // finishes the current page if it holds anything
 
-  // One PDF holding every finished page so far, in order; throws when no page is finished.
-  std::string pages_pdf();
+  // One PDF holding every finished page so far, in order, drawn for a printer
+  // of that calibration; throws when no page is finished.
+  std::string pages_pdf(const PageCalibration& calibration = {});
   // Page `number` (from 1) of the finished pages as a one-page PDF and/or a PNG
   // image; an empty path skips that file.
   void render_pdf_png(std::size_t number, const std::string& pdf_path, const std::string& png_path,
@@ -83,7 +93,7 @@ class ReportEngine {
  private:
   void require_open(const char* what) const;
   void require_page(std::size_t number) const;
-  Long area_height() const;
+  Long area_height() const { return page_geometry(layout_, landscape_).area_height; }
   void place(int band);
   Page blank_page() const;
 
@@ -98,6 +108,7 @@ class ReportEngine {
   Long cursor_ = 0;              // used height of the print area on that page
   std::size_t pages_ = 0;        // finished pages
   std::size_t pdf_pages_ = 0;    // pages in the last PDF built
+  PageCalibration pdf_calibration_;  // and the calibration it was drawn with
   std::optional<std::string> previous_group_;
   int detail_band_ = -1, footer_band_ = -1;
 };

@@ -1,0 +1,54 @@
+#include "calibration_options.hpp"
+
+#include <cmath>
+
+#include "document/check_report_layout.hpp"
+#include "platform/report/calibration_fit.hpp"
+
+namespace pgw52::app {
+namespace {
+
+constexpr long long kLargestOffset = 32767;
+
+Long offset(const Config& cfg, const Config::Path& key) {
+  const auto v = cfg.number(key);
+  if (!v) return 0;
+  if (*v < -kLargestOffset || *v > kLargestOffset) cfg.reject(key, "must be from -32767 to 32767");
+  return Long(*v);
+}
+
+double scale(const Config& cfg, const Config::Path& key) {
+  const auto v = cfg.real(key);
+  if (!v) return 1.0;
+  if (!std::isfinite(*v) || *v <= 0) cfg.reject(key, "must be a number above 0");
+  return *v;
+}
+
+}  // namespace
+
+std::string check_report_off_paper(const PageCalibration& calibration, bool landscape) {
+  return control_off_paper(check_report_layout(), landscape, calibration, FontLibrary::shared());
+}
+
+PrinterCalibrations read_calibrations(const Config& cfg, bool landscape) {
+  PrinterCalibrations all;
+  for (const std::string& printer : cfg.names_in({"calibration"})) {
+    const Config::Path table{"calibration", printer};
+    cfg.names_in(table);  // refuses a value that is not a table
+    auto key = [&](const char* name) { return Config::Path{"calibration", printer, name}; };
+    PageCalibration c;
+    c.offset_x = offset(cfg, key("offset_x"));
+    c.offset_y = offset(cfg, key("offset_y"));
+    c.scale_x = scale(cfg, key("scale_x"));
+    c.scale_y = scale(cfg, key("scale_y"));
+    if (const std::string why = check_report_off_paper(c, landscape); !why.empty())
+      cfg.reject(table, "would push a control off the paper: " + why);
+    if (!all.add(printer, c))
+      for (const auto& [other, unused] : all.entries())
+        if (same_text_nocase(other, printer))
+          cfg.reject(table, "names the same printer as calibration.\"" + other + "\" (letter case does not count)");
+  }
+  return all;
+}
+
+}  // namespace pgw52::app
