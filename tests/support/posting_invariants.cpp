@@ -8,25 +8,12 @@
 #include <vector>
 
 #include "support/register_invariants.hpp"
+#include "support/test_database.hpp"
 
 namespace pgw52::test {
 namespace {
 
-using Rows = std::vector<std::vector<std::string>>;
-
-Rows rows_of(Connection& c, const std::string& sql) {
-  auto st = c.prepare(sql);
-  if (!st) throw std::runtime_error(c.last_error() + "\n" + sql);
-  Rows rows;
-  Step r;
-  while ((r = st->step()) == Step::Row) {
-    std::vector<std::string> row;
-    for (int i = 0; i < st->column_count(); ++i) row.push_back(st->column_text(i));
-    rows.push_back(std::move(row));
-  }
-  if (r == Step::Error) throw std::runtime_error(c.last_error() + "\n" + sql);
-  return rows;
-}
+Rows rows_of(Connection& c, const std::string& sql) { return query_rows(c, sql); }
 
 struct Movements {
   std::set<std::string> vouchers, cheques, accounts, users;
