@@ -89,13 +89,7 @@ void apply_config(const Config& cfg, CLI::App& run, RunOptions& o, std::vector<s
     }
   if (!given("--orders"))
     if (auto v = cfg.text("orders")) orders_files.push_back(*v);
-  if (auto v = cfg.word("mail.transport", {"outbox", "smtp"})) o.mail.transport = *v;
-  if (!given("--outbox"))
-    if (auto v = cfg.text("mail.outbox")) o.mail.outbox = *v;
-  if (!given("--smtp"))
-    if (auto v = cfg.text("mail.smtp_url")) o.mail.smtp_url = *v;
-  if (auto v = cfg.text("mail.smtp_user")) o.mail.smtp_user = *v;
-  if (auto v = cfg.text("mail.smtp_password_file")) o.mail.smtp_password_file = *v;
+  read_mail_config(cfg, o.mail, given("--outbox"), given("--smtp"));
   o.calibrations = read_calibrations(cfg, o.landscape);  // after landscape: the paper it checks against
 }
 
@@ -272,13 +266,7 @@ int main(int argc, char** argv) {
       if (auto file = config_file_to_read(outbox_config, verbose); !file.empty()) {
         Config cfg(file);
         cfg.require_known_keys(kConfigKeys);  // a run's configuration file serves here too
-        if (auto v = cfg.word("mail.transport", {"outbox", "smtp"})) outbox_mail.transport = *v;
-        if (outbox_mail.outbox.empty())
-          if (auto v = cfg.text("mail.outbox")) outbox_mail.outbox = *v;
-        if (outbox_mail.smtp_url.empty())
-          if (auto v = cfg.text("mail.smtp_url")) outbox_mail.smtp_url = *v;
-        if (auto v = cfg.text("mail.smtp_user")) outbox_mail.smtp_user = *v;
-        if (auto v = cfg.text("mail.smtp_password_file")) outbox_mail.smtp_password_file = *v;
+        read_mail_config(cfg, outbox_mail, !outbox_mail.outbox.empty(), !outbox_mail.smtp_url.empty());
         if (auto v = cfg.text("tmpfile")) outbox_tmpfile = *v;
         if (auto v = cfg.text("db"); v && outbox_db.empty()) outbox_db = *v;
       }

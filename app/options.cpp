@@ -163,8 +163,22 @@ const std::vector<std::string> kConfigKeys = {
     "db",        "orders",    "mode",      "user",         "application",
     "company",   "tmpfile",   "destination", "copies",     "printer",
     "genprint",  "landscape", "font",      "print",        "mail.transport",
-    "mail.outbox", "mail.smtp_url", "mail.smtp_user", "mail.smtp_password_file",
+    "mail.outbox", "mail.smtp_url", "mail.smtp_user", "mail.smtp_password_file", "mail.timeout",
     "calibration.*.offset_x", "calibration.*.offset_y", "calibration.*.scale_x", "calibration.*.scale_y"};
+
+void read_mail_config(const Config& cfg, MailSettings& mail, bool outbox_given, bool smtp_given) {
+  if (auto v = cfg.word("mail.transport", {"outbox", "smtp"})) mail.transport = *v;
+  if (!outbox_given)
+    if (auto v = cfg.text("mail.outbox")) mail.outbox = *v;
+  if (!smtp_given)
+    if (auto v = cfg.text("mail.smtp_url")) mail.smtp_url = *v;
+  if (auto v = cfg.text("mail.smtp_user")) mail.smtp_user = *v;
+  if (auto v = cfg.text("mail.smtp_password_file")) mail.smtp_password_file = *v;
+  if (auto v = cfg.number("mail.timeout")) {
+    if (*v < 1 || *v > 3600) cfg.reject("mail.timeout", "must be from 1 to 3600 seconds");
+    mail.timeout_seconds = long(*v);
+  }
+}
 
 namespace {
 void collect_keys(const toml::table& table, const Config::Path& prefix,

@@ -77,6 +77,10 @@ class Config {
 // The keys a configuration file may hold: the run's flags and the [mail] table.
 extern const std::vector<std::string> kConfigKeys;
 
+// The [mail] table into `mail`; mail.outbox and mail.smtp_url only where no
+// flag gave them (`outbox_given`, `smtp_given`).
+void read_mail_config(const Config& cfg, MailSettings& mail, bool outbox_given, bool smtp_given);
+
 // One KIND:CNS order of the selection: checks it and splits it.
 void parse_order(const std::string& text, std::string& kind, std::string& cns);
 std::vector<std::string> read_orders_file(const std::string& path);

@@ -54,11 +54,7 @@ app::RunOptions read_settings(const std::string& config_path, const std::string&
     text("tmpfile", o.tmpfile);
     text("printer", o.printer);
     text("genprint", o.genprint);
-    text("mail.transport", o.mail.transport);
-    text("mail.outbox", o.mail.outbox);
-    text("mail.smtp_url", o.mail.smtp_url);
-    text("mail.smtp_user", o.mail.smtp_user);
-    text("mail.smtp_password_file", o.mail.smtp_password_file);
+    app::read_mail_config(cfg, o.mail, false, false);
     if (auto v = cfg.number("copies")) o.copies = int(*v);
     if (auto v = cfg.flag("landscape")) o.landscape = *v;
     if (auto v = cfg.text("font")) o.font = app::parse_font(*v);

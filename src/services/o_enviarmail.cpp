@@ -137,6 +137,13 @@ NoticeResult MailService::notice(Byte automatic, std::string_view company, std::
     result.status = NoticeStatus::Queued;
     return result;
   }
+  if (!server_silent_.empty()) {
+    result.status = NoticeStatus::Pending;
+    result.reason = server_silent_;
+    outbox.record_reason(result.file, result.reason, error);
+    tell("Aviso de pago a " + who + " no enviado: " + result.reason + "; queda en " + result.file.string());
+    return result;
+  }
   NoticeResult sent = send_now(result.file);
   if (sent.status != NoticeStatus::Sent)
     tell("Aviso de pago a " + who + " no enviado: " + sent.reason + "; queda en " + sent.file.string());
@@ -153,6 +160,7 @@ NoticeResult MailService::send_now(const fs::path& stored) {
   }
   const SendOutcome outcome = deliver_from_outbox(outbox, settings_, password, stored);
   result.reason = outcome.reason;
+  if (outcome.timed_out) server_silent_ = "no se intento: " + no_answer_reason(settings_) + " a un aviso anterior";
   switch (outcome.status) {
     case SendStatus::Sent:
       result.status = NoticeStatus::Sent;

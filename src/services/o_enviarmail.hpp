@@ -35,8 +35,10 @@ class MailService {
   // settings.outbox must be resolved (see default_outbox_dir).
   MailService(MailSettings settings, Report report);
 
-  // automatic != 0 with transport "smtp": sent at once. Otherwise kept in the
-  // outbox. The recipients are addresses separated by commas, semicolons or
+  // automatic != 0 with transport "smtp": sent at once, unless the server
+  // already left a notice of this run unanswered for mail.timeout; then, as
+  // when sending fails for now, kept pending in the outbox. Otherwise kept in
+  // the outbox. The recipients are addresses separated by commas, semicolons or
   // blanks; the attachment is a file name, and for a ".wmf" page the PDF of the
   // same name is attached too. Texts are Windows-1252. `proceso` and `flag`
   // are accepted as the run passes them and do not change the notice.
@@ -56,6 +58,9 @@ class MailService {
   MailSettings settings_;
   Report report_;
   Outbox outbox_;  // one for every notice of the run: its folders are read once
+  // Set once the server left a notice unanswered for mail.timeout: the reason
+  // the later notices of the run stay in the outbox without being tried.
+  std::string server_silent_;
 };
 
 }  // namespace pgw52

@@ -152,6 +152,8 @@ TEST(Pgw52ConfigFileErrors, NameTheFileTheLineAndTheColumn) {
       {"a text for true or false", "landscape = \"si\"\n", "1:13", "configuration key landscape must be true or false"},
       {"a word not allowed", "mode = \"posting\"\n", "1:8", "configuration key mode must be post or print"},
       {"a number out of range", "copies = 0\n", "1:10", "configuration key copies must be from 1 to 32767"},
+      {"a wait of no seconds", "[mail]\ntimeout = 0\n", "2:11", "configuration key mail.timeout must be from 1 to 3600 seconds"},
+      {"a wait not in whole seconds", "[mail]\ntimeout = 1.5\n", "2:11", "configuration key mail.timeout must be a whole number"},
       {"a key not known", "\n\n  destinaton = \"MetaFile\"\n", "3:3", "configuration key destinaton is not known"},
   };
   for (const Case& c : cases) {

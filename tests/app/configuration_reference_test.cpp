@@ -83,7 +83,7 @@ TEST(Pgw52ConfigurationReference, TheSampleHoldsEveryKeyAndIsAcceptedUncommented
         EXPECT_TRUE(config.number(path));
       else
         EXPECT_TRUE(config.real(path));
-    } else if (key == "copies")
+    } else if (key == "copies" || key == "mail.timeout")
       EXPECT_TRUE(config.number(key));
     else if (key == "landscape")
       EXPECT_TRUE(config.flag(key));

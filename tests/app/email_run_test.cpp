@@ -2,6 +2,8 @@
 // that the test starts on 127.0.0.1.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "app/sample_company.hpp"
 #include "support/mail_test_server.hpp"
 #include "support/wmf_reader.hpp"
@@ -71,6 +73,30 @@ class Pgw52EmailRun : public ::testing::Test {
         EXPECT_EQ(all.find(other.mark) != std::string::npos, &other == &kPaid[i]) << other.mark << " in\n" << all;
     }
   }
+  // A run against `server`, which takes the connection and then does not
+  // answer, with mail.timeout = 1: one wait for the whole run, not one per
+  // notice; every notice waits in the outbox with the reason, said once per
+  // notice, and the payments stand (exit 0).
+  void expect_one_wait(const test::TestSmtpServer& server) const {
+    write_text(config, "[mail]\ntransport = \"smtp\"\ntimeout = 1\n");
+    const auto start = std::chrono::steady_clock::now();
+    const Outcome o = run("Email", server.url());
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_GE(took.count(), 1.0);
+    EXPECT_LT(took.count(), double(kPaid.size())) << "a wait for every notice";
+    EXPECT_EQ(company.scalar("SELECT count(*) FROM CIG WHERE CONTABILIZADO = 1"), "3");
+    ASSERT_EQ(waiting(), kPaid.size()) << o.err;
+    for (const auto& e : fs::directory_iterator(company.folder() / "outbox"))
+      if (e.path().extension() == ".eml") {
+        const std::string reason = test::read_file(e.path().string() + ".err");
+        EXPECT_NE(reason.find("el servidor de correo no respondio en 1 s (mail.timeout)"), std::string::npos)
+            << e.path() << ": " << reason;
+      }
+    const auto said = lines_of(o.notes());
+    ASSERT_EQ(said.size(), kPaid.size()) << o.err;
+    for (std::size_t i = 1; i < said.size(); ++i) EXPECT_NE(said[i].find("no se intento"), std::string::npos) << said[i];
+  }
   SampleCompany company;
   std::string config;
 };
@@ -102,6 +128,32 @@ TEST_F(Pgw52EmailRun, ServerDownKeepsTheNoticesForOutboxSend) {
   EXPECT_EQ(send.status, 0) << send.err;
   expect_notices(server.received());
   EXPECT_EQ(waiting(), 0u);
+}
+
+TEST_F(Pgw52EmailRun, AServerThatNeverAnswersCostsOneWait) {
+  test::TestSmtpServer silent(company.folder() / "silent", {.silent = true});
+  expect_one_wait(silent);
+}
+
+// The notice whose answer was lost after its data arrives again from `outbox
+// send`, exactly as the server had it first: the same Message-ID.
+TEST_F(Pgw52EmailRun, ANoticeSentAgainAfterALostAnswerKeepsItsMessageId) {
+  test::TestSmtpServer swallowing(company.folder() / "lost", {.swallow = true});
+  expect_one_wait(swallowing);
+  const auto lost = swallowing.received();
+  ASSERT_EQ(lost.size(), 1u);
+
+  test::TestSmtpServer server(company.folder() / "inbox");
+  const Outcome send =
+      run_pgw52({"outbox", "send", "--outbox", (company.folder() / "outbox").string(), "--smtp", server.url()});
+  EXPECT_EQ(send.status, 0) << send.err;
+  const auto mails = server.received();
+  expect_notices(mails);
+  ASSERT_FALSE(mails.empty());
+  EXPECT_FALSE(lost[0].headers.at("Message-ID").empty());
+  EXPECT_EQ(mails[0].headers.at("Message-ID"), lost[0].headers.at("Message-ID"));
+  EXPECT_EQ(mails[0].raw, lost[0].raw);
+  for (std::size_t i = 1; i < mails.size(); ++i) EXPECT_NE(mails[i].headers.at("Message-ID"), lost[0].headers.at("Message-ID"));
 }
 
 TEST_F(Pgw52EmailRun, MetaFileSendsNothing) {

@@ -10,7 +10,9 @@ folder DIR/NNN (001, 002, ... in arrival order):
   attachments/   every attached file, decoded, under its file name
   defects.txt    parser defects, one per line (empty when the message is sound)
 Options: --reply CODE refuses every message with that code at the end of DATA;
---drop closes the connection instead of answering the data.
+--drop closes the connection instead of answering the data; --swallow keeps
+the message and then never answers the data; --silent takes every connection
+and never says a word (not even the greeting).
 The listening port goes to --port-file once the server is ready.
 """
 import argparse
@@ -50,10 +52,11 @@ def save_message(folder, envelope):
 
 
 class Handler:
-    def __init__(self, folder, reply, drop):
+    def __init__(self, folder, reply, drop, swallow):
         self.folder = folder
         self.reply = reply
         self.drop = drop
+        self.swallow = swallow
         self.count = 0
 
     async def handle_DATA(self, server, session, envelope):
@@ -64,15 +67,25 @@ class Handler:
             return "%d refused by test server" % self.reply
         self.count += 1
         save_message(os.path.join(self.folder, "%03d" % self.count), envelope)
+        if self.swallow:
+            await asyncio.get_running_loop().create_future()  # never answered
         return "250 OK"
+
+
+class Silent(asyncio.Protocol):
+    """Takes the connection and reads whatever comes, answering nothing."""
+
+    def data_received(self, data):
+        pass
 
 
 async def main(args):
     from aiosmtpd.smtp import SMTP
 
-    handler = Handler(args.dir, args.reply, args.drop)
+    handler = Handler(args.dir, args.reply, args.drop, args.swallow)
     loop = asyncio.get_running_loop()
-    server = await loop.create_server(lambda: SMTP(handler, hostname="test-smtp"), "127.0.0.1", args.port)
+    protocol = Silent if args.silent else lambda: SMTP(handler, hostname="test-smtp")
+    server = await loop.create_server(protocol, "127.0.0.1", args.port)
     port = server.sockets[0].getsockname()[1]
     with open(args.port_file + ".tmp", "w") as f:
         f.write("%d\n" % port)
@@ -81,7 +94,8 @@ async def main(args):
     loop.add_signal_handler(signal.SIGTERM, stop.set_result, None)
     await stop
     server.close()
-    await server.wait_closed()
+    if not (args.silent or args.swallow):  # else connections stay open for ever
+        await server.wait_closed()
 
 
 if __name__ == "__main__":
@@ -91,4 +105,6 @@ if __name__ == "__main__":
     p.add_argument("--port-file", required=True)
     p.add_argument("--reply", type=int, default=250)
     p.add_argument("--drop", action="store_true")
+    p.add_argument("--swallow", action="store_true")
+    p.add_argument("--silent", action="store_true")
     asyncio.run(main(p.parse_args()))

@@ -58,7 +58,9 @@ int send_outbox(const MailSettings& settings, std::ostream& report,
   }
   Outbox outbox(settings.outbox);
   int sent = 0, waiting = 0, refused = 0;
-  for (const fs::path& eml : outbox.pending()) {
+  const std::vector<fs::path> pending = outbox.pending();
+  for (std::size_t i = 0; i < pending.size(); ++i) {
+    const fs::path& eml = pending[i];
     const SendOutcome outcome = deliver_from_outbox(outbox, settings, password, eml);
     const std::string name = eml.filename().string();
     switch (outcome.status) {
@@ -72,6 +74,13 @@ int send_outbox(const MailSettings& settings, std::ostream& report,
         ++refused;
         report << "rechazado " << name << " (guardado en failed/): " << outcome.reason << "\n";
         break;
+    }
+    // A server that does not answer would cost the same wait for every message.
+    if (outcome.timed_out && i + 1 < pending.size()) {
+      const std::size_t left = pending.size() - i - 1;
+      waiting += int(left);
+      report << left << " mensajes mas quedan pendientes sin intentarlo: el servidor de correo no respondio\n";
+      break;
     }
   }
   report << sent << " enviados, " << waiting << " pendientes, " << refused << " rechazados\n";

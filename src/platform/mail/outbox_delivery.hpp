@@ -23,7 +23,9 @@ SendOutcome deliver_from_outbox(Outbox& outbox, const MailSettings& settings, co
 // one report line per message and a closing count; `delivered` is told the
 // place in the outbox of every message the server took. Returns 0 when every
 // message was delivered (or none was waiting), 1 when some stay pending or
-// were refused, 2 when the settings do not allow sending at all.
+// were refused, 2 when the settings do not allow sending at all. After a
+// message the server did not answer within mail.timeout the rest are not
+// tried: they stay waiting, said in one line.
 int send_outbox(const MailSettings& settings, std::ostream& report,
                 const std::function<void(const std::filesystem::path& eml)>& delivered = {});
 

@@ -1,7 +1,9 @@
 #include "platform/mail/smtp_sender.hpp"
 
 #include <curl/curl.h>
+#include <sys/socket.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -45,8 +47,14 @@ void set_connection(CURL* easy, const MailSettings& settings, const std::string&
   curl_easy_setopt(easy, CURLOPT_URL, settings.smtp_url.c_str());
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 20L);
-  curl_easy_setopt(easy, CURLOPT_TIMEOUT, 300L);
+  // A server that takes the connection and then stays silent (no greeting, no
+  // answer to a command or to the data) costs one wait of mail.timeout.
+  const long wait = settings.timeout_seconds;
+  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, wait);
+  curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, wait);
+  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, wait);
+  curl_easy_setopt(easy, CURLOPT_TIMEOUT, std::max(300L, 2 * wait));
   const bool login = !settings.smtp_user.empty();
   if (starts_with(settings.smtp_url, "smtp://"))
     curl_easy_setopt(easy, CURLOPT_USE_SSL, long(login ? CURLUSESSL_ALL : CURLUSESSL_TRY));
@@ -56,7 +64,20 @@ void set_connection(CURL* easy, const MailSettings& settings, const std::string&
   }
 }
 
+// libcurl says goodbye (QUIT) to a server that did not answer, and would wait
+// for its answer as long again: the connection is shut first, so that the
+// goodbye fails at once. The socket itself stays libcurl's to close.
+void end_silent_connection(CURL* easy) {
+  curl_socket_t socket = CURL_SOCKET_BAD;
+  if (curl_easy_getinfo(easy, CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK && socket != CURL_SOCKET_BAD)
+    ::shutdown(socket, SHUT_RDWR);
+}
+
 }  // namespace
+
+std::string no_answer_reason(const MailSettings& settings) {
+  return "el servidor de correo no respondio en " + std::to_string(settings.timeout_seconds) + " s (mail.timeout)";
+}
 
 SendOutcome send_message(const MailSettings& settings, const std::string& password, std::string_view eml) {
   Envelope envelope;
@@ -87,8 +108,11 @@ SendOutcome send_message(const MailSettings& settings, const std::string& passwo
   curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &response);
 
   SendOutcome out{status_for(rc, response), {}};
+  out.timed_out = rc == CURLE_OPERATION_TIMEDOUT;
+  if (out.timed_out) end_silent_connection(easy.get());
   if (out.status != SendStatus::Sent) {
-    out.reason = curl_error[0] ? curl_error : curl_easy_strerror(rc);
+    if (out.timed_out) out.reason = no_answer_reason(settings) + ": ";
+    out.reason += curl_error[0] ? curl_error : curl_easy_strerror(rc);
     if (response > 0) out.reason += " (respuesta del servidor " + std::to_string(response) + ")";
   }
   return out;

@@ -17,11 +17,15 @@ enum class SendStatus {
 struct SendOutcome {
   SendStatus status = SendStatus::Retry;
   std::string reason;  // for Retry and Refused; never holds the password
+  bool timed_out = false;  // Retry because the server did not answer within mail.timeout
 };
 
 // Sends `eml` (a whole message) to its From/To envelope. smtps:// uses implicit
 // TLS; smtp:// upgrades with STARTTLS when the server offers it and insists on
 // it when there is a login.
 SendOutcome send_message(const MailSettings& settings, const std::string& password, std::string_view eml);
+
+// "the mail server did not answer within mail.timeout", in the words of the reports.
+std::string no_answer_reason(const MailSettings& settings);
 
 }  // namespace pgw52

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sstream>
 
 #include "platform/mail/notice_message.hpp"
@@ -147,6 +148,31 @@ TEST(MailSendOutbox, EnvelopeComesFromTheStoredHeaders) {
       EXPECT_EQ(got[0].mail_from, "pagos@empresa.test");
       EXPECT_EQ(got[0].rcpt_to, c.rcpt);
     }
+  }
+}
+
+// A server that takes the connection and then does not answer (not even its
+// greeting, or not the end of the data) costs one wait of mail.timeout: the
+// messages after it are not tried and stay waiting, said in one line.
+TEST(MailSendOutbox, AServerThatDoesNotAnswerCostsOneWait) {
+  for (const TestSmtpServer::Options options : {TestSmtpServer::Options{.silent = true}, {.swallow = true}}) {
+    SCOPED_TRACE(options.silent ? "silent" : "swallow");
+    OutboxFixture f;
+    TestSmtpServer server(f.tmp.path / "inbox", options);
+    f.settings.smtp_url = server.url();
+    f.settings.timeout_seconds = 1;
+    std::ostringstream report;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(send_outbox(f.settings, report), 1);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took.count(), 0.9);
+    EXPECT_LT(took.count(), 1.9) << report.str();
+    EXPECT_EQ(f.outbox.pending(), f.files);
+    EXPECT_NE(read_file(reason_path(f.files[0])).find("no respondio en 1 s (mail.timeout)"), std::string::npos);
+    EXPECT_EQ(report.str(), "pendiente 00000001.eml: " + read_file(reason_path(f.files[0])) +
+                                "2 mensajes mas quedan pendientes sin intentarlo: el servidor de correo no respondio\n"
+                                "0 enviados, 3 pendientes, 0 rechazados\n");
+    EXPECT_EQ(server.received().size(), options.swallow ? 1u : 0u);
   }
 }
 
