@@ -6,6 +6,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QSettings>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -45,6 +46,18 @@ QLabel* preview_label(QWidget* parent, const char* name) {
   l->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
   l->setFrameShape(QFrame::Box);
   return l;
+}
+
+// The check with the pre-printed form's boxes over it, where the form has them:
+// what the calibration moves is the check's values against these boxes.
+QImage with_form_boxes(const QImage& check, FontLibrary& fonts) {
+  QImage shown = check;
+  QPainter paint(&shown);
+  paint.setPen(QPen(QColor(40, 110, 200), 1));
+  const double scale = CalibrationDialog::kPreviewDpi / 1000.0;
+  for (const ControlBox& b : check_region_boxes(fonts))
+    paint.drawRect(QRectF(b.left * scale, b.top * scale, (b.right - b.left) * scale, (b.bottom - b.top) * scale));
+  return shown;
 }
 
 }  // namespace
@@ -151,18 +164,24 @@ CalibrationDialog::CalibrationDialog(const app::RunOptions& settings, QWidget* p
   auto* close = new QPushButton("Ce&rrar", this);
   close->setObjectName("cerrar");
   side->addWidget(close, 0, Qt::AlignRight);
-  layout->addLayout(side);
+  auto* side_panel = new QWidget(this);
+  side_panel->setLayout(side);
+  side_panel->setMinimumWidth(340);
+  layout->addWidget(side_panel);
 
-  auto preview = [this](const QString& title, QLabel* image) {
+  auto preview = [this](const QString& title, QLabel* image, const QString& caption) {
     auto* group = new QGroupBox(title, this);
     auto* l = new QVBoxLayout(group);
     l->addWidget(image);
+    auto* under = new QLabel(caption, group);
+    under->setWordWrap(true);
+    l->addWidget(under);
     return group;
   };
   sheet_ = preview_label(this, "vista_hoja");
   check_ = preview_label(this, "vista_cheque");
-  layout->addWidget(preview("Hoja de calibración", sheet_));
-  layout->addWidget(preview("Cheque con esta calibración", check_));
+  layout->addWidget(preview("Hoja de calibración", sheet_, "La hoja que imprime «Imprimir hoja»"));
+  layout->addWidget(preview("Cheque con esta calibración", check_, "En azul, las casillas del formulario"));
 
   connect(printer_, &QComboBox::currentIndexChanged, this, &CalibrationDialog::printer_chosen);
   for (QSpinBox* s : {offset_x_, offset_y_}) connect(s, &QSpinBox::valueChanged, this, &CalibrationDialog::trial_changed);
@@ -230,7 +249,7 @@ void CalibrationDialog::trial_changed() {
   sheet_image_ = to_qimage(draw_page_image(sheet.page, fonts, kPreviewDpi, sheet.printed_with, sheet.strokes));
   check_image_ = to_qimage(draw_page_image(sample_check_page(fonts), fonts, kPreviewDpi, t));
   sheet_->setPixmap(QPixmap::fromImage(sheet_image_));
-  check_->setPixmap(QPixmap::fromImage(check_image_));
+  check_->setPixmap(QPixmap::fromImage(with_form_boxes(check_image_, fonts)));
   lines_->setPlainText(calibration_lines(printer_->currentText(), t));
 }
 

@@ -34,7 +34,7 @@ class CalibrationDialog final : public QDialog {
   PageCalibration trial() const;
   PageCalibration configured() const;  // of the chosen printer
   const QImage& sheet_image() const { return sheet_image_; }
-  const QImage& check_image() const { return check_image_; }
+  const QImage& check_image() const { return check_image_; }  // without the form's boxes shown over it
   void print_sheet();
 
  private:

@@ -93,8 +93,8 @@ class DesktopCalibration : public QObject {
       click(d, "cerrar");
     });
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    click(&w, "calibrar");
-    QVERIFY2(script.finished(), qPrintable(script.left()));
+    QTest::keySequence(&w, QKeySequence("Alt+L"));  // the button's mnemonic, which clicks it a moment later
+    QTRY_VERIFY2_WITH_TIMEOUT(script.finished(), qPrintable(script.left()), 10000);
 
     QCOMPARE(shown_x, 120);  // the configured calibration of the chosen printer
     QCOMPARE(shown_y, -80);
@@ -105,6 +105,40 @@ class DesktopCalibration : public QObject {
     QCOMPARE(ink_corner(sheet_after) - ink_corner(sheet_before), moved);
     QCOMPARE(ink_corner(check_after) - ink_corner(check_before), moved);
     QCOMPARE(lines, QString("[calibration.\"PGW52PDF\"]\noffset_x = 620\noffset_y = 220\nscale_x = 1.0\nscale_y = 1.0\n"));
+  }
+
+  void theRunsPreviewShowsThePagesWhereTheCalibratedPrinterPutsThem() {
+    QImage shown[2];  // uncalibrated, calibrated
+    for (int calibrated = 0; calibrated < 2; ++calibrated) {
+      DesktopCompany c;
+      calibrate_queue(c, calibrated ? 250 : 0, calibrated ? 125 : 0);
+      SelectionWindow w(c.open());
+      w.show();
+      click_check_box(w, "OP-0001");
+      click(&w, "solo_imprimir");
+      WindowScript script;
+      script
+          .then("dispositivo",
+                [](QWidget* d) {
+                  click(d, "Impresora");
+                  auto* printers = child<QComboBox>(d, "impresora");
+                  printers->setCurrentIndex(printers->findText(pgw52::test::CupsServer::queue));
+                  click(d, "aceptar");
+                })
+          .then(
+              "vista_previa",
+              [&](QWidget* p) {
+                QTest::keySequence(p, QKeySequence("Ctrl+3"));  // 100 %: the screen's 96 dots per inch
+                shown[calibrated] = child<QLabel>(p, "pagina")->pixmap().toImage();
+                click(p, "cerrar");
+              },
+              [](QWidget* p) { return p->isActiveWindow(); })
+          .then("resumen", [](QWidget* s) { click(s, "cerrar"); });
+      click(&w, "generar");
+      QVERIFY2(script.finished(), qPrintable(script.left()));
+    }
+    QCOMPARE(shown[1].size(), shown[0].size());
+    QCOMPARE(ink_corner(shown[1]) - ink_corner(shown[0]), QPoint(250 * 96 / 1000, 125 * 96 / 1000));
   }
 
   void aTrialOffThePaperIsRefusedAndCannotBePrinted_data() {
