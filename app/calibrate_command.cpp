@@ -6,25 +6,15 @@
 #include "calibration_options.hpp"
 #include "config_search.hpp"
 #include "document/calibration_sheet.hpp"
-#include "platform/page_folder.hpp"
 #include "platform/printer.hpp"
-#include "platform/report/cairo_page_renderer.hpp"
 #include "run/run_outcome.hpp"
+#include "sheet_printing.hpp"
 
 namespace pgw52::app {
 namespace {
 
 // The sheet that cannot be printed is output that did not land, as for a run.
 constexpr int kPrinted = kExitCompleted, kNotPrinted = kExitFault;
-
-// The sheet as a PDF file in `folder`.
-std::string sheet_pdf(const CalibrationSheet& sheet, const std::string& folder) {
-  const std::string path = (std::filesystem::path(folder) / "calibracion.pdf").string();
-  PdfDocument pdf(path);
-  pdf.add(sheet.page, FontLibrary::shared(), sheet.printed_with, sheet.strokes);
-  pdf.finish();
-  return path;
-}
 
 std::string trial_flags(const CalibrateOptions& o) {
   std::string flags;
@@ -75,23 +65,13 @@ int calibrate_command(const CalibrateOptions& o, bool verbose) {
   }
 
   const CalibrationSheet sheet = calibration_sheet(values, FontLibrary::shared());
-  PageFolder folder(default_page_parent());
-  if (folder.path().empty()) {
-    std::cerr << "pgw52: " << folder.error() << "\n";
-    return kNotPrinted;
-  }
   Printer printer;
   printer.select(o.printer);
   if (!o.tmpfile.empty()) {
     printer.set_print_to_file(true);
     printer.set_print_file(o.tmpfile);
   }
-  PrintResult r;
-  try {
-    r = printer.print_pdf(sheet_pdf(sheet, folder.path()), "PGW52 calibracion");
-  } catch (const std::exception& e) {
-    r.message = e.what();
-  }
+  const PrintResult r = print_calibration_sheet(sheet, printer);
   if (!r.ok) {
     std::cerr << "pgw52: " << r.message << "\n";
     return kNotPrinted;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "calibration_options.hpp"
 #include "data/cp1252.hpp"
 #include "platform/mail/mail_settings.hpp"
 #include "platform/preview.hpp"
@@ -58,6 +59,7 @@ app::RunOptions read_settings(const std::string& config_path, const std::string&
     if (auto v = cfg.number("copies")) o.copies = int(*v);
     if (auto v = cfg.flag("landscape")) o.landscape = *v;
     if (auto v = cfg.text("font")) o.font = app::parse_font(*v);
+    o.calibrations = app::read_calibrations(cfg, o.landscape);  // after landscape: the paper it checks against
   }
   if (!db.empty()) o.db = db;
   if (o.db.empty()) throw UsageError{"no database: give --db or the key db of the configuration file"};

@@ -8,7 +8,7 @@
 #include <QSettings>
 #include <QVBoxLayout>
 
-#include "platform/cups_printer.hpp"
+#include "printer_choice.hpp"
 #include "texts.hpp"
 
 namespace pgw52::desktop {
@@ -53,21 +53,10 @@ DeviceDialog::DeviceDialog(const QString& title, const std::vector<std::string>&
   copies_->setRange(1, 32767);
   copies_->setValue(copies < 1 ? 1 : copies);
   form->addRow("&Copias:", copies_);
-  printer_ = new QComboBox(this);
-  printer_->setObjectName("impresora");
-  printer_note_ = new QLabel(this);
-  printer_note_->setObjectName("nota_impresora");
-  printer_note_->setWordWrap(true);
-  const CupsPrinters listed = cups_printers();
-  for (const std::string& name : listed.names) printer_->addItem(from_utf8(name));
-  int offered = printer_->findText(settings.value("dispositivo/impresora").toString());
-  if (offered < 0) offered = printer_->findText(from_utf8(printer));
-  if (offered >= 0) printer_->setCurrentIndex(offered);
-  if (!listed.ok)
-    printer_note_->setText(from_utf8(listed.message));
-  else if (listed.names.empty())
-    printer_note_->setText("El servidor de impresoras no tiene impresoras");
-  printer_note_->setVisible(!printer_note_->text().isEmpty());
+  const PrinterChoice choice =
+      printer_choice(this, {settings.value("dispositivo/impresora").toString(), from_utf8(printer)});
+  printer_ = choice.printers;
+  printer_note_ = choice.note;
   form->addRow("Im&presora:", printer_);
   form->addRow(QString(), printer_note_);
   layout->addLayout(form);

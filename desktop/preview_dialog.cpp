@@ -19,13 +19,13 @@ namespace {
 constexpr double kThumbnailDpi = 14;
 constexpr int kPaperMargin = 24;  // pixels of grey around the sheet
 
+}  // namespace
+
 QImage to_qimage(const PageImage& page) {
   if (page.width <= 0 || page.height <= 0) return {};
   QImage shared(page.pixels.data(), page.width, page.height, page.stride, QImage::Format_RGB32);
   return shared.copy();  // the pixels of `page` go away with it
 }
-
-}  // namespace
 
 PreviewDialog::PreviewDialog(std::size_t pages, PageDrawer draw, QWidget* parent)
     : QDialog(parent), pages_(pages), draw_(std::move(draw)) {

@@ -17,6 +17,9 @@
 
 namespace pgw52::desktop {
 
+// A page drawn by the report's renderer as an image of its own.
+QImage to_qimage(const PageImage& page);
+
 class PreviewDialog final : public QDialog {
   Q_OBJECT
 

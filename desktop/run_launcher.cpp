@@ -27,6 +27,7 @@ RunReport launch_run(DeskSession& session, QWidget* parent, const std::vector<Pe
   NoteCollector collector;
   MailService mail(session.settings().mail, [](std::string_view line) { std::cerr << "pgw52: " << line << "\n"; });
   RunPlatform platform{ui, printer, &mail, std::nullopt, false, default_page_parent(), &progress, &preview, &collector};
+  platform.calibrations = session.settings().calibrations;
   report.outcome = PGW52(db, platform);
   report.fault = report.outcome.fault.value_or("");
   report.completed = db.GLO.GlobalResponse == 1;

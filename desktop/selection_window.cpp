@@ -13,6 +13,7 @@
 
 #include <map>
 
+#include "calibration_dialog.hpp"
 #include "summary_dialog.hpp"
 #include "texts.hpp"
 
@@ -106,8 +107,12 @@ SelectionWindow::SelectionWindow(DeskSession& session, QWidget* parent) : QMainW
   auto* refresh = new QPushButton("Actuali&zar", central);
   refresh->setObjectName("actualizar");
   refresh->setShortcut(QKeySequence::Refresh);
+  auto* calibrate = new QPushButton("Ca&librar impresora…", central);
+  calibrate->setObjectName("calibrar");
+  calibrate->setToolTip("Dónde pone cada impresora el cheque sobre el formulario (Alt+L)");
   run->addWidget(kind);
   run->addStretch();
+  run->addWidget(calibrate);
   run->addWidget(refresh);
   run->addWidget(generate_);
   layout->addLayout(run);
@@ -121,7 +126,8 @@ SelectionWindow::SelectionWindow(DeskSession& session, QWidget* parent) : QMainW
   setTabOrder(all, none);
   setTabOrder(none, posting_);
   setTabOrder(posting_, printing_);
-  setTabOrder(printing_, refresh);
+  setTabOrder(printing_, calibrate);
+  setTabOrder(calibrate, refresh);
   setTabOrder(refresh, generate_);
 
   connect(bank_, &QComboBox::currentIndexChanged, this, &SelectionWindow::apply_filter);
@@ -133,6 +139,10 @@ SelectionWindow::SelectionWindow(DeskSession& session, QWidget* parent) : QMainW
   connect(none, &QPushButton::clicked, this, [this] { check_all(false); });
   connect(refresh, &QPushButton::clicked, this, &SelectionWindow::reload);
   connect(generate_, &QPushButton::clicked, this, &SelectionWindow::generate);
+  connect(calibrate, &QPushButton::clicked, this, [this] {
+    CalibrationDialog dialog(session_.settings(), this);
+    dialog.exec();
+  });
   connect(new QShortcut(QKeySequence("Ctrl+Return"), this), &QShortcut::activated, generate_, &QPushButton::click);
 
   QSettings settings;

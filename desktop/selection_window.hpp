@@ -1,7 +1,8 @@
 // The caller of the check run: the company's orders waiting to be paid, with
 // filters by paying bank, date and text, a check box per order, select all,
 // the running count and amount of the selection, the kind of run, and the
-// button that puts the selection into GLO:QGCIG and runs PGW52.
+// button that puts the selection into GLO:QGCIG and runs PGW52; and the way
+// to the calibration of a printer.
 #pragma once
 
 #include <QComboBox>

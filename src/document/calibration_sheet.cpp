@@ -88,12 +88,11 @@ void rulers(SheetWriter& w, Long width, Long height) {
 // Each frame with its name inside, in its top left corner.
 void check_region_frames(SheetWriter& w, FontLibrary& fonts) {
   const ReportLayout& layout = check_report_layout();
-  for (std::size_t i = 0; i < kCheckRegionControls; ++i) {
-    const ControlSpec& c = layout.controls[i];
-    const ControlBox b = designed_box(layout, c, fonts);
-    const Long left = layout.area_left + b.left, top = layout.area_top + b.top;
-    w.frame(left, top, layout.area_left + b.right, layout.area_top + b.bottom);
-    w.text(left + 20, top + 15, box_label(c.field), kSmall);
+  const std::vector<ControlBox> boxes = check_region_boxes(fonts);
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    const ControlBox& b = boxes[i];
+    w.frame(b.left, b.top, b.right, b.bottom);
+    w.text(b.left + 20, b.top + 15, box_label(layout.controls[i].field), kSmall);
   }
 }
 
@@ -141,6 +140,17 @@ void explanation(SheetWriter& w, const SheetValues& v, Long x, Long y) {
 }
 
 }  // namespace
+
+std::vector<ControlBox> check_region_boxes(FontLibrary& fonts) {
+  const ReportLayout& layout = check_report_layout();
+  std::vector<ControlBox> boxes;
+  for (std::size_t i = 0; i < kCheckRegionControls; ++i) {
+    const ControlBox b = designed_box(layout, layout.controls[i], fonts);
+    boxes.push_back({layout.area_left + b.left, layout.area_top + b.top, layout.area_left + b.right,
+                     layout.area_top + b.bottom});
+  }
+  return boxes;
+}
 
 CalibrationSheet calibration_sheet(const SheetValues& values, FontLibrary& fonts) {
   const ReportLayout& layout = check_report_layout();

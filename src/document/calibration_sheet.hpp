@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/report/band_placer.hpp"
 #include "platform/report/font_library.hpp"
 #include "platform/report/page_calibration.hpp"
 #include "platform/report/page_model.hpp"
@@ -35,5 +36,9 @@ struct CalibrationSheet {
 };
 
 CalibrationSheet calibration_sheet(const SheetValues& values, FontLibrary& fonts);
+
+// The boxes of the check region at their designed places on the paper (the
+// boxes of the pre-printed form), in the order of the layout's controls.
+std::vector<ControlBox> check_region_boxes(FontLibrary& fonts);
 
 }  // namespace pgw52

@@ -53,8 +53,9 @@ CheckRun::CheckRun(DataModule& db, RunPlatform& platform)
   preview_.set_preset_answer(platform.print_answer);
   if (platform.progress_window) progress_.show_on(platform.progress_window);
   if (platform.preview_window)
-    preview_.show_on(platform.preview_window,
-                     [this](std::size_t number, double dpi) { return report_.page_image(number, dpi); });
+    preview_.show_on(platform.preview_window, [this](std::size_t number, double dpi) {
+      return report_.page_image(number, dpi, print_calibration());
+    });
   begin_outcome();
 }
 

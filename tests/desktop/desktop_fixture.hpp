@@ -16,6 +16,7 @@
 #include "app/sample_company.hpp"
 #include "desk_session.hpp"
 #include "selection_window.hpp"
+#include "support/cups_server.hpp"
 
 namespace pgw52::desktop::test {
 
@@ -93,3 +94,12 @@ void type_text(QWidget* w, const QString& text);
 void screenshot(QWidget* window, const QString& name);
 
 }  // namespace pgw52::desktop::test
+
+// In initTestCase: skips the test program, saying why, when the test print
+// server cannot start; else points the program's printing at it.
+#define PGW52_DESKTOP_NEED_CUPS()                                                                      \
+  do {                                                                                                 \
+    pgw52::test::CupsServer& cups_ = pgw52::test::CupsServer::shared();                                \
+    if (!cups_.running()) QSKIP(qPrintable("no test print server: " + QString::fromStdString(cups_.why_not()))); \
+    cups_.point_here();                                                                                \
+  } while (false)

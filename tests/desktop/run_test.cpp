@@ -74,9 +74,7 @@ class DesktopRun : public QObject {
   // printer before the first order: the runs print on the test print server.
   void initTestCase() {
     prepare_test_process();
-    pgw52::test::CupsServer& cups = pgw52::test::CupsServer::shared();
-    if (!cups.running()) QSKIP(qPrintable("no test print server: " + QString::fromStdString(cups.why_not())));
-    cups.point_here();
+    PGW52_DESKTOP_NEED_CUPS();
   }
   void init() { forget_settings(); }
 

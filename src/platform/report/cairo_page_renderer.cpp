@@ -161,7 +161,8 @@ void PdfDocument::finish() {
 namespace {
 
 // The page drawn on white paper at `dpi` dots per inch.
-cairo_surface_t* draw_on_paper(const Page& page, FontLibrary& fonts, double dpi) {
+cairo_surface_t* draw_on_paper(const Page& page, FontLibrary& fonts, double dpi,
+                               const PageCalibration& calibration = {}, std::span<const Stroke> strokes = {}) {
   const double scale = dpi / 1000.0;
   const int w = int(std::ceil(page.width * scale)), h = int(std::ceil(page.height * scale));
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
@@ -169,7 +170,7 @@ cairo_surface_t* draw_on_paper(const Page& page, FontLibrary& fonts, double dpi)
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
   cairo_scale(cr, scale, scale);
-  draw_page(cr, page, fonts);
+  draw_page(cr, page, fonts, calibration, strokes);
   cairo_destroy(cr);
   cairo_surface_flush(surface);
   return surface;
@@ -194,8 +195,9 @@ void write_png_page(const Page& page, const std::string& path, FontLibrary& font
   }
 }
 
-PageImage draw_page_image(const Page& page, FontLibrary& fonts, double dpi) {
-  cairo_surface_t* surface = draw_on_paper(page, fonts, dpi);
+PageImage draw_page_image(const Page& page, FontLibrary& fonts, double dpi, const PageCalibration& calibration,
+                          std::span<const Stroke> strokes) {
+  cairo_surface_t* surface = draw_on_paper(page, fonts, dpi, calibration, strokes);
   PageImage image;
   if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
     image.width = cairo_image_surface_get_width(surface);

@@ -42,7 +42,9 @@ class PdfDocument {
 // Writes the page as a PNG image at `dpi` dots per inch, white background.
 void write_png_page(const Page& page, const std::string& path, FontLibrary& fonts, double dpi = 100);
 
-// The page as an image in memory at `dpi` dots per inch, white background.
-PageImage draw_page_image(const Page& page, FontLibrary& fonts, double dpi);
+// The page as an image in memory at `dpi` dots per inch, white background,
+// drawn as draw_page draws it.
+PageImage draw_page_image(const Page& page, FontLibrary& fonts, double dpi, const PageCalibration& calibration = {},
+                          std::span<const Stroke> strokes = {});
 
 }  // namespace pgw52

@@ -155,12 +155,12 @@ void ReportEngine::require_page(std::size_t number) const {
     throw std::out_of_range("report " + layout_.name + " has no finished page " + std::to_string(number));
 }
 
-PageImage ReportEngine::page_image(std::size_t number, double dpi) {
+PageImage ReportEngine::page_image(std::size_t number, double dpi, const PageCalibration& calibration) {
   require_page(number);
   PageImage image;
   store_->for_each([&](std::size_t n, const Page& page) {
     if (n != number) return true;
-    image = draw_page_image(page, FontLibrary::shared(), dpi);
+    image = draw_page_image(page, FontLibrary::shared(), dpi, calibration);
     return false;
   });
   return image;

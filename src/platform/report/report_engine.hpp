@@ -74,8 +74,9 @@ class ReportEngine {
   // image; an empty path skips that file.
   void render_pdf_png(std::size_t number, const std::string& pdf_path, const std::string& png_path,
                       double dpi = 100);
-  // Page `number` (from 1) of the finished pages as an image at `dpi`, for a screen.
-  PageImage page_image(std::size_t number, double dpi);
+  // Page `number` (from 1) of the finished pages as an image at `dpi`, for a
+  // screen, drawn for a printer of that calibration.
+  PageImage page_image(std::size_t number, double dpi, const PageCalibration& calibration = {});
   // One detail alone on a page of its own, with the current field values; it
   // takes no part in the pagination or the break group.
   void render_detail_alone(const std::string& wmf_path, const std::string& pdf_path);
