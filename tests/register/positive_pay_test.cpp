@@ -147,9 +147,9 @@ TEST_F(PositivePayTest, AMistakeIsOneLineAndWritesNothing) {
       {"[positive_pay.bank.07]\nformato = \"x\"\n", {}, ":2:11: configuration key positive_pay.bank.07.formato is not known"},
       {"[positive_pay]\ncolumns = [ { field = \"amount\", width = 5 } ]\n", {},
        "cheque 1001: amount 1900000.00 does not fit the 5 characters of column 1"},
-      {"", {"--new", "--from", "2026-12-01"}, "excludes"},
-      {"", {"--from", "2026-13-01"}, "--from must be a date YYYY-MM-DD"},
-      {"", {"--from", "2026-12-31", "--to", "2026-12-01"}, "--from is after --to"},
+      {"", {"--new", "--from", "2026-12-01"}, "no va junto con"},
+      {"", {"--from", "2026-13-01"}, "--from debe ser una fecha AAAA-MM-DD"},
+      {"", {"--from", "2026-12-31", "--to", "2026-12-01"}, "--from es posterior a --to"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.config + ::testing::PrintToString(c.args));
