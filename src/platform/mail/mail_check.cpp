@@ -50,7 +50,7 @@ bool smtp_url_usable(const std::string& text, std::string& error) {
     return false;
   }
   if (!part(url.get(), CURLUPART_PASSWORD).empty()) {
-    error = "mail.smtp_url lleva una contrasena; use mail.smtp_password_file o PGW52_SMTP_PASSWORD";
+    error = "mail.smtp_url lleva una contraseña; use mail.smtp_password_file o PGW52_SMTP_PASSWORD";
     return false;
   }
   return true;
