@@ -112,7 +112,7 @@ NoticeResult MailService::notice(Byte automatic, std::string_view company, std::
   NoticeResult result;
   std::string eml, error;
   Outbox& outbox = outbox_;
-  if (settings_.outbox.empty()) error = "mail.outbox no esta definido";
+  if (settings_.outbox.empty()) error = "mail.outbox no está definido";
   if (!error.empty() || !compose_message(d.message, eml, error) || !outbox.store(eml, result.file, error)) {
     result.reason = error;
     tell("Aviso de pago a " + who + " no guardado: " + error);
