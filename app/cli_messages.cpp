@@ -11,7 +11,24 @@ namespace pgw52::app {
 
 namespace {
 
-void put_in_own_language(CLI::App& app, const std::shared_ptr<CLI::Formatter>& formatter) {
+// The parser's words for the kinds of values ("TEXT", "INT in [1 - 9]"), in
+// the program's language; the values it lists stay as they are.
+class OwnWordsFormatter : public CLI::Formatter {
+ public:
+  std::string make_option_opts(const CLI::Option* option) const override {
+    static const std::vector<std::pair<std::regex, const char*>> words = {
+        {std::regex("\\bTEXT\\b"), N_("TEXTO")},   {std::regex("\\bINT\\b"), N_("ENTERO")},
+        {std::regex("\\bUINT\\b"), N_("NATURAL")}, {std::regex("\\bFLOAT\\b"), N_("NÚMERO")},
+        {std::regex("\\bFILE\\b"), N_("ARCHIVO")}, {std::regex("\\bDIR\\b"), N_("CARPETA")},
+        {std::regex(" in \\["), N_(" en [")},
+    };
+    std::string text = CLI::Formatter::make_option_opts(option);
+    for (const auto& [english, msgid] : words) text = std::regex_replace(text, english, tr(msgid));
+    return text;
+  }
+};
+
+void put_in_own_language(CLI::App& app, const std::shared_ptr<OwnWordsFormatter>& formatter) {
   app.formatter(formatter);
   if (app.get_parent()) app.group(tr("Subcomandos"));
   if (CLI::Option* help = app.get_help_ptr()) help->description(tr("Muestra esta ayuda y termina"));
@@ -23,7 +40,7 @@ void put_in_own_language(CLI::App& app, const std::shared_ptr<CLI::Formatter>& f
 }  // namespace
 
 void use_own_language(CLI::App& app) {
-  auto formatter = std::make_shared<CLI::Formatter>();
+  auto formatter = std::make_shared<OwnWordsFormatter>();
   formatter->label("Usage", tr("Uso"));
   formatter->label("OPTIONS", tr("OPCIONES"));
   formatter->label("SUBCOMMAND", tr("SUBCOMANDO"));
