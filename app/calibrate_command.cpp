@@ -1,4 +1,5 @@
 #include "calibrate_command.hpp"
+#include "platform/messages.hpp"
 
 #include <filesystem>
 #include <iostream>
@@ -26,25 +27,25 @@ std::string trial_flags(const CalibrateOptions& o) {
 }  // namespace
 
 CLI::App* add_calibrate_command(CLI::App& app, CalibrateOptions& o, bool& verbose) {
-  auto* c = app.add_subcommand("calibrate", "Print a calibration sheet: where a printer puts the check on its form");
-  c->add_option("--printer", o.printer, "The printer to calibrate, as the print system names it")->required();
-  c->add_option("--tmpfile", o.tmpfile, "Print the sheet into this file (a PDF) instead of to the printer");
-  c->add_option("--offset-x", o.offset_x, "Trial offset to the right in thousandths of an inch (negative: left)")
+  auto* c = app.add_subcommand("calibrate", tr("Imprime una hoja de calibración: dónde pone una impresora el cheque en su formulario"));
+  c->add_option("--printer", o.printer, tr("La impresora a calibrar, como la nombra el sistema de impresión"))->required();
+  c->add_option("--tmpfile", o.tmpfile, tr("Imprime la hoja en este archivo (un PDF) en vez de en la impresora"));
+  c->add_option("--offset-x", o.offset_x, tr("Desplazamiento de prueba a la derecha en milésimas de pulgada (negativo: a la izquierda)"))
       ->check(CLI::Range(-32767L, 32767L));
-  c->add_option("--offset-y", o.offset_y, "Trial offset downwards in thousandths of an inch (negative: up)")
+  c->add_option("--offset-y", o.offset_y, tr("Desplazamiento de prueba hacia abajo en milésimas de pulgada (negativo: hacia arriba)"))
       ->check(CLI::Range(-32767L, 32767L));
-  c->add_option("--config", o.config, "TOML configuration file")->check(CLI::ExistingFile);
-  c->add_flag("--verbose", verbose, "Say which configuration file is read");
+  c->add_option("--config", o.config, tr("Archivo de configuración TOML"))->check(CLI::ExistingFile);
+  c->add_flag("--verbose", verbose, tr("Dice qué archivo de configuración se lee"));
   return c;
 }
 
 int calibrate_command(const CalibrateOptions& o, bool verbose) {
-  if (o.printer.empty()) throw UsageError{"--printer must name a printer"};
+  if (o.printer.empty()) throw UsageError{tr("--printer debe nombrar una impresora")};
   if (!o.tmpfile.empty()) {
     std::filesystem::path folder = std::filesystem::path(o.tmpfile).parent_path();
     std::error_code ec;
     if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
-      throw UsageError{"the folder of --tmpfile does not exist: " + folder.string()};
+      throw UsageError{trf("no existe la carpeta de --tmpfile: {}", folder.string())};
   }
   bool landscape = false;
   PrinterCalibrations calibrations;
@@ -60,7 +61,7 @@ int calibrate_command(const CalibrateOptions& o, bool verbose) {
     if (o.offset_x) trial.offset_x = Long(*o.offset_x);
     if (o.offset_y) trial.offset_y = Long(*o.offset_y);
     if (const std::string why = check_report_off_paper(trial, landscape); !why.empty())
-      throw UsageError{trial_flags(o) + " would push a control off the paper: " + why};
+      throw UsageError{trf("{} sacaría un control del papel: {}", trial_flags(o), why)};
     values.trial = trial;
   }
 
@@ -76,8 +77,9 @@ int calibrate_command(const CalibrateOptions& o, bool verbose) {
     std::cerr << "pgw52: " << r.message << "\n";
     return kNotPrinted;
   }
-  std::cout << "Hoja de calibracion de la impresora " << o.printer
-            << (o.tmpfile.empty() ? " enviada, trabajo " + std::to_string(r.job_id) : " escrita en " + o.tmpfile)
+  std::cout << (o.tmpfile.empty()
+                    ? trf("pgw52: hoja de calibración de la impresora {} enviada, trabajo {}", o.printer, r.job_id)
+                    : trf("pgw52: hoja de calibración de la impresora {} escrita en {}", o.printer, o.tmpfile))
             << "\n";
   return kPrinted;
 }

@@ -1,4 +1,5 @@
 #include "calibration_options.hpp"
+#include "platform/messages.hpp"
 
 #include <cmath>
 
@@ -13,14 +14,14 @@ constexpr long long kLargestOffset = 32767;
 Long offset(const Config& cfg, const Config::Path& key) {
   const auto v = cfg.number(key);
   if (!v) return 0;
-  if (*v < -kLargestOffset || *v > kLargestOffset) cfg.reject(key, "must be from -32767 to 32767");
+  if (*v < -kLargestOffset || *v > kLargestOffset) cfg.reject(key, tr("debe ir de -32767 a 32767"));
   return Long(*v);
 }
 
 double scale(const Config& cfg, const Config::Path& key) {
   const auto v = cfg.real(key);
   if (!v) return 1.0;
-  if (!std::isfinite(*v) || *v <= 0) cfg.reject(key, "must be a number above 0");
+  if (!std::isfinite(*v) || *v <= 0) cfg.reject(key, tr("debe ser un número mayor que 0"));
   return *v;
 }
 
@@ -42,11 +43,11 @@ PrinterCalibrations read_calibrations(const Config& cfg, bool landscape) {
     c.scale_x = scale(cfg, key("scale_x"));
     c.scale_y = scale(cfg, key("scale_y"));
     if (const std::string why = check_report_off_paper(c, landscape); !why.empty())
-      cfg.reject(table, "would push a control off the paper: " + why);
+      cfg.reject(table, trf("sacaría un control del papel: {}", why));
     if (!all.add(printer, c))
       for (const auto& [other, unused] : all.entries())
         if (same_text_nocase(other, printer))
-          cfg.reject(table, "names the same printer as calibration.\"" + other + "\" (letter case does not count)");
+          cfg.reject(table, trf("nombra la misma impresora que calibration.\"{}\" (mayúsculas y minúsculas no cuentan)", other));
   }
   return all;
 }

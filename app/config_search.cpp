@@ -1,4 +1,5 @@
 #include "config_search.hpp"
+#include "platform/messages.hpp"
 
 #include <cstdlib>
 #include <filesystem>
@@ -28,7 +29,7 @@ ConfigChoice choose_config_file(const std::string& given, const Environment& env
   if (auto named = env("PGW52_CONFIG")) {
     std::error_code ec;
     if (!fs::exists(*named, ec))
-      throw UsageError{"PGW52_CONFIG names a configuration file that does not exist: " + *named};
+      throw UsageError{trf("PGW52_CONFIG nombra un archivo de configuración que no existe: {}", *named)};
     choice.file = *named;
     choice.named_by = "PGW52_CONFIG";
     return choice;
@@ -55,10 +56,10 @@ ConfigChoice choose_config_file(const std::string& given, const Environment& env
 std::string describe(const ConfigChoice& choice) {
   std::string missing;
   for (const std::string& m : choice.missing) missing += (missing.empty() ? "" : ", ") + m;
-  if (choice.file.empty()) return "no configuration file; not found: " + missing;
-  std::string text = "configuration file " + choice.file;
+  if (choice.file.empty()) return trf("ningún archivo de configuración; no se encontró: {}", missing);
+  std::string text = trf("archivo de configuración {}", choice.file);
   if (!choice.named_by.empty()) return text + " (" + choice.named_by + ")";
-  return missing.empty() ? text : text + "; not found: " + missing;
+  return missing.empty() ? text : text + trf("; no se encontró: {}", missing);
 }
 
 std::string config_file_to_read(const std::string& given, bool verbose) {

@@ -22,6 +22,8 @@
 #include "register_commands.hpp"
 #include "run/pgw52.hpp"
 #include "run_ending.hpp"
+#include "platform/messages.hpp"
+#include "cli_messages.hpp"
 #include "services/demo_company.hpp"
 #include "services/schema.hpp"
 #include "usage_text.hpp"
@@ -39,7 +41,7 @@ int fail(const std::string& message) {
 }
 
 std::unique_ptr<Connection> open_database(const std::string& target, bool create) {
-  if (target.empty()) throw UsageError{"--db is required"};
+  if (target.empty()) throw UsageError{tr("falta --db")};
   std::string error;
   auto c = open_connection(target, create, error);
   if (!c) throw UsageError{error};
@@ -51,7 +53,9 @@ int init_command(const std::string& db, bool demo) {
   std::string error;
   if (!create_schema(*c, error)) throw UsageError{error};
   if (demo && !load_demo_company(*c, error)) throw UsageError{error};
-  std::cout << "Base de datos lista: " << db << (demo ? " (con la empresa de ejemplo)" : "") << "\n";
+  std::cout << (demo ? trf("pgw52: base de datos lista: {} (con la empresa de ejemplo)", db)
+                    : trf("pgw52: base de datos lista: {}", db))
+            << "\n";
   return kCompleted;
 }
 
@@ -76,7 +80,7 @@ void apply_config(const Config& cfg, CLI::App& run, RunOptions& o, std::vector<s
     if (auto v = cfg.text("destination")) o.destination = *v;
   if (!given("--copies"))
     if (auto v = cfg.number("copies")) {
-      if (*v < 1 || *v > 32767) cfg.reject("copies", "must be from 1 to 32767");
+      if (*v < 1 || *v > 32767) cfg.reject("copies", tr("debe ir de 1 a 32767"));
       o.copies = int(*v);
     }
   if (!given("--landscape"))
@@ -85,7 +89,7 @@ void apply_config(const Config& cfg, CLI::App& run, RunOptions& o, std::vector<s
     if (auto v = cfg.text("font")) o.font = parse_font(*v);
   if (!given("--print"))
     if (auto v = cfg.text("print")) {
-      if (!parse_print_option(*v, o.print)) cfg.reject("print", "must be yes or no");
+      if (!parse_print_option(*v, o.print)) cfg.reject("print", tr("debe ser yes o no"));
     }
   if (!given("--orders"))
     if (auto v = cfg.text("orders")) orders_files.push_back(*v);
@@ -94,10 +98,10 @@ void apply_config(const Config& cfg, CLI::App& run, RunOptions& o, std::vector<s
 }
 
 void validate(RunOptions& o) {
-  if (o.mode != "post" && o.mode != "print") throw UsageError{"--mode must be post or print"};
-  if (o.copies < 1 || o.copies > 32767) throw UsageError{"--copies must be from 1 to 32767"};
+  if (o.mode != "post" && o.mode != "print") throw UsageError{tr("--mode debe ser post o print")};
+  if (o.copies < 1 || o.copies > 32767) throw UsageError{tr("--copies debe ir de 1 a 32767")};
   if (o.mail.transport != "outbox" && o.mail.transport != "smtp")
-    throw UsageError{"mail.transport must be outbox or smtp"};
+    throw UsageError{tr("mail.transport debe ser outbox o smtp")};
   check_tmpfile(o.tmpfile);
   if (o.summary) check_summary_target(*o.summary);
   if (o.mail.outbox.empty()) o.mail.outbox = default_outbox_dir(o.tmpfile);
@@ -106,9 +110,9 @@ void validate(RunOptions& o) {
 void set_text(auto& field, const std::string& utf8, const char* what) {
   bool lossless = true;
   const std::string t = to_cp1252(utf8, &lossless);
-  if (!lossless) throw UsageError{std::string(what) + " holds a character the database records cannot hold"};
+  if (!lossless) throw UsageError{trf("{} tiene un carácter que los registros de la base de datos no pueden guardar", what)};
   if (t.size() > field.width - (std::is_same_v<std::decay_t<decltype(field)>, CStr<std::decay_t<decltype(field)>::width>> ? 1 : 0))
-    throw UsageError{std::string(what) + " is too long"};
+    throw UsageError{trf("{} es demasiado largo", what)};
   field = t;
 }
 
@@ -117,8 +121,9 @@ int run_command(RunOptions& o) {
   auto connection = open_database(o.db, false);
   std::string missing;
   if (!schema_present(*connection, missing))
-    throw UsageError{"the database " + o.db + " lacks the check run's " + missing +
-                     "; create or bring up to date its tables with: pgw52 init --db " + o.db};
+    throw UsageError{trf("a la base de datos {0} le falta {1} de la corrida de cheques; cree o ponga al día sus "
+                         "tablas con: pgw52 init --db {0}",
+                         o.db, missing)};
   DataModule db(std::move(connection));
   for (const std::string& order : o.orders) {
     std::string kind, cns;
@@ -165,69 +170,71 @@ int run_command(RunOptions& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"pgw52: prints the checks and vouchers of a selection of payment orders", "pgw52"};
+  start_messages();
+  CLI::App app{tr("pgw52: imprime los cheques y comprobantes de una selección de órdenes de pago"), "pgw52"};
   app.require_subcommand(0, 1);  // none only with --version
   bool version = false, verbose = false;
-  app.add_flag("--version", version, "Print the version of pgw52 (with --verbose also of its libraries) and exit");
+  app.add_flag("--version", version, tr("Muestra la versión de pgw52 (con --verbose también la de sus bibliotecas) y termina"));
   app.add_flag("--verbose", verbose,
-               "With --version, also the versions of SQLite, libpq, cairo and libcurl; before a command, as its --verbose");
+               tr("Con --version, también las versiones de SQLite, libpq, cairo y libcurl; antes de un subcomando, como su --verbose"));
 
   std::string init_db;
   bool demo = false;
-  auto* init = app.add_subcommand("init", "Create the check run's tables in a database (safe to run again)");
-  init->add_option("--db", init_db, "SQLite file or postgresql:// URI")->required();
-  init->add_flag("--demo", demo, "Also load a small sample company");
+  auto* init = app.add_subcommand("init", tr("Crea las tablas de la corrida de cheques en una base de datos (se puede repetir sin riesgo)"));
+  init->add_option("--db", init_db, tr("Archivo SQLite o URI postgresql://"))->required();
+  init->add_flag("--demo", demo, tr("Carga además una pequeña empresa de ejemplo"));
 
   RunOptions o;
   std::string config_file, print_text;
   std::vector<std::string> orders_files;
   std::string font_text;
-  auto* run = app.add_subcommand("run", "Run the check run over the selected orders");
-  run->add_option("--db", o.db, "SQLite file or postgresql:// URI");
-  run->add_option("--config", config_file, "TOML configuration file (same names as the flags)")->check(CLI::ExistingFile);
-  run->add_option("orders", o.orders, "KIND:CNS: one selected order; KIND \"N\" = individual order, any other = global");
-  run->add_option("--orders", orders_files, "File with one KIND:CNS a line")
+  auto* run = app.add_subcommand("run", tr("Hace la corrida de cheques de las órdenes seleccionadas"));
+  run->add_option("--db", o.db, tr("Archivo SQLite o URI postgresql://"));
+  run->add_option("--config", config_file, tr("Archivo de configuración TOML (los mismos nombres que las opciones)"))->check(CLI::ExistingFile);
+  run->add_option("orders", o.orders, tr("TIPO:CNS: una orden seleccionada; TIPO \"N\" = orden individual, cualquier otro = global"));
+  run->add_option("--orders", orders_files, tr("Archivo con un TIPO:CNS por línea"))
       ->allow_extra_args(false)
       ->take_all()
       ->check(CLI::ExistingFile);
-  run->add_option("--mode", o.mode, "post (posting run) or print (print-only run); default print")
+  run->add_option("--mode", o.mode, tr("post (corrida que contabiliza) o print (solo imprime); por omisión print"))
       ->check(CLI::IsMember({"post", "print"}));
-  run->add_option("--user", o.user, "User (KVT:USUARIO)");
-  run->add_option("--application", o.application, "Application code (KVT:APLICACION)");
-  run->add_option("--company", o.company, "Company of the user (GLO:CIAUSR)");
-  run->add_option("--tmpfile", o.tmpfile, "Base path of every output file (KVT:TMPFILE); default ./cheques");
+  run->add_option("--user", o.user, tr("Usuario (KVT:USUARIO)"));
+  run->add_option("--application", o.application, tr("Código de la aplicación (KVT:APLICACION)"));
+  run->add_option("--company", o.company, tr("Compañía del usuario (GLO:CIAUSR)"));
+  run->add_option("--tmpfile", o.tmpfile, tr("Ruta base de todo archivo de salida (KVT:TMPFILE); por omisión ./cheques"));
   std::string destination_text;
-  auto* dest = run->add_option("--destination", destination_text, "Device choice answered in advance: Impresora, Disco, Archivo, MetaFile, Email, or any word");
-  run->add_option("--copies", o.copies, "Number of copies (KVT:NCOPIAS), default 1")->check(CLI::Range(1, 32767));
-  run->add_option("--printer", o.printer, "Current printer (default: the system's default printer)");
-  run->add_option("--genprint", o.genprint, "Printer of the Disco destination (KVT:GENPRINT)");
-  run->add_flag("--landscape", o.landscape, "Print the report in landscape (KVT:LANDSCAPE = 1)");
-  run->add_option("--font", font_text, "FACE,SIZE,COLOR,STYLE: one font for every control (KVT:SLCFONT = 1)");
-  run->add_option("--print", print_text, "The preview's answer when nobody can be asked: yes or no (default no)")
+  auto* dest = run->add_option("--destination", destination_text, tr("Elección del dispositivo respondida de antemano: Impresora, Disco, Archivo, MetaFile, Email o cualquier palabra"));
+  run->add_option("--copies", o.copies, tr("Número de copias (KVT:NCOPIAS), por omisión 1"))->check(CLI::Range(1, 32767));
+  run->add_option("--printer", o.printer, tr("Impresora actual (por omisión: la predeterminada del sistema)"));
+  run->add_option("--genprint", o.genprint, tr("Impresora del destino Disco (KVT:GENPRINT)"));
+  run->add_flag("--landscape", o.landscape, tr("Imprime el reporte en horizontal (KVT:LANDSCAPE = 1)"));
+  run->add_option("--font", font_text, tr("LETRA,TAMAÑO,COLOR,ESTILO: una fuente para todos los controles (KVT:SLCFONT = 1)"));
+  run->add_option("--print", print_text, tr("La respuesta de la vista previa cuando no hay a quién preguntar: yes o no (por omisión no)"))
       ->check(CLI::IsMember({"yes", "no"}, CLI::ignore_case));
-  run->add_option("--outbox", o.mail.outbox, "Folder of the payment notices (mail.outbox); default: outbox beside --tmpfile");
-  run->add_option("--smtp", o.mail.smtp_url, "SMTP server URL (mail.smtp_url), e.g. smtp://127.0.0.1:2525");
-  run->add_option("--summary", o.summary, "Write the run's summary as JSON into FILE (- = standard output)");
-  run->add_flag("--verbose", verbose, "Say which configuration file is read");
+  run->add_option("--outbox", o.mail.outbox, tr("Carpeta de los avisos de pago (mail.outbox); por omisión: outbox junto a --tmpfile"));
+  run->add_option("--smtp", o.mail.smtp_url, tr("URL del servidor SMTP (mail.smtp_url), p. ej. smtp://127.0.0.1:2525"));
+  run->add_option("--summary", o.summary, tr("Escribe el resumen de la corrida en JSON en ARCHIVO (- = salida estándar)"));
+  run->add_flag("--verbose", verbose, tr("Dice qué archivo de configuración se lee"));
 
   std::string outbox_config;
   MailSettings outbox_mail;
   std::string outbox_tmpfile = "cheques";
-  auto* outbox = app.add_subcommand("outbox", "Payment notices kept in the outbox");
-  auto* send = outbox->add_subcommand("send", "Send every notice waiting in the outbox");
+  auto* outbox = app.add_subcommand("outbox", tr("Avisos de pago guardados en la bandeja de salida"));
+  auto* send = outbox->add_subcommand("send", tr("Envía todo aviso que espera en la bandeja de salida"));
   outbox->require_subcommand(1);
-  send->add_option("--config", outbox_config, "TOML configuration file")->check(CLI::ExistingFile);
-  send->add_option("--outbox", outbox_mail.outbox, "Folder of the payment notices");
-  send->add_option("--smtp", outbox_mail.smtp_url, "SMTP server URL");
-  send->add_option("--tmpfile", outbox_tmpfile, "Base path of the run's output, whose outbox folder is meant");
-  send->add_flag("--verbose", verbose, "Say which configuration file is read");
+  send->add_option("--config", outbox_config, tr("Archivo de configuración TOML"))->check(CLI::ExistingFile);
+  send->add_option("--outbox", outbox_mail.outbox, tr("Carpeta de los avisos de pago"));
+  send->add_option("--smtp", outbox_mail.smtp_url, tr("URL del servidor SMTP"));
+  send->add_option("--tmpfile", outbox_tmpfile, tr("Ruta base de la salida de la corrida, cuya carpeta outbox se usa"));
+  send->add_flag("--verbose", verbose, tr("Dice qué archivo de configuración se lee"));
   std::string outbox_db;
-  send->add_option("--db", outbox_db, "Database whose cheque register learns of the notices sent");
+  send->add_option("--db", outbox_db, tr("Base de datos cuyo registro de cheques se entera de los avisos enviados"));
   RegisterCommands registers(app, verbose);
 
   CalibrateOptions calibrate_options;
   auto* calibrate = add_calibrate_command(app, calibrate_options, verbose);
 
+  use_own_language(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -235,7 +242,7 @@ int main(int argc, char** argv) {
   } catch (const CLI::CallForAllHelp& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    std::cerr << "pgw52: " << one_line(with_short_arguments(e.what(), {argv + 1, argv + argc})) << "\n";
+    std::cerr << "pgw52: " << one_line(with_short_arguments(parse_error_text(e), {argv + 1, argv + argc})) << "\n";
     return kUsage;
   }
   if (version) {
@@ -243,7 +250,7 @@ int main(int argc, char** argv) {
     return kCompleted;
   }
   if (app.get_subcommands().empty())
-    return fail("a subcommand is required: init, run, outbox, cheques, positive-pay or calibrate (see pgw52 --help)");
+    return fail(tr("falta un subcomando: init, run, outbox, cheques, positive-pay o calibrate (vea pgw52 --help)"));
 
   try {
     if (*init) return init_command(init_db, demo);
@@ -251,7 +258,7 @@ int main(int argc, char** argv) {
     if (*run) {
       if (dest->count() > 0) o.destination = destination_text;
       if (!font_text.empty()) o.font = parse_font(font_text);
-      if (!print_text.empty() && !parse_print_option(print_text, o.print)) throw UsageError{"--print must be yes or no"};
+      if (!print_text.empty() && !parse_print_option(print_text, o.print)) throw UsageError{tr("--print debe ser yes o no")};
       if (auto file = config_file_to_read(config_file, verbose); !file.empty())
         apply_config(Config(file), *run, o, orders_files);
       for (const std::string& f : orders_files)

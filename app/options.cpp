@@ -1,4 +1,5 @@
 #include "options.hpp"
+#include "platform/messages.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -22,7 +23,7 @@ namespace {
 
 // "FILE:LINE:COLUMN" of a place in the configuration file, for its messages.
 std::string place(const std::string& path, const toml::source_position& at) {
-  if (at.line == 0) return "configuration file " + path;
+  if (at.line == 0) return trf("archivo de configuración {}", path);
   return path + ":" + std::to_string(at.line) + ":" + std::to_string(at.column);
 }
 
@@ -83,32 +84,32 @@ std::optional<std::string> Config::text(const std::string& key) const {
   const toml::node* n = find(impl_, key);
   if (!n) return std::nullopt;
   if (auto s = n->value<std::string>()) return *s;
-  wrong(impl_, *n, "configuration key " + key + " must be a text");
+  wrong(impl_, *n, trf("la clave de configuración {} debe ser un texto", key));
 }
 
 std::optional<long long> Config::number(const std::string& key) const {
   const toml::node* n = find(impl_, key);
   if (!n) return std::nullopt;
   if (n->is_integer()) return n->as_integer()->get();
-  wrong(impl_, *n, "configuration key " + key + " must be a whole number");
+  wrong(impl_, *n, trf("la clave de configuración {} debe ser un número entero", key));
 }
 
 std::optional<bool> Config::flag(const std::string& key) const {
   const toml::node* n = find(impl_, key);
   if (!n) return std::nullopt;
   if (n->is_boolean()) return n->as_boolean()->get();
-  wrong(impl_, *n, "configuration key " + key + " must be true or false");
+  wrong(impl_, *n, trf("la clave de configuración {} debe ser true o false", key));
 }
 
 std::optional<std::vector<std::string>> Config::list(const std::string& key) const {
   const toml::node* n = find(impl_, key);
   if (!n) return std::nullopt;
   const toml::array* a = n->as_array();
-  if (!a) wrong(impl_, *n, "configuration key " + key + " must be a list of texts");
+  if (!a) wrong(impl_, *n, trf("la clave de configuración {} debe ser una lista de textos", key));
   std::vector<std::string> out;
   for (const toml::node& e : *a) {
     auto s = e.value<std::string>();
-    if (!s) wrong(impl_, e, "configuration key " + key + " must be a list of texts");
+    if (!s) wrong(impl_, e, trf("la clave de configuración {} debe ser una lista de textos", key));
     out.push_back(*s);
   }
   return out;
@@ -118,7 +119,7 @@ std::vector<std::string> Config::names_in(const Path& table) const {
   const toml::node* n = find(impl_, table);
   if (!n) return {};
   const toml::table* t = n->as_table();
-  if (!t) wrong(impl_, *n, "configuration key " + key_name(table) + " must be a table");
+  if (!t) wrong(impl_, *n, trf("la clave de configuración {} debe ser una tabla", key_name(table)));
   std::vector<std::string> names;
   for (auto&& [key, value] : *t) names.emplace_back(key.str());
   return names;
@@ -128,7 +129,7 @@ std::optional<long long> Config::number(const Path& key) const {
   const toml::node* n = find(impl_, key);
   if (!n) return std::nullopt;
   if (n->is_integer()) return n->as_integer()->get();
-  wrong(impl_, *n, "configuration key " + key_name(key) + " must be a whole number");
+  wrong(impl_, *n, trf("la clave de configuración {} debe ser un número entero", key_name(key)));
 }
 
 std::optional<double> Config::real(const Path& key) const {
@@ -136,27 +137,29 @@ std::optional<double> Config::real(const Path& key) const {
   if (!n) return std::nullopt;
   if (n->is_integer()) return double(n->as_integer()->get());
   if (n->is_floating_point()) return n->as_floating_point()->get();
-  wrong(impl_, *n, "configuration key " + key_name(key) + " must be a number");
+  wrong(impl_, *n, trf("la clave de configuración {} debe ser un número", key_name(key)));
 }
 
 void Config::reject(const Path& key, const std::string& why) const {
   const toml::node* n = find(impl_, key);
-  if (!n) throw UsageError{"configuration key " + key_name(key) + " " + why};
-  wrong(impl_, *n, "configuration key " + key_name(key) + " " + why);
+  const std::string what = trf("la clave de configuración {} {}", key_name(key), why);
+  if (!n) throw UsageError{what};
+  wrong(impl_, *n, what);
 }
 
 void Config::reject(const std::string& key, const std::string& why) const {
   const toml::node* n = find(impl_, key);
-  if (!n) throw UsageError{"configuration key " + key + " " + why};
-  wrong(impl_, *n, "configuration key " + key + " " + why);
+  const std::string what = trf("la clave de configuración {} {}", key, why);
+  if (!n) throw UsageError{what};
+  wrong(impl_, *n, what);
 }
 
 std::optional<std::string> Config::word(const std::string& key, const std::vector<std::string>& allowed) const {
   auto v = text(key);
   if (!v || std::find(allowed.begin(), allowed.end(), *v) != allowed.end()) return v;
   std::string words;
-  for (const std::string& w : allowed) words += (words.empty() ? "" : " or ") + w;
-  reject(key, "must be " + words);
+  for (const std::string& w : allowed) words += (words.empty() ? "" : tr(" o ")) + w;
+  reject(key, trf("debe ser {}", words));
 }
 
 const std::vector<std::string> kConfigKeys = {
@@ -175,7 +178,7 @@ void read_mail_config(const Config& cfg, MailSettings& mail, bool outbox_given, 
   if (auto v = cfg.text("mail.smtp_user")) mail.smtp_user = *v;
   if (auto v = cfg.text("mail.smtp_password_file")) mail.smtp_password_file = *v;
   if (auto v = cfg.number("mail.timeout")) {
-    if (*v < 1 || *v > 3600) cfg.reject("mail.timeout", "must be from 1 to 3600 seconds");
+    if (*v < 1 || *v > 3600) cfg.reject("mail.timeout", tr("debe ir de 1 a 3600 segundos"));
     mail.timeout_seconds = long(*v);
   }
 }
@@ -210,28 +213,28 @@ void Config::require_known_keys(const std::vector<std::string>& known) const {
   for (const auto& [k, at] : keys) {
     if (!k.empty() && k.front() == "positive_pay") continue;  // the layouts, checked whole by `pgw52 positive-pay`
     if (std::none_of(patterns.begin(), patterns.end(), [&](const Path& p) { return matches(k, p); }))
-      wrong(impl_, at, "configuration key " + key_name(k) + " is not known");
+      wrong(impl_, at, trf("la clave de configuración {} no se conoce", key_name(k)));
   }
 }
 
 void parse_order(const std::string& text, std::string& kind, std::string& cns) {
-  const std::string bad = "malformed order " + quoted_input(text) + ": ";
+  const std::string bad = trf("orden mal formada {}: ", quoted_input(text));
   const auto colon = text.find(':');
-  if (colon == std::string::npos) throw UsageError{bad + "expected KIND:CNS"};
+  if (colon == std::string::npos) throw UsageError{bad + tr("se esperaba TIPO:CNS")};
   bool lossless = true;
   kind = to_cp1252(text.substr(0, colon), &lossless);
   cns = to_cp1252(text.substr(colon + 1), &lossless);
-  if (!lossless) throw UsageError{bad + "a character the database records cannot hold"};
-  if (clip(cns).empty()) throw UsageError{bad + "the consecutive is empty"};
-  if (cns.size() > 187) throw UsageError{bad + "the consecutive is longer than 187 characters"};
-  if (kind.size() > 20) throw UsageError{bad + "the kind is longer than 20 characters"};
+  if (!lossless) throw UsageError{bad + tr("un carácter que los registros de la base de datos no pueden guardar")};
+  if (clip(cns).empty()) throw UsageError{bad + tr("el consecutivo está vacío")};
+  if (cns.size() > 187) throw UsageError{bad + tr("el consecutivo pasa de 187 caracteres")};
+  if (kind.size() > 20) throw UsageError{bad + tr("el tipo pasa de 20 caracteres")};
   for (unsigned char c : kind + cns)
-    if (c < 32) throw UsageError{bad + "control character"};
+    if (c < 32) throw UsageError{bad + tr("carácter de control")};
 }
 
 std::vector<std::string> read_orders_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw UsageError{"cannot read the orders file " + path};
+  if (!in) throw UsageError{trf("no se puede leer el archivo de órdenes {}", path)};
   std::vector<std::string> orders;
   std::string line;
   bool first = true;
@@ -267,7 +270,7 @@ FontChoice parse_font(const std::string& text) {
   };
   if (parts.size() != 4 || parts[0].empty() || !whole(parts[1], f.size) || !whole(parts[2], f.color) ||
       !whole(parts[3], f.style) || f.size <= 0)
-    throw UsageError{"malformed --font " + quoted_input(text) + ": expected FACE,SIZE,COLOR,STYLE"};
+    throw UsageError{trf("--font mal formada {}: se esperaba LETRA,TAMAÑO,COLOR,ESTILO", quoted_input(text))};
   f.face = parts[0];
   return f;
 }
@@ -278,15 +281,15 @@ void check_tmpfile(const std::string& tmpfile) {
   // The name is used on the file system exactly as given; KVT:TMPFILE holds
   // its Windows-1252 copy, which must give back the very same name.
   if (!lossless || base.empty() || to_utf8(base) != tmpfile)
-    throw UsageError{"--tmpfile " + quoted_input(tmpfile) + " is not a usable file name"};
-  if (base.size() > 60) throw UsageError{"--tmpfile is longer than 60 characters: " + quoted_input(tmpfile)};
-  if (base.back() == ' ') throw UsageError{"--tmpfile must not end with a blank"};
+    throw UsageError{trf("--tmpfile {} no es un nombre de archivo que se pueda usar", quoted_input(tmpfile))};
+  if (base.size() > 60) throw UsageError{trf("--tmpfile pasa de 60 caracteres: {}", quoted_input(tmpfile))};
+  if (base.back() == ' ') throw UsageError{tr("--tmpfile no debe terminar en blanco")};
   std::filesystem::path folder = std::filesystem::path(tmpfile).parent_path();
   if (folder.empty()) folder = ".";
   std::error_code ec;
   // Whether it takes files is the run's check of its destination.
   if (!std::filesystem::is_directory(folder, ec))
-    throw UsageError{"the output folder does not exist: " + quoted_input(folder.string())};
+    throw UsageError{trf("no existe la carpeta de salida: {}", quoted_input(folder.string()))};
 }
 
 }  // namespace pgw52::app

@@ -1,4 +1,5 @@
 #include "positive_pay_config.hpp"
+#include "platform/messages.hpp"
 
 #include <algorithm>
 #include <toml++/toml.h>
@@ -20,25 +21,26 @@ class Reader {
  public:
   explicit Reader(std::string path) : path_(std::move(path)) {}
 
+  // `what` says what is wrong, of `key` ({0}) and `why` ({1}).
   [[noreturn]] void wrong(const toml::node& n, const std::string& key, const std::string& why,
-                          const char* what = "configuration key ") const {
+                          const char* what = N_("la clave de configuración {} {}")) const {
     const toml::source_position at = n.source().begin;
     throw UsageError{(at.line ? path_ + ":" + std::to_string(at.line) + ":" + std::to_string(at.column)
-                              : "configuration file " + path_) +
-                     ": " + what + key + " " + why};
+                              : trf("archivo de configuración {}", path_)) +
+                     ": " + trf(what, key, why)};
   }
 
   std::string text(const toml::node& n, const std::string& key) const {
     if (auto s = n.value<std::string>()) return *s;
-    wrong(n, key, "must be a text");
+    wrong(n, key, tr("debe ser un texto"));
   }
 
   std::string word(const toml::node& n, const std::string& key, const std::vector<std::string>& allowed) const {
     const std::string v = text(n, key);
     if (std::find(allowed.begin(), allowed.end(), v) != allowed.end()) return v;
     std::string words;
-    for (const std::string& w : allowed) words += (words.empty() ? "\"" : " or \"") + w + "\"";
-    wrong(n, key, "must be " + words);
+    for (const std::string& w : allowed) words += (words.empty() ? "\"" : tr(" o ") + std::string("\"")) + w + "\"";
+    wrong(n, key, trf("debe ser {}", words));
   }
 
   // A text of exactly one character, or also none when `may_be_empty`.
@@ -46,7 +48,7 @@ class Reader {
     const std::string v = text(n, key);
     if (v.size() == 1 && v[0] >= ' ' && v[0] != '"' && v[0] != 0x7F) return v;
     if (v.empty() && may_be_empty) return v;
-    wrong(n, key, may_be_empty ? "must be one plain character or empty" : "must be one plain character");
+    wrong(n, key, may_be_empty ? tr("debe ser un carácter simple o nada") : tr("debe ser un carácter simple"));
   }
 
   void apply(const toml::table& t, const std::string& prefix, PositivePayLayout& layout, bool& names_given) const {
@@ -54,7 +56,7 @@ class Reader {
       const std::string name(k.str()), key = prefix + name;
       if (name == "bank" && prefix == "positive_pay.") continue;  // the banks' own tables
       if (std::find(kPositivePayKeys.begin(), kPositivePayKeys.end(), name) == kPositivePayKeys.end())
-        wrong(node, key, "is not known");
+        wrong(node, key, tr("no se conoce"));
       if (name == "format") {
         layout.fixed = word(node, key, {"delimited", "fixed"}) == "fixed";
       } else if (name == "delimiter") {
@@ -66,7 +68,7 @@ class Reader {
       } else if (name == "encoding") {
         layout.windows_1252 = word(node, key, {"utf-8", "windows-1252"}) == "windows-1252";
       } else if (name == "column_names") {
-        if (!node.is_boolean()) wrong(node, key, "must be true or false");
+        if (!node.is_boolean()) wrong(node, key, tr("debe ser true o false"));
         layout.column_names = node.as_boolean()->get();
         names_given = true;
       } else if (name == "columns") {
@@ -89,19 +91,19 @@ class Reader {
  private:
   std::vector<PayColumn> columns(const toml::node& n, const std::string& key) const {
     const toml::array* list = n.as_array();
-    if (!list || list->empty()) wrong(n, key, "must be a list of columns, each { field = \"...\", ... }");
+    if (!list || list->empty()) wrong(n, key, tr("debe ser una lista de columnas, cada una { field = \"...\", ... }"));
     std::vector<PayColumn> out;
     for (const toml::node& e : *list) {
       const toml::table* t = e.as_table();
-      if (!t) wrong(e, key, "must be a list of columns, each { field = \"...\", ... }");
+      if (!t) wrong(e, key, tr("debe ser una lista de columnas, cada una { field = \"...\", ... }"));
       const toml::node* field = t->get("field");
-      if (!field) wrong(e, key, "needs the field of every column");
+      if (!field) wrong(e, key, tr("necesita el field de cada columna"));
       PayColumn c;
       const auto f = pay_field(text(*field, key + ".field"));
       if (!f) {
         std::string names;
         for (std::string_view each : pay_field_names()) names += (names.empty() ? "" : ", ") + std::string(each);
-        wrong(*field, key + ".field", "must be one of " + names);
+        wrong(*field, key + ".field", trf("debe ser uno de {}", names));
       }
       c.field = *f;
       c.name = pay_field_name(c.field);
@@ -110,17 +112,17 @@ class Reader {
         const std::string name(k.str()), sub = key + "." + name;
         if (std::find(kPositivePayColumnKeys.begin(), kPositivePayColumnKeys.end(), name) ==
             kPositivePayColumnKeys.end())
-          wrong(node, sub, "is not known");
+          wrong(node, sub, tr("no se conoce"));
         if (name == "name") c.name = text(node, sub);
         if (name == "align") c.right = word(node, sub, {"left", "right"}) == "right";
         if (name == "pad") c.pad = character(node, sub, false)[0];
         if (name == "value") {
-          if (c.field != PayField::Text) wrong(node, sub, "belongs only to a column of field \"text\"");
+          if (c.field != PayField::Text) wrong(node, sub, tr("va solo en una columna de field \"text\""));
           c.value = text(node, sub);
         }
         if (name == "width") {
           if (!node.is_integer() || node.as_integer()->get() < 1 || node.as_integer()->get() > kMaxWidth)
-            wrong(node, sub, "must be a whole number from 1 to " + std::to_string(kMaxWidth));
+            wrong(node, sub, trf("debe ser un número entero de 1 a {}", kMaxWidth));
           c.width = std::size_t(node.as_integer()->get());
         }
       }
@@ -143,7 +145,7 @@ PositivePayLayout merged(const Reader& rd, const toml::table& common, const toml
   if (const std::string p = layout_problem(layout); !p.empty()) {
     const toml::table& where = own ? *own : common;
     rd.wrong(where, "[" + (own ? own_prefix.substr(0, own_prefix.size() - 1) : std::string("positive_pay")) + "]", p,
-             "the layout of ");
+             N_("el formato de {} {}"));
   }
   return layout;
 }
@@ -164,14 +166,14 @@ PositivePayLayout positive_pay_layout(const std::string& config_file, const std:
   if (!node) return default_positive_pay_layout();
   const Reader rd(config_file);
   const toml::table* common = node->as_table();
-  if (!common) rd.wrong(*node, "positive_pay", "must be a table");
+  if (!common) rd.wrong(*node, "positive_pay", tr("debe ser una tabla"));
   PositivePayLayout chosen = merged(rd, *common, nullptr, "");
   if (const toml::node* banks = common->get("bank")) {
     const toml::table* by_code = banks->as_table();
-    if (!by_code) rd.wrong(*banks, "positive_pay.bank", "must hold one table per bank: [positive_pay.bank.CODE]");
+    if (!by_code) rd.wrong(*banks, "positive_pay.bank", tr("debe tener una tabla por banco: [positive_pay.bank.CÓDIGO]"));
     for (auto&& [code, own] : *by_code) {
       const std::string prefix = "positive_pay.bank." + std::string(code.str()) + ".";
-      if (!own.as_table()) rd.wrong(own, prefix.substr(0, prefix.size() - 1), "must be a table");
+      if (!own.as_table()) rd.wrong(own, prefix.substr(0, prefix.size() - 1), tr("debe ser una tabla"));
       PositivePayLayout layout = merged(rd, *common, own.as_table(), prefix);
       if (std::string(code.str()) == bank) chosen = layout;
     }

@@ -1,4 +1,5 @@
 #include "register_commands.hpp"
+#include "platform/messages.hpp"
 
 #include <iostream>
 #include <memory>
@@ -21,16 +22,16 @@ namespace {
 constexpr int kDone = 0, kFault = 3;
 
 void add_database_options(CLI::App* c, std::string& db, std::string& config, bool& verbose) {
-  c->add_option("--db", db, "SQLite file or postgresql:// URI");
-  c->add_option("--config", config, "TOML configuration file (its db, and the [positive_pay] layouts)")
+  c->add_option("--db", db, tr("Archivo SQLite o URI postgresql://"));
+  c->add_option("--config", config, tr("Archivo de configuración TOML (su db y los formatos [positive_pay])"))
       ->check(CLI::ExistingFile);
-  c->add_flag("--verbose", verbose, "Say which configuration file is read");
+  c->add_flag("--verbose", verbose, tr("Dice qué archivo de configuración se lee"));
 }
 
 void add_account_options(CLI::App* c, std::string& bank, std::string& branch, std::string& account) {
-  c->add_option("--bank", bank, "Bank of the paying account (CIGD BANCO)");
-  c->add_option("--branch", branch, "Branch of the paying account (CIGD SUCURSAL)");
-  c->add_option("--account", account, "The paying account (CIGD CTA_BCO)");
+  c->add_option("--bank", bank, tr("Banco de la cuenta pagadora (CIGD BANCO)"));
+  c->add_option("--branch", branch, tr("Sucursal de la cuenta pagadora (CIGD SUCURSAL)"));
+  c->add_option("--account", account, tr("La cuenta pagadora (CIGD CTA_BCO)"));
 }
 
 // A date of the command line, YYYY-MM-DD; 0 when not given.
@@ -38,12 +39,12 @@ Long date_option(const std::string& text, const char* flag) {
   Long day = 0;
   if (text.empty()) return 0;
   if (text.size() != 10 || !parse_iso_date(text, day) || day == 0)
-    throw UsageError{std::string(flag) + " must be a date YYYY-MM-DD: " + text};
+    throw UsageError{trf("{} debe ser una fecha AAAA-MM-DD: {}", flag, text)};
   return day;
 }
 
 void check_range(Long from, Long to) {
-  if (from && to && from > to) throw UsageError{"--from is after --to"};
+  if (from && to && from > to) throw UsageError{tr("--from es posterior a --to")};
 }
 
 // The configuration file of the command, read and checked; `db` from it when no flag gave one.
@@ -58,14 +59,14 @@ std::string read_config(const std::string& given, bool verbose, std::string& db)
 }
 
 std::unique_ptr<Connection> open_register(const std::string& db, std::initializer_list<std::string_view> tables) {
-  if (db.empty()) throw UsageError{"--db is required"};
+  if (db.empty()) throw UsageError{tr("falta --db")};
   std::string error;
   auto c = open_connection(db, false, error);
   if (!c) throw UsageError{error};
   for (std::string_view t : tables)
     if (!c->table_exists(t))
-      throw UsageError{"the database " + db + " has no cheque register (missing " + std::string(t) +
-                       "); create it with: pgw52 init --db " + db};
+      throw UsageError{trf("la base de datos {0} no tiene registro de cheques (falta {1}); créelo con: pgw52 init --db {0}",
+                           db, t)};
   return c;
 }
 
@@ -77,26 +78,26 @@ int fault(const std::string& line) {
 }  // namespace
 
 RegisterCommands::RegisterCommands(CLI::App& app, bool& verbose) : verbose_(verbose) {
-  cheques_ = app.add_subcommand("cheques", "List the cheque register: every cheque issued, its state and outputs");
+  cheques_ = app.add_subcommand("cheques", tr("Lista el registro de cheques: todo cheque emitido, su estado y sus salidas"));
   add_database_options(cheques_, list_.db, list_.config, verbose_);
   add_account_options(cheques_, list_.bank, list_.branch, list_.account);
-  cheques_->add_option("--from", list_.from, "Only cheques dated from this day on (YYYY-MM-DD)");
-  cheques_->add_option("--to", list_.to, "Only cheques dated up to this day (YYYY-MM-DD)");
-  cheques_->add_option("--state", state_, "Only cheques in this state: emitido or anulado")
+  cheques_->add_option("--from", list_.from, tr("Solo cheques con fecha desde este día (AAAA-MM-DD)"));
+  cheques_->add_option("--to", list_.to, tr("Solo cheques con fecha hasta este día (AAAA-MM-DD)"));
+  cheques_->add_option("--state", state_, tr("Solo cheques en este estado: emitido o anulado"))
       ->check(CLI::IsMember({"emitido", "anulado"}));
-  cheques_->add_option("--format", format_, "table (for people, default), json or csv")
+  cheques_->add_option("--format", format_, tr("table (para personas, por omisión), json o csv"))
       ->check(CLI::IsMember({"table", "json", "csv"}));
 
-  positive_pay_ = app.add_subcommand("positive-pay", "Write the positive-pay issue file of one paying account");
+  positive_pay_ = app.add_subcommand("positive-pay", tr("Escribe el archivo de pago positivo de una cuenta pagadora"));
   add_database_options(positive_pay_, export_.db, export_.config, verbose_);
   add_account_options(positive_pay_, export_.bank, export_.branch, export_.account);
   for (const char* flag : {"--bank", "--branch", "--account"}) positive_pay_->get_option(flag)->required();
-  auto* from = positive_pay_->add_option("--from", export_.from, "Cheques issued or voided from this day on (YYYY-MM-DD)");
-  auto* to = positive_pay_->add_option("--to", export_.to, "Cheques issued or voided up to this day (YYYY-MM-DD)");
-  positive_pay_->add_flag("--new", only_new_, "Only what no earlier --new export held; remembered")
+  auto* from = positive_pay_->add_option("--from", export_.from, tr("Cheques emitidos o anulados desde este día (AAAA-MM-DD)"));
+  auto* to = positive_pay_->add_option("--to", export_.to, tr("Cheques emitidos o anulados hasta este día (AAAA-MM-DD)"));
+  positive_pay_->add_flag("--new", only_new_, tr("Solo lo que ninguna exportación --new anterior tuvo; queda recordado"))
       ->excludes(from)
       ->excludes(to);
-  positive_pay_->add_option("--output", output_, "The file to write (default: standard output)");
+  positive_pay_->add_option("--output", output_, tr("El archivo a escribir (por omisión: la salida estándar)"));
 }
 
 std::optional<int> RegisterCommands::run() {
@@ -118,12 +119,12 @@ int RegisterCommands::cheques() {
   const auto c = open_register(list_.db, {"CHQ"});
   std::vector<CHQ_Record> rows;
   std::string error;
-  if (!read_register(*c, q, rows, error)) return fault("no se puede leer el registro de cheques: " + error);
+  if (!read_register(*c, q, rows, error)) return fault(trf("no se puede leer el registro de cheques: {}", error));
   const ListingFormat format =
       format_ == "json" ? ListingFormat::Json : format_ == "csv" ? ListingFormat::Csv : ListingFormat::Table;
   write_cheque_listing(rows, format, std::cout);
   std::cout.flush();
-  return std::cout ? kDone : fault("no se pudo escribir el listado");
+  return std::cout ? kDone : fault(tr("no se pudo escribir el listado"));
 }
 
 int RegisterCommands::positive_pay() {
@@ -137,29 +138,33 @@ int RegisterCommands::positive_pay() {
 
   std::vector<CHQ_Record> rows;
   std::string text, error;
-  if (!positive_pay_rows(*c, request, rows, error)) return fault("no se puede leer el registro de cheques: " + error);
+  if (!positive_pay_rows(*c, request, rows, error)) return fault(trf("no se puede leer el registro de cheques: {}", error));
   if (!write_positive_pay(layout, request.account, rows, today(), text, error))
-    throw UsageError{"the positive-pay layout cannot hold " + error};
+    throw UsageError{trf("el formato de pago positivo no puede contener {}", error)};
 
   // The file is on disk (or written out) before the register remembers it:
   // a stop in between exports the same cheques again, never loses one.
   if (!output_.empty()) {
     const std::filesystem::path target(output_);
     if (!write_file_whole(target, text, error) || sync_folder(target.parent_path().empty() ? "." : target.parent_path().string()) != 0)
-      return fault("no se pudo escribir " + output_ + (error.empty() ? "" : ": " + error));
+      return fault(error.empty() ? trf("no se pudo escribir {}", output_) : trf("no se pudo escribir {}: {}", output_, error));
   } else {
     std::cout.write(text.data(), std::streamsize(text.size()));
     std::cout.flush();
-    if (!std::cout) return fault("no se pudo escribir el archivo de pago positivo");
+    if (!std::cout) return fault(tr("no se pudo escribir el archivo de pago positivo"));
   }
   if (only_new_ && !remember_export(*c, rows, new_run_id(), error)) {
     if (!output_.empty()) std::filesystem::remove(output_);
-    return fault("la exportacion no quedo registrada (" + error + ")" +
-                 (output_.empty() ? "; la proxima con --new repite estos cheques" : "; el archivo se borro") +
-                 ": vuelva a exportar");
+    return fault(output_.empty()
+                     ? trf("la exportación no quedó registrada ({}); la próxima con --new repite estos cheques: "
+                           "vuelva a exportar",
+                           error)
+                     : trf("la exportación no quedó registrada ({}); el archivo se borró: vuelva a exportar", error));
   }
-  std::cerr << "Pago positivo de la cuenta " << export_.bank << "-" << export_.branch << "-" << export_.account << ": "
-            << rows.size() << " cheques" << (output_.empty() ? "" : " en " + output_) << "\n";
+  const std::string account = export_.bank + "-" + export_.branch + "-" + export_.account;
+  std::cerr << (output_.empty() ? trf("pgw52: pago positivo de la cuenta {}: {} cheques", account, rows.size())
+                                : trf("pgw52: pago positivo de la cuenta {}: {} cheques en {}", account, rows.size(), output_))
+            << "\n";
   return kDone;
 }
 
@@ -180,8 +185,10 @@ std::function<void(const std::filesystem::path& eml)> notices_sent_in_register(c
     if (state->connection && mark_notice_sent(*state->connection, eml, error)) return;
     if (state->told) return;
     state->told = true;
-    std::cerr << "pgw52: el registro de cheques no sabe de estos envios"
-              << (error.empty() ? " (falta --db)" : ": " + error) << "\n";
+    std::cerr << "pgw52: "
+              << (error.empty() ? tr("el registro de cheques no sabe de estos envíos (falta --db)")
+                                : trf("el registro de cheques no sabe de estos envíos: {}", error))
+              << "\n";
   };
 }
 

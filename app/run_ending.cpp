@@ -1,4 +1,5 @@
 #include "run_ending.hpp"
+#include "platform/messages.hpp"
 
 #include <unistd.h>
 
@@ -23,7 +24,7 @@ bool write_whole(const std::string& target, const std::string& text, std::string
     out << text;
     out.flush();
     if (!out) {
-      error = "cannot write " + part;
+      error = trf("no se puede escribir {}", part);
       out.close();
       std::remove(part.c_str());
       return false;
@@ -32,7 +33,7 @@ bool write_whole(const std::string& target, const std::string& text, std::string
   std::error_code ec;
   fs::rename(part, target, ec);
   if (ec) {
-    error = "cannot put " + target + " in place: " + ec.message();
+    error = trf("no se puede poner {} en su lugar: {}", target, ec.message());
     std::remove(part.c_str());
     return false;
   }
@@ -41,23 +42,23 @@ bool write_whole(const std::string& target, const std::string& text, std::string
 
 std::string closing_word(const RunOutcome& o) {
   switch (o.exit_status()) {
-    case kExitCompleted: return "Corrida terminada";
-    case kExitNotCompleted: return "Corrida no completada";
-    default: return "Corrida con fallas (" + o.exit_reason() + ")";
+    case kExitCompleted: return tr("Corrida terminada");
+    case kExitNotCompleted: return tr("Corrida no completada");
+    default: return trf("Corrida con fallas ({})", o.exit_reason());
   }
 }
 
 }  // namespace
 
 void check_summary_target(const std::string& target) {
-  if (target.empty()) throw UsageError{"--summary needs a file name, or - for standard output"};
+  if (target.empty()) throw UsageError{tr("--summary necesita un nombre de archivo, o - para la salida estándar")};
   if (target == "-") return;
   fs::path folder = fs::path(target).parent_path();
   if (folder.empty()) folder = ".";
   std::error_code ec;
-  if (!fs::is_directory(folder, ec)) throw UsageError{"the folder of --summary does not exist: " + folder.string()};
-  if (::access(folder.c_str(), W_OK) != 0) throw UsageError{"the folder of --summary is not writable: " + folder.string()};
-  if (fs::is_directory(target, ec)) throw UsageError{"--summary names a folder: " + target};
+  if (!fs::is_directory(folder, ec)) throw UsageError{trf("no existe la carpeta de --summary: {}", folder.string())};
+  if (::access(folder.c_str(), W_OK) != 0) throw UsageError{trf("no se puede escribir en la carpeta de --summary: {}", folder.string())};
+  if (fs::is_directory(target, ec)) throw UsageError{trf("--summary nombra una carpeta: {}", target)};
 }
 
 int end_run(const RunOutcome& outcome, const Closing& closing, const std::string& summary_target) {
@@ -67,7 +68,7 @@ int end_run(const RunOutcome& outcome, const Closing& closing, const std::string
     std::string error;
     if (summary_target == "-") {
       std::cout << json << std::flush;
-      if (!std::cout) error = "cannot write the summary to standard output";
+      if (!std::cout) error = tr("no se puede escribir el resumen en la salida estándar");
     } else {
       write_whole(summary_target, json, error);
     }
@@ -76,8 +77,9 @@ int end_run(const RunOutcome& outcome, const Closing& closing, const std::string
       status = kExitFault;  // a script must not take the run for one it can read
     }
   }
-  std::cerr << closing_word(outcome) << ": corrida " << outcome.id << ", destino " << closing.destination
-            << ", salida en " << closing.tmpfile << "*, errores en el registro RRU: " << closing.error_log_lines
+  std::cerr << "pgw52: "
+            << trf("{}: corrida {}, destino {}, salida en {}*, errores en el registro RRU: {}", closing_word(outcome),
+                   outcome.id, closing.destination, closing.tmpfile, closing.error_log_lines)
             << "\n";
   return status;
 }

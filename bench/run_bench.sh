@@ -100,12 +100,13 @@ measure_once() {
            --destination Email --print no --tmpfile "$run/out/c" "${RUN_AS[@]}") ;;
   esac
   sync
-  "$TIMER" "$run/time.txt" "${cmd[@]}" >"$run/stdout.txt" 2>"$run/stderr.txt" ||
+  # The closing line is read below: in the program's own language, whatever the locale.
+  LANGUAGE= LC_ALL= LC_MESSAGES= LANG= "$TIMER" "$run/time.txt" "${cmd[@]}" >"$run/stdout.txt" 2>"$run/stderr.txt" ||
     fail "$case with $n orders failed: $(tail -3 "$run/stderr.txt") $(cat "$run/stdout.txt")"
   read -r secs kb <"$run/time.txt"
   pages=0
   case $case in floor-*) return 0 ;; esac
-  grep -q "^Corrida terminada: .*errores en el registro RRU: 0$" "$run/stderr.txt" ||
+  grep -q "^pgw52: Corrida terminada: .*errores en el registro RRU: 0$" "$run/stderr.txt" ||
     fail "$case with $n orders did not complete cleanly: $(tail -3 "$run/stderr.txt")"
   pages=$(($(wc -l <"$run/out/c.wkv") - 1))
   [ "$pages" -gt 0 ] || fail "$case with $n orders wrote no page"

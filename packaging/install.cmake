@@ -3,6 +3,10 @@
 include(GNUInstallDirs)
 
 install(TARGETS pgw52 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+foreach(lang IN LISTS PGW52_LANGUAGES)
+  install(FILES ${CMAKE_BINARY_DIR}/locale/${lang}/LC_MESSAGES/pgw52.mo
+    DESTINATION ${CMAKE_INSTALL_LOCALEDIR}/${lang}/LC_MESSAGES)
+endforeach()
 if(TARGET pgw52-escritorio)
   install(TARGETS pgw52-escritorio RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()

@@ -5,7 +5,7 @@
 set -euo pipefail
 
 build_packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config gettext
   libsqlite3-dev libpq-dev libcairo2-dev libfontconfig-dev libfreetype-dev libharfbuzz-dev
   libcurl4-openssl-dev libgmime-3.0-dev libfmt-dev libcli11-dev libtomlplusplus-dev nlohmann-json3-dev libgtest-dev
   libuemf-dev libcups2-dev cups-client poppler-utils

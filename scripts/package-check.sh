@@ -1,8 +1,8 @@
 #!/bin/bash
 # Makes the Debian package from a build folder, unpacks it into a scratch
 # root (no container: dpkg-deb -x) and runs the installed program from there:
-# its dependencies, --version, the manual page, the completion, the fonts'
-# snippet and a posting run on the sample company.
+# its dependencies, --version, the manual page, the completion, the English
+# messages, the fonts' snippet and a posting run on the sample company.
 #   package-check.sh [BUILD_FOLDER]    (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -57,6 +57,12 @@ commands=$(bash --norc --noprofile -c "source '$root/usr/share/bash-completion/c
   COMP_WORDS=(pgw52 '') && COMP_CWORD=1 && _pgw52 && echo \${COMPREPLY[*]}")
 [ "$commands" = "init run outbox cheques positive-pay calibrate" ] || fail "the completion offers '$commands' for the commands"
 echo "manual page and completion: installed and working"
+
+# The English catalogue, found from where the program was unpacked; Spanish without it.
+[ -f "$root/usr/share/locale/en/LC_MESSAGES/pgw52.mo" ] || fail "no usr/share/locale/en/LC_MESSAGES/pgw52.mo in the package"
+LC_ALL=C.UTF-8 LANGUAGE=en "$bin" --help | grep -q '^Options:$' || fail "under LANGUAGE=en the help is not in English"
+LC_ALL= LANGUAGE= LANG= "$bin" --help | grep -q '^Opciones:$' || fail "without a locale the help is not in Spanish"
+echo "messages: Spanish, and English under an English locale"
 
 # The fonts' snippet, enabled as fontconfig's own are, finds Tahoma.
 [ "$(readlink "$root/etc/fonts/conf.d/65-pgw52-fonts.conf")" = /usr/share/fontconfig/conf.avail/65-pgw52-fonts.conf ] ||

@@ -1,4 +1,5 @@
 #include "platform/preview.hpp"
+#include "platform/messages.hpp"
 
 #include <cstdlib>
 #include <iostream>
@@ -61,7 +62,7 @@ Byte PrintPreviewClass::ShowPreview() {
   if (window_) return window_->show(pages_.size(), draw_) ? 1 : 0;
   if (!shows_pages()) return preset_ ? 1 : 0;
   std::ostream& out = *io_.out;
-  out << "Vista previa: " << (pdf_.empty() ? std::string("(sin paginas)") : pdf_) << '\n';
+  out << "pgw52: " << trf("vista previa: {}", pdf_.empty() ? std::string(tr("(sin páginas)")) : pdf_) << '\n';
   if (option(PREVIEW_LIST_PAGES))
     for (const auto& p : pages_) out << "  " << clip(p) << '\n';
   if (option(PREVIEW_OPEN_VIEWER) && io_.may_open_viewer && !pdf_.empty()) open_viewer();
@@ -72,7 +73,7 @@ Byte PrintPreviewClass::ask() {
   std::ostream& out = *io_.out;
   std::string answer;
   for (;;) {
-    out << "Imprimir? (s/n): " << std::flush;
+    out << "pgw52: " << tr("¿Imprimir? (s/n): ") << std::flush;
     if (!std::getline(*io_.in, answer)) return preset_ ? 1 : 0;  // no more answers: the preset
     const std::string_view a = left_trim(clip(answer));
     if (a.size() == 1 && (upper_ascii(a[0]) == 'S' || upper_ascii(a[0]) == 'Y')) return 1;

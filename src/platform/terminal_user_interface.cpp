@@ -5,6 +5,7 @@
 #include <string>
 
 #include "data/cp1252.hpp"
+#include "platform/messages.hpp"
 #include "platform/user_interface.hpp"
 
 namespace pgw52 {
@@ -35,7 +36,7 @@ std::optional<std::string> TerminalUserInterface::choose(std::string_view title,
   for (;;) {
     std::cerr << to_utf8(title) << "\n";
     for (std::size_t i = 0; i < options.size(); ++i) std::cerr << "  " << i + 1 << ". " << to_utf8(options[i]) << "\n";
-    std::cerr << "  0. Cancelar\n> " << std::flush;
+    std::cerr << "  0. " << tr("Cancelar") << "\n> " << std::flush;
     const auto answer = read_answer();
     if (!answer || *answer == "0") return std::nullopt;
     for (std::size_t i = 0; i < options.size(); ++i)
@@ -46,7 +47,7 @@ std::optional<std::string> TerminalUserInterface::choose(std::string_view title,
 std::optional<bool> TerminalUserInterface::confirm(std::string_view question) {
   if (!interactive_) return std::nullopt;
   for (;;) {
-    std::cerr << to_utf8(question) << " (s/n) " << std::flush;
+    std::cerr << to_utf8(question) << " " << tr("(s/n)") << " " << std::flush;
     const auto answer = read_answer();
     if (!answer) return std::nullopt;
     if (*answer == "s" || *answer == "S" || *answer == "y" || *answer == "Y") return true;

@@ -1,4 +1,5 @@
 #include "register/positive_pay.hpp"
+#include "platform/messages.hpp"
 
 #include <fmt/args.h>
 #include <fmt/format.h>
@@ -166,7 +167,7 @@ std::string date_format_problem(std::string_view format) {
   for (std::size_t i = 0; i < format.size(); ++i) {
     if (format[i] != '%') continue;
     if (i + 1 == format.size() || std::string_view("Ymyd%").find(format[i + 1]) == std::string_view::npos)
-      return "holds a % that is not one of %Y, %y, %m, %d, %%";
+      return tr("tiene un % que no es uno de %Y, %y, %m, %d, %%");
     ++i;
   }
   return {};
@@ -176,19 +177,19 @@ std::string line_template_problem(std::string_view line) {
   try {
     line_from_template(default_positive_pay_layout(), std::string(line), {"B", "S", "C"}, {}, 1);
   } catch (const fmt::format_error& e) {
-    return std::string("is not a line the export can fill in: ") + e.what();
+    return trf("no es una línea que la exportación pueda llenar: {}", e.what());
   }
   return {};
 }
 
 std::string layout_problem(const PositivePayLayout& layout) {
-  if (layout.columns.empty()) return "has no column";
+  if (layout.columns.empty()) return tr("no tiene columnas");
   for (std::size_t i = 0; i < layout.columns.size(); ++i) {
     const PayColumn& c = layout.columns[i];
-    const std::string which = "column " + std::to_string(i + 1) + " (" + std::string(pay_field_name(c.field)) + ")";
-    if (layout.fixed && c.width == 0) return "is fixed and needs the width of " + which;
+    const std::string which = trf("la columna {} ({})", i + 1, pay_field_name(c.field));
+    if (layout.fixed && c.width == 0) return trf("es de ancho fijo y necesita el ancho de {}", which);
     if (c.field == PayField::Text && c.width > 0 && utf8_length(c.value) > c.width)
-      return "has a value longer than the width of " + which;
+      return trf("tiene un valor más largo que el ancho de {}", which);
   }
   if (layout.windows_1252) {
     bool lossless = true;
@@ -197,7 +198,7 @@ std::string layout_problem(const PositivePayLayout& layout) {
     for (const std::string* s : {&layout.header, &layout.trailer, &layout.status_issued, &layout.status_void,
                                  &layout.date_format, &layout.decimal_point})
       check(*s);
-    if (!lossless) return "holds a character that windows-1252 cannot hold";
+    if (!lossless) return tr("tiene un carácter que windows-1252 no puede guardar");
   }
   return {};
 }
@@ -213,9 +214,8 @@ bool write_positive_pay(const PositivePayLayout& layout, const PayAccount& accou
       const PayColumn& c = layout.columns[i];
       const std::string value = value_of(layout, c, r);
       if (!cell(layout, c, value, piece)) {
-        error = "cheque " + std::to_string(r.N_CHEQUE.get()) + ": " + std::string(pay_field_name(c.field)) + " " +
-                value + " does not fit the " + std::to_string(c.width) + " characters of column " +
-                std::to_string(i + 1);
+        error = trf("el cheque {}: {} {} no cabe en los {} caracteres de la columna {}", r.N_CHEQUE.get(),
+                    pay_field_name(c.field), value, c.width, i + 1);
         return false;
       }
       if (i > 0 && !layout.fixed) line += layout.delimiter;

@@ -31,13 +31,13 @@ std::string destination_problem(const DestinationNeeds& needs) {
   if (!folder_takes_files(output, why)) return "La carpeta de salida " + output + " no admite archivos: " + why;
   if (needs.page_folder.empty()) return needs.page_folder_error;
   if (!folder_takes_files(needs.page_folder, why))
-    return "La carpeta de las paginas " + needs.page_folder + " no admite archivos: " + why;
+    return "La carpeta de las páginas " + needs.page_folder + " no admite archivos: " + why;
   if (needs.may_print && !needs.printer.print_to_file()) {
     const std::string problem = printer_problem(needs.printer);
     if (!problem.empty()) return problem;
   }
   if (es_email(needs.destino) && needs.mail && !mail_settings_usable(*needs.mail, why))
-    return "La configuracion del correo no sirve para enviar los avisos de pago: " + why;
+    return "La configuración del correo no sirve para enviar los avisos de pago: " + why;
   return {};
 }
 

@@ -8,6 +8,7 @@
 #include "platform/mail/outbox.hpp"
 #include "platform/mail/outbox_delivery.hpp"
 #include "platform/mail/smtp_password.hpp"
+#include "platform/messages.hpp"
 
 namespace fs = std::filesystem;
 
@@ -112,7 +113,7 @@ NoticeResult MailService::notice(Byte automatic, std::string_view company, std::
   NoticeResult result;
   std::string eml, error;
   Outbox& outbox = outbox_;
-  if (settings_.outbox.empty()) error = "mail.outbox no esta definido";
+  if (settings_.outbox.empty()) error = "mail.outbox no está definido";
   if (!error.empty() || !compose_message(d.message, eml, error) || !outbox.store(eml, result.file, error)) {
     result.reason = error;
     tell("Aviso de pago a " + who + " no guardado: " + error);
@@ -160,7 +161,7 @@ NoticeResult MailService::send_now(const fs::path& stored) {
   }
   const SendOutcome outcome = deliver_from_outbox(outbox, settings_, password, stored);
   result.reason = outcome.reason;
-  if (outcome.timed_out) server_silent_ = "no se intento: " + no_answer_reason(settings_) + " a un aviso anterior";
+  if (outcome.timed_out) server_silent_ = trf("no se intentó: {} a un aviso anterior", no_answer_reason(settings_));
   switch (outcome.status) {
     case SendStatus::Sent:
       result.status = NoticeStatus::Sent;

@@ -120,15 +120,15 @@ struct RefusedCase {
 };
 
 TEST(Pgw52Calibration, ACalibrationThatPushesAControlOffThePaperIsRefusedAndNothingIsWritten) {
-  const std::string off = " would push a control off the paper: ";
+  const std::string off = " sacaría un control del papel: ";
   const std::vector<RefusedCase> cases = {
-      {"right", "offset_x = 700", {}, "1:1", "the field LOC:N_CBTE would end at x "},
+      {"right", "offset_x = 700", {}, "1:1", "el campo LOC:N_CBTE terminaría en x "},
       {"left, by a caption of the voucher", "offset_x = -84", {}, "1:1",
-       "the caption \"Cuenta Bco. Prov. :\" would start at x -1, left of the paper"},
-      {"up", "offset_y = -600", {}, "1:1", "the field VLRNET would start at y -6, above the paper"},
-      {"down, by the second check of a page", "scale_y = 1.05", {}, "1:1", "below the paper, which is 14000 high"},
-      {"down on the turned page", "offset_y = 1900", {"--landscape"}, "1:1", "below the paper, which is 8500 high"},
-      {"no scale", "scale_x = 0", {}, "2:11", ".scale_x must be a number above 0"},
+       "el rótulo \"Cuenta Bco. Prov. :\" empezaría en x -1, a la izquierda del papel"},
+      {"up", "offset_y = -600", {}, "1:1", "el campo VLRNET empezaría en y -6, encima del papel"},
+      {"down, by the second check of a page", "scale_y = 1.05", {}, "1:1", "debajo del papel, que tiene 14000 de alto"},
+      {"down on the turned page", "offset_y = 1900", {"--landscape"}, "1:1", "debajo del papel, que tiene 8500 de alto"},
+      {"no scale", "scale_x = 0", {}, "2:11", ".scale_x debe ser un número mayor que 0"},
   };
   for (const RefusedCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -141,7 +141,7 @@ TEST(Pgw52Calibration, ACalibrationThatPushesAControlOffThePaperIsRefusedAndNoth
     const Outcome o = company.run(args);
     EXPECT_EQ(o.status, 2);
     ASSERT_EQ(lines_of(o.err).size(), 1u) << o.err;
-    EXPECT_NE(o.err.find("pgw52.toml:" + std::string(c.at) + ": configuration key calibration.\"Cheques Banco\""),
+    EXPECT_NE(o.err.find("pgw52.toml:" + std::string(c.at) + ": la clave de configuración calibration.\"Cheques Banco\""),
               std::string::npos)
         << o.err;
     EXPECT_NE(o.err.find(c.said), std::string::npos) << o.err;
@@ -267,8 +267,8 @@ TEST(Pgw52Calibration, TrialOffsetsOffThePaperAndAPrinterThatCannotPrintAreRefus
                                  company.base("hoja.pdf")});
   EXPECT_EQ(off.status, 2);
   EXPECT_EQ(off.err,
-            "pgw52: --offset-x -700 would push a control off the paper: the field LINMNT2 would start at x -96, "
-            "left of the paper\n");
+            "pgw52: --offset-x -700 sacaría un control del papel: el campo LINMNT2 empezaría en x -96, "
+            "a la izquierda del papel\n");
   // No print server answers the test's CUPS_SERVER: the sheet cannot be printed.
   const Outcome unprinted = run_pgw52({"calibrate", "--printer", "Caja"});
   EXPECT_EQ(unprinted.status, 3);

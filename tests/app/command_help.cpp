@@ -8,7 +8,7 @@
 namespace pgw52::e2e {
 namespace {
 
-// The first word of each entry of a help section ("Options:", "Subcommands:").
+// The first word of each entry of a help section ("Opciones:", "Subcomandos:").
 std::vector<std::string> section_words(const std::string& help, const std::string& heading) {
   std::vector<std::string> words;
   std::istringstream in(help);
@@ -35,8 +35,8 @@ CommandHelp help_of(const std::string& command) {
   args.push_back("--help");
   const Outcome o = run_pgw52(args);
   if (o.status != 0 || o.out.empty()) throw std::runtime_error("pgw52 " + command + " --help failed: " + o.err);
-  CommandHelp h{command, {}, section_words(o.out, "Subcommands:")};
-  for (const std::string& entry : section_words(o.out, "Options:")) {  // "-h,--help" names one option twice
+  CommandHelp h{command, {}, section_words(o.out, "Subcomandos:")};
+  for (const std::string& entry : section_words(o.out, "Opciones:")) {  // "-h,--help" names one option twice
     std::istringstream names(entry);
     for (std::string name; std::getline(names, name, ',');) h.options.push_back(name);
   }

@@ -106,17 +106,17 @@ TEST(Pgw52ConfigSearch, TheRunReadsTheFileFoundAndVerboseSaysWhich) {
        {},
        {{"XDG_CONFIG_HOME", xdg.string()}, {"PGW52_CONFIG", ""}},
        "por_xdg",
-       "pgw52: configuration file " + xdg_file + "\n"},
+       "pgw52: archivo de configuración " + xdg_file + "\n"},
       {"PGW52_CONFIG before XDG_CONFIG_HOME",
        {},
        {{"XDG_CONFIG_HOME", xdg.string()}, {"PGW52_CONFIG", named}},
        "por_variable",
-       "pgw52: configuration file " + named + " (PGW52_CONFIG)\n"},
+       "pgw52: archivo de configuración " + named + " (PGW52_CONFIG)\n"},
       {"--config before PGW52_CONFIG",
        {"--config", given},
        {{"XDG_CONFIG_HOME", xdg.string()}, {"PGW52_CONFIG", named}},
        "por_opcion",
-       "pgw52: configuration file " + given + " (--config)\n"},
+       "pgw52: archivo de configuración " + given + " (--config)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -134,7 +134,7 @@ TEST(Pgw52ConfigSearch, TheRunReadsTheFileFoundAndVerboseSaysWhich) {
   const Outcome none = run_pgw52({"outbox", "send", "--verbose", "--outbox", company.base("buzon")},
                                  {{"XDG_CONFIG_HOME", empty.string()}});
   EXPECT_EQ(none.err.rfind("pgw52: ", 0), 0u) << none.err;
-  EXPECT_NE(lines_of(none.err).at(0).find("not found: " + (empty / "pgw52" / "pgw52.toml").string()), std::string::npos)
+  EXPECT_NE(lines_of(none.err).at(0).find("no se encontró: " + (empty / "pgw52" / "pgw52.toml").string()), std::string::npos)
       << none.err;
 }
 
@@ -147,14 +147,14 @@ TEST(Pgw52ConfigFileErrors, NameTheFileTheLineAndTheColumn) {
   };
   const std::vector<Case> cases = {
       {"TOML syntax", "user = \"tesorero\"\nmode = \n", "2:8", "expected value"},
-      {"a whole number as text", "copies = \"dos\"\n", "1:10", "configuration key copies must be a whole number"},
-      {"a number for a text in a table", "[mail]\noutbox = 5\n", "2:10", "configuration key mail.outbox must be a text"},
-      {"a text for true or false", "landscape = \"si\"\n", "1:13", "configuration key landscape must be true or false"},
-      {"a word not allowed", "mode = \"posting\"\n", "1:8", "configuration key mode must be post or print"},
-      {"a number out of range", "copies = 0\n", "1:10", "configuration key copies must be from 1 to 32767"},
-      {"a wait of no seconds", "[mail]\ntimeout = 0\n", "2:11", "configuration key mail.timeout must be from 1 to 3600 seconds"},
-      {"a wait not in whole seconds", "[mail]\ntimeout = 1.5\n", "2:11", "configuration key mail.timeout must be a whole number"},
-      {"a key not known", "\n\n  destinaton = \"MetaFile\"\n", "3:3", "configuration key destinaton is not known"},
+      {"a whole number as text", "copies = \"dos\"\n", "1:10", "la clave de configuración copies debe ser un número entero"},
+      {"a number for a text in a table", "[mail]\noutbox = 5\n", "2:10", "la clave de configuración mail.outbox debe ser un texto"},
+      {"a text for true or false", "landscape = \"si\"\n", "1:13", "la clave de configuración landscape debe ser true o false"},
+      {"a word not allowed", "mode = \"posting\"\n", "1:8", "la clave de configuración mode debe ser post o print"},
+      {"a number out of range", "copies = 0\n", "1:10", "la clave de configuración copies debe ir de 1 a 32767"},
+      {"a wait of no seconds", "[mail]\ntimeout = 0\n", "2:11", "la clave de configuración mail.timeout debe ir de 1 a 3600 segundos"},
+      {"a wait not in whole seconds", "[mail]\ntimeout = 1.5\n", "2:11", "la clave de configuración mail.timeout debe ser un número entero"},
+      {"a key not known", "\n\n  destinaton = \"MetaFile\"\n", "3:3", "la clave de configuración destinaton no se conoce"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -87,8 +87,8 @@ TEST(Pgw52DestinationCheck, EmailNeedsUsableMailSettings) {
   const std::vector<StopCase> cases = {
       mail_case("URL without its scheme's slashes", "smtp:127.0.0.1:2525", "mail.smtp_url"),
       mail_case("URL of another protocol", "http://127.0.0.1/", "smtp://"),
-      mail_case("no URL", "", "mail.smtp_url no esta definido"),
-      mail_case("password in the URL", "smtp://tesoreria:clave@127.0.0.1:2525", "lleva una contrasena"),
+      mail_case("no URL", "", "mail.smtp_url no está definido"),
+      mail_case("password in the URL", "smtp://tesoreria:clave@127.0.0.1:2525", "lleva una contraseña"),
       mail_case("password file that others may read", "smtp://127.0.0.1:2525", "chmod 600",
                 "smtp_user = \"tesoreria\"\nsmtp_password_file = \"" + password.string() + "\"\n"),
   };
@@ -114,7 +114,7 @@ TEST(Pgw52DestinationCheck, OutputAndPageFoldersMustTakeFiles) {
       company, stop_case("output folder",
                          {"--destination", "Archivo", "--tmpfile", (output.path() / "cheques").string()},
                          "La carpeta de salida"));
-  expect_stops_before_posting(company, stop_case("page folder", {"--destination", "MetaFile"}, "carpeta de las paginas",
+  expect_stops_before_posting(company, stop_case("page folder", {"--destination", "MetaFile"}, "carpeta de las páginas",
                                                  {{"TMPDIR", pages.path().string()}}));
 }
 

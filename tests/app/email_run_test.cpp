@@ -90,12 +90,12 @@ class Pgw52EmailRun : public ::testing::Test {
     for (const auto& e : fs::directory_iterator(company.folder() / "outbox"))
       if (e.path().extension() == ".eml") {
         const std::string reason = test::read_file(e.path().string() + ".err");
-        EXPECT_NE(reason.find("el servidor de correo no respondio en 1 s (mail.timeout)"), std::string::npos)
+        EXPECT_NE(reason.find("el servidor de correo no respondió en 1 s (mail.timeout)"), std::string::npos)
             << e.path() << ": " << reason;
       }
     const auto said = lines_of(o.notes());
     ASSERT_EQ(said.size(), kPaid.size()) << o.err;
-    for (std::size_t i = 1; i < said.size(); ++i) EXPECT_NE(said[i].find("no se intento"), std::string::npos) << said[i];
+    for (std::size_t i = 1; i < said.size(); ++i) EXPECT_NE(said[i].find("no se intentó"), std::string::npos) << said[i];
   }
   SampleCompany company;
   std::string config;

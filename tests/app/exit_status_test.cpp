@@ -130,7 +130,7 @@ TEST(Pgw52ExitStatus, EmptySelectionIsTheMessageLineAndExit1WithNoPages) {
   const Outcome o = company.run({"--destination", "MetaFile", "--tmpfile", company.base()});
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.notes(), "Revise: No existen Comprobantes para Generar\n");
-  EXPECT_EQ(o.closing().rfind("Corrida no completada: corrida ", 0), 0u) << o.err;
+  EXPECT_EQ(o.closing().rfind("pgw52: Corrida no completada: corrida ", 0), 0u) << o.err;
   EXPECT_EQ(files_below(company.folder()), std::vector<std::string>{"empresa.db"});
 }
 

@@ -73,6 +73,9 @@ Pgw52Process::Pgw52Process(const std::string& program, const std::vector<std::st
   if (!env.count("CUPS_SERVER")) env["CUPS_SERVER"] = (scratch_ / "no-print-server.sock").string();
   if (!env.count("XDG_CONFIG_HOME")) env["XDG_CONFIG_HOME"] = (scratch_ / "config").string();
   if (!env.count("PGW52_CONFIG")) env["PGW52_CONFIG"] = "";
+  // The messages in the program's own language unless a test asks for another.
+  for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"})
+    if (!env.count(name)) env[name] = "";
 
   std::vector<std::string> argv_texts{program};
   argv_texts.insert(argv_texts.end(), args.begin(), args.end());
@@ -136,7 +139,7 @@ std::size_t closing_start(const std::string& err) {
   const std::size_t end = err.empty() || err.back() != '\n' ? err.size() : err.size() - 1;
   const std::size_t nl = err.rfind('\n', end == 0 ? 0 : end - 1);
   const std::size_t start = nl == std::string::npos || end == 0 ? 0 : nl + 1;
-  return err.compare(start, 8, "Corrida ") == 0 ? start : err.size();
+  return err.compare(start, 15, "pgw52: Corrida ") == 0 ? start : err.size();
 }
 }  // namespace
 

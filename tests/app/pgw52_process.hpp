@@ -34,6 +34,7 @@ class Pgw52Process {
   // print server listens, so that no test reaches a print server of the machine.
   // Unless given, XDG_CONFIG_HOME points at an empty folder of this object and
   // PGW52_CONFIG is empty, so that no configuration file of the user is read.
+  // The locale variables, unless given, are empty: the messages come in Spanish.
   explicit Pgw52Process(const std::vector<std::string>& args, std::map<std::string, std::string> env = {});
   // Starts another program (found on PATH) in the same surroundings.
   Pgw52Process(const std::string& program, const std::vector<std::string>& args,

@@ -35,7 +35,7 @@ TEST(Pgw52Version, WithoutACommandOrVersionIsAUsageError) {
   const Outcome o = run_pgw52({});
   EXPECT_EQ(o.status, 2);
   ASSERT_EQ(lines_of(o.err).size(), 1u) << o.err;
-  EXPECT_NE(o.err.find("subcommand"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("subcomando"), std::string::npos) << o.err;
 }
 
 }  // namespace

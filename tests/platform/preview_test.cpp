@@ -43,7 +43,7 @@ TEST(PreviewTest, OnATerminalTheUserAnswers) {
     const std::string said = d.out.str();
     EXPECT_NE(said.find("/tmp/paginas.pdf"), std::string::npos);
     std::size_t asked = 0;
-    for (auto at = said.find("Imprimir? (s/n): "); at != std::string::npos; at = said.find("Imprimir?", at + 1)) ++asked;
+    for (auto at = said.find("¿Imprimir? (s/n): "); at != std::string::npos; at = said.find("¿Imprimir?", at + 1)) ++asked;
     EXPECT_EQ(asked, std::size_t(c.questions)) << c.typed;
   }
 }

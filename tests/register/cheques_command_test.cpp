@@ -112,7 +112,7 @@ TEST_F(ChequesCommandTest, ADatabaseWithoutTheRegisterSaysHowToMakeIt) {
   db_.sql("DROP TABLE CHQ");
   const e2e::Outcome o = command("cheques", {});
   EXPECT_EQ(o.status, 2);
-  EXPECT_EQ(o.err, "pgw52: the database " + db_.target() + " has no cheque register (missing CHQ); create it with: "
+  EXPECT_EQ(o.err, "pgw52: la base de datos " + db_.target() + " no tiene registro de cheques (falta CHQ); créelo con: "
                    "pgw52 init --db " + db_.target() + "\n");
   EXPECT_EQ(o.out, "");
 }

@@ -139,17 +139,17 @@ TEST_F(PositivePayTest, AMistakeIsOneLineAndWritesNothing) {
     std::vector<std::string> args;
     std::string message;  // part of the one line on standard error
   } cases[] = {
-      {"[positive_pay]\nformat = \"csv\"\n", {}, ":2:10: configuration key positive_pay.format must be"},
-      {"[positive_pay]\ncolumns = [ { field = \"importe\" } ]\n", {}, "positive_pay.columns.field must be one of"},
+      {"[positive_pay]\nformat = \"csv\"\n", {}, ":2:10: la clave de configuración positive_pay.format debe ser"},
+      {"[positive_pay]\ncolumns = [ { field = \"importe\" } ]\n", {}, "positive_pay.columns.field debe ser uno de"},
       {"[positive_pay]\nformat = \"fixed\"\n", {},
-       ":1:1: the layout of [positive_pay] is fixed and needs the width of column 1 (account)"},
-      {"[positive_pay]\nheader = \"{cuenta}\"\n", {}, "positive_pay.header is not a line the export can fill in"},
-      {"[positive_pay.bank.07]\nformato = \"x\"\n", {}, ":2:11: configuration key positive_pay.bank.07.formato is not known"},
+       ":1:1: el formato de [positive_pay] es de ancho fijo y necesita el ancho de la columna 1 (account)"},
+      {"[positive_pay]\nheader = \"{cuenta}\"\n", {}, "positive_pay.header no es una línea que la exportación pueda llenar"},
+      {"[positive_pay.bank.07]\nformato = \"x\"\n", {}, ":2:11: la clave de configuración positive_pay.bank.07.formato no se conoce"},
       {"[positive_pay]\ncolumns = [ { field = \"amount\", width = 5 } ]\n", {},
-       "cheque 1001: amount 1900000.00 does not fit the 5 characters of column 1"},
-      {"", {"--new", "--from", "2026-12-01"}, "excludes"},
-      {"", {"--from", "2026-13-01"}, "--from must be a date YYYY-MM-DD"},
-      {"", {"--from", "2026-12-31", "--to", "2026-12-01"}, "--from is after --to"},
+       "el cheque 1001: amount 1900000.00 no cabe en los 5 caracteres de la columna 1"},
+      {"", {"--new", "--from", "2026-12-01"}, "no va junto con"},
+      {"", {"--from", "2026-13-01"}, "--from debe ser una fecha AAAA-MM-DD"},
+      {"", {"--from", "2026-12-31", "--to", "2026-12-01"}, "--from es posterior a --to"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.config + ::testing::PrintToString(c.args));

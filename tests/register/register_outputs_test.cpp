@@ -133,7 +133,7 @@ TEST_F(RegisterOutputsTest, ANoticeSentDuringTheRunIsSentAndOneWithoutDatabaseIs
   const e2e::Outcome sent =
       e2e::run_pgw52({"outbox", "send", "--outbox", (db_.dir().path() / "outbox").string(), "--smtp", server.url()});
   EXPECT_EQ(sent.status, 0) << sent.err;
-  EXPECT_NE(sent.err.find("el registro de cheques no sabe de estos envios (falta --db)"), std::string::npos)
+  EXPECT_NE(sent.err.find("el registro de cheques no sabe de estos envíos (falta --db)"), std::string::npos)
       << sent.err;
   EXPECT_EQ(rows("SELECT SALIDA_AVISO FROM CHQ WHERE CNS = 'OP-0002'"), (Rows{{"en bandeja"}}));
 }

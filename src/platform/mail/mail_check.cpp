@@ -27,7 +27,7 @@ std::string part(CURLU* url, CURLUPart which) {
 bool smtp_url_usable(const std::string& text, std::string& error) {
   const std::string expected = " (se espera smtp://servidor:puerto o smtps://servidor:puerto)";
   if (text.empty()) {
-    error = "mail.smtp_url no esta definido" + expected;
+    error = "mail.smtp_url no está definido" + expected;
     return false;
   }
   std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
@@ -50,7 +50,7 @@ bool smtp_url_usable(const std::string& text, std::string& error) {
     return false;
   }
   if (!part(url.get(), CURLUPART_PASSWORD).empty()) {
-    error = "mail.smtp_url lleva una contrasena; use mail.smtp_password_file o PGW52_SMTP_PASSWORD";
+    error = "mail.smtp_url lleva una contraseña; use mail.smtp_password_file o PGW52_SMTP_PASSWORD";
     return false;
   }
   return true;

@@ -1,4 +1,5 @@
 #include "platform/mail/outbox_delivery.hpp"
+#include "platform/messages.hpp"
 
 #include <fstream>
 #include <sstream>
@@ -44,16 +45,16 @@ SendOutcome deliver_from_outbox(Outbox& outbox, const MailSettings& settings, co
 int send_outbox(const MailSettings& settings, std::ostream& report,
                 const std::function<void(const fs::path& eml)>& delivered) {
   if (settings.smtp_url.empty()) {
-    report << "No se puede enviar: mail.smtp_url no esta definido\n";
+    report << "pgw52: " << tr("no se puede enviar: mail.smtp_url no está definido") << "\n";
     return 2;
   }
   if (settings.outbox.empty()) {
-    report << "No se puede enviar: mail.outbox no esta definido\n";
+    report << "pgw52: " << tr("no se puede enviar: mail.outbox no está definido") << "\n";
     return 2;
   }
   std::string password, error;
   if (!smtp_password(settings, password, error)) {
-    report << "No se puede enviar: " << error << "\n";
+    report << "pgw52: " << trf("no se puede enviar: {}", error) << "\n";
     return 2;
   }
   Outbox outbox(settings.outbox);
@@ -66,24 +67,24 @@ int send_outbox(const MailSettings& settings, std::ostream& report,
     switch (outcome.status) {
       case SendStatus::Sent:
         ++sent;
-        report << "enviado " << name << "\n";
+        report << "pgw52: " << trf("enviado {}", name) << "\n";
         if (delivered) delivered(eml);
         break;
-      case SendStatus::Retry: ++waiting; report << "pendiente " << name << ": " << outcome.reason << "\n"; break;
+      case SendStatus::Retry: ++waiting; report << "pgw52: " << trf("pendiente {}: {}", name, outcome.reason) << "\n"; break;
       case SendStatus::Refused:
         ++refused;
-        report << "rechazado " << name << " (guardado en failed/): " << outcome.reason << "\n";
+        report << "pgw52: " << trf("rechazado {} (guardado en failed/): {}", name, outcome.reason) << "\n";
         break;
     }
     // A server that does not answer would cost the same wait for every message.
     if (outcome.timed_out && i + 1 < pending.size()) {
       const std::size_t left = pending.size() - i - 1;
       waiting += int(left);
-      report << left << " mensajes mas quedan pendientes sin intentarlo: el servidor de correo no respondio\n";
+      report << "pgw52: " << trf("{} mensajes más quedan pendientes sin intentarlo: el servidor de correo no respondió", left) << "\n";
       break;
     }
   }
-  report << sent << " enviados, " << waiting << " pendientes, " << refused << " rechazados\n";
+  report << "pgw52: " << trf("{} enviados, {} pendientes, {} rechazados", sent, waiting, refused) << "\n";
   return waiting == 0 && refused == 0 ? 0 : 1;
 }
 

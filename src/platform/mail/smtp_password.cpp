@@ -26,7 +26,7 @@ bool password_from_file(const std::string& file, std::string& password, std::str
   if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
     ::close(fd);
     error = "mail.smtp_password_file " + file +
-            " puede ser leido por otros usuarios; dejelo legible solo por su dueno (chmod 600)";
+            " puede ser leído por otros usuarios; déjelo legible solo por su dueño (chmod 600)";
     return false;
   }
   std::string content;
@@ -50,7 +50,7 @@ bool smtp_password(const MailSettings& settings, std::string& password, std::str
     password = env;
     return true;
   }
-  error = "falta la contrasena SMTP de " + settings.smtp_user +
+  error = "falta la contraseña SMTP de " + settings.smtp_user +
           ": defina mail.smtp_password_file o la variable de entorno PGW52_SMTP_PASSWORD";
   return false;
 }

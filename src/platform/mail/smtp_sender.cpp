@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/mail/message_envelope.hpp"
+#include "platform/messages.hpp"
 
 namespace pgw52 {
 namespace {
@@ -76,7 +77,7 @@ void end_silent_connection(CURL* easy) {
 }  // namespace
 
 std::string no_answer_reason(const MailSettings& settings) {
-  return "el servidor de correo no respondio en " + std::to_string(settings.timeout_seconds) + " s (mail.timeout)";
+  return trf("el servidor de correo no respondió en {} s (mail.timeout)", settings.timeout_seconds);
 }
 
 SendOutcome send_message(const MailSettings& settings, const std::string& password, std::string_view eml) {

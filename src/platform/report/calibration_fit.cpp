@@ -1,4 +1,5 @@
 #include "platform/report/calibration_fit.hpp"
+#include "platform/messages.hpp"
 
 #include <cmath>
 
@@ -34,7 +35,7 @@ Long lowest_top(const ReportLayout& layout, Long height, Long area_height) {
 }
 
 std::string control_name(const ControlSpec& c) {
-  return c.field.empty() ? fmt::format("the caption \"{}\"", c.caption) : "the field " + c.field;
+  return c.field.empty() ? trf("el rótulo \"{}\"", c.caption) : trf("el campo {}", c.field);
 }
 
 }  // namespace
@@ -51,13 +52,13 @@ std::string control_off_paper(const ReportLayout& layout, bool landscape, const 
     const double bottom = calibration.y(double(layout.area_top + lowest_top(layout, band, g.area_height) + box.bottom));
     const std::string who = control_name(c);
     if (left < 0)
-      return fmt::format("{} would start at x {}, left of the paper", who, std::floor(left));
+      return trf("{} empezaría en x {}, a la izquierda del papel", who, std::floor(left));
     if (right > double(g.paper_width))
-      return fmt::format("{} would end at x {}, right of the paper, which is {} wide", who, std::ceil(right),
+      return trf("{} terminaría en x {}, a la derecha del papel, que tiene {} de ancho", who, std::ceil(right),
                          g.paper_width);
-    if (top < 0) return fmt::format("{} would start at y {}, above the paper", who, std::floor(top));
+    if (top < 0) return trf("{} empezaría en y {}, encima del papel", who, std::floor(top));
     if (bottom > double(g.paper_height))
-      return fmt::format("{} would end at y {}, below the paper, which is {} high", who, std::ceil(bottom),
+      return trf("{} terminaría en y {}, debajo del papel, que tiene {} de alto", who, std::ceil(bottom),
                          g.paper_height);
   }
   return {};

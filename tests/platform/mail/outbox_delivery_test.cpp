@@ -168,10 +168,10 @@ TEST(MailSendOutbox, AServerThatDoesNotAnswerCostsOneWait) {
     EXPECT_GE(took.count(), 0.9);
     EXPECT_LT(took.count(), 1.9) << report.str();
     EXPECT_EQ(f.outbox.pending(), f.files);
-    EXPECT_NE(read_file(reason_path(f.files[0])).find("no respondio en 1 s (mail.timeout)"), std::string::npos);
-    EXPECT_EQ(report.str(), "pendiente 00000001.eml: " + read_file(reason_path(f.files[0])) +
-                                "2 mensajes mas quedan pendientes sin intentarlo: el servidor de correo no respondio\n"
-                                "0 enviados, 3 pendientes, 0 rechazados\n");
+    EXPECT_NE(read_file(reason_path(f.files[0])).find("no respondió en 1 s (mail.timeout)"), std::string::npos);
+    EXPECT_EQ(report.str(), "pgw52: pendiente 00000001.eml: " + read_file(reason_path(f.files[0])) +
+                                "pgw52: 2 mensajes más quedan pendientes sin intentarlo: el servidor de correo no respondió\n"
+                                "pgw52: 0 enviados, 3 pendientes, 0 rechazados\n");
     EXPECT_EQ(server.received().size(), options.swallow ? 1u : 0u);
   }
 }

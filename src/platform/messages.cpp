@@ -1,0 +1,40 @@
+// Finds the message catalogues of the program and reads the user's language.
+#include "platform/messages.hpp"
+
+#include <libintl.h>
+
+#include <clocale>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace pgw52 {
+namespace {
+
+constexpr const char* kDomain = "pgw52";
+
+// Beside the program in its build folder (locale/), or in the share/locale of
+// the tree it is installed into, wherever that tree was put.
+std::string catalogue_folder() {
+  std::error_code ec;
+  const fs::path program = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return "/usr/share/locale";
+  const fs::path beside = program.parent_path() / "locale";
+  if (fs::is_directory(beside, ec)) return beside.string();
+  return (program.parent_path().parent_path() / "share" / "locale").string();
+}
+
+}  // namespace
+
+void start_messages() {
+  // Only the messages follow the locale: numbers, dates and characters keep
+  // the rules the run's files are written with.
+  std::setlocale(LC_MESSAGES, "");
+  bindtextdomain(kDomain, catalogue_folder().c_str());
+  bind_textdomain_codeset(kDomain, "UTF-8");
+  textdomain(kDomain);
+}
+
+const char* tr(const char* msgid) { return dgettext(kDomain, msgid); }
+
+}  // namespace pgw52
