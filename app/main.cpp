@@ -13,6 +13,7 @@
 #include "data/cp1252.hpp"
 #include "calibrate_command.hpp"
 #include "calibration_options.hpp"
+#include "cheque_commands.hpp"
 #include "config_search.hpp"
 #include "options.hpp"
 #include "version.hpp"
@@ -230,6 +231,7 @@ int main(int argc, char** argv) {
   std::string outbox_db;
   send->add_option("--db", outbox_db, "Database whose cheque register learns of the notices sent");
   RegisterCommands registers(app, verbose);
+  ChequeCommands cheque_commands(app, verbose, [](RunOptions& options) { return run_command(options); });
 
   CalibrateOptions calibrate_options;
   auto* calibrate = add_calibrate_command(app, calibrate_options, verbose);
@@ -249,7 +251,7 @@ int main(int argc, char** argv) {
     return kCompleted;
   }
   if (app.get_subcommands().empty())
-    return fail("a subcommand is required: init, run, outbox, cheques, positive-pay or calibrate (see pgw52 --help)");
+    return fail("a subcommand is required: init, run, outbox, cheques, positive-pay, cheque, reprint or calibrate (see pgw52 --help)");
 
   try {
     if (*init) return init_command(init_db, demo);
@@ -286,6 +288,7 @@ int main(int argc, char** argv) {
       return send_outbox(outbox_mail, std::cerr, notices_sent_in_register(outbox_db));
     }
     if (auto status = registers.run()) return *status;
+    if (auto status = cheque_commands.run()) return *status;
   } catch (const UsageError& e) {
     return fail(e.message);
   } catch (const std::exception& e) {
