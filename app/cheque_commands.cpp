@@ -179,4 +179,18 @@ int ChequeCommands::reprint() {
   return print(orders);
 }
 
+void warn_pending_checks(const std::string& db) {
+  if (db.empty()) return;
+  std::string error;
+  const auto c = open_connection(db, false, error);
+  if (!c || !c->table_exists("CHQ")) return;
+  const long long n = checks_pending(*c);
+  if (n <= 0) return;
+  // A server address may carry a password: it is not repeated.
+  const bool server = db.find("://") != std::string::npos;
+  std::cerr << "pgw52: el registro de cheques tiene " << n << (n == 1 ? " cheque" : " cheques")
+            << " de corridas anteriores sin imprimir; se imprimen con: pgw52 reprint --pending --db "
+            << (server ? std::string("URI") : db) << " [opciones de salida de pgw52 run]\n";
+}
+
 }  // namespace pgw52::app

@@ -40,4 +40,9 @@ class ChequeCommands {
   std::vector<std::string> orders_;
 };
 
+// Before a run: when the register of `db` holds cheques whose check was never
+// printed, says so on standard error with the command that prints them.
+// Silent when the database or its register cannot be read (the run says why).
+void warn_pending_checks(const std::string& db);
+
 }  // namespace pgw52::app

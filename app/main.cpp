@@ -268,6 +268,7 @@ int main(int argc, char** argv) {
         std::string kind, cns;
         parse_order(order, kind, cns);
       }
+      warn_pending_checks(o.db);
       return run_command(o);
     }
     if (*send) {
