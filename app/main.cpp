@@ -4,6 +4,9 @@
 //   pgw52 outbox send [--config FILE] [--outbox DIR] [--smtp URL] [--db FILE]
 //   pgw52 cheques [--db FILE] [--bank B --branch S --account C] [--from D --to D] [--state S] [--format F]
 //   pgw52 positive-pay [--db FILE] --bank B --branch S --account C [--from D --to D | --new] [--output FILE]
+//   pgw52 pending [--db FILE] [--company C] [--bank B] [--until D] [--format table|json|orders]
+//   pgw52 cheque void|cancel --bank B --branch S --account C --number N --reason TEXT [--reissue] [options]
+//   pgw52 reprint [--pending] [options] [KIND:CNS ...]
 //   pgw52 calibrate --printer NAME [--tmpfile PATH] [--offset-x N --offset-y N]
 //   pgw52 --version [--verbose]
 #include <CLI/CLI.hpp>
@@ -251,7 +254,7 @@ int main(int argc, char** argv) {
     return kCompleted;
   }
   if (app.get_subcommands().empty())
-    return fail("a subcommand is required: init, run, outbox, cheques, positive-pay, cheque, reprint or calibrate (see pgw52 --help)");
+    return fail("a subcommand is required: init, run, outbox, cheques, positive-pay, pending, cheque, reprint or calibrate (see pgw52 --help)");
 
   try {
     if (*init) return init_command(init_db, demo);
