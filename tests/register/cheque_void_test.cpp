@@ -85,6 +85,28 @@ TEST_F(ChequeVoidTest, CancelPostsABalancedReversalAndTheOrderCanBePostedAgain) 
   EXPECT_EQ(rows("SELECT DISTINCT N_CHEQUE FROM CIGD WHERE CNSCIGT = 'GL-0001'"), (Rows{{"5002"}}));
 }
 
+TEST_F(ChequeVoidTest, ARunWarnsOfUnprintedChecksAndReprintPendingPrintsThemAsASecondPrint) {
+  db_.sql("UPDATE CHQ SET SALIDA_CHEQUE = 'pendiente' WHERE N_CHEQUE = 5001");
+  const e2e::Outcome later = run({"--mode", "print", "--destination", "MetaFile", "--tmpfile", base("l"), "N:OP-0003"});
+  EXPECT_NE(later.err.find("1 cheque de corridas anteriores sin imprimir; se imprimen con: pgw52 reprint --pending"),
+            std::string::npos)
+      << later.err;
+  const e2e::Outcome reprint = command("reprint", {"--user", "tesorero", "--application", "TESORERIA", "--company",
+                                                   "EMP01", "--pending", "--destination", "MetaFile", "--tmpfile",
+                                                   base("re"), "--summary", "-"});
+  ASSERT_EQ(reprint.status, 0) << reprint.err;
+  EXPECT_NE(reprint.out.find("\"cheque\": \"5001\""), std::string::npos) << reprint.out;
+  EXPECT_EQ(reprint.out.find("\"cheque\": \"1001\""), std::string::npos) << reprint.out;
+  EXPECT_EQ(state().at(1), (std::vector<std::string>{"5001", "emitido", "0", "0", "impreso", "2"}));
+  EXPECT_EQ(rows("SELECT USUARIO, DESTINO FROM CHQIMP WHERE N_CHEQUE = 5001"),
+            (Rows{{"tesorero", "MetaFile"}, {"tesorero", "MetaFile"}}));
+  EXPECT_EQ(value("SELECT COUNT(DISTINCT CORRIDA) FROM CHQIMP WHERE N_CHEQUE = 5001"), "2");
+  const e2e::Outcome none = command("reprint", {"--user", "tesorero", "--application", "TESORERIA", "--company",
+                                                "EMP01", "--pending", "--destination", "MetaFile"});
+  EXPECT_EQ(none.status, 0) << none.err;
+  EXPECT_NE(none.err.find("No hay cheques pendientes de imprimir"), std::string::npos) << none.err;
+}
+
 TEST_F(ChequeVoidTest, RefusalsChangeNothing) {
   db_.sql("INSERT INTO PRM (USUARIO, APLICACION, PROCESO) VALUES ('cajero', 'TESORERIA', 'PGW52')");
   ASSERT_EQ(cheque("void", "5001", {}, "tesorero").status, 0);
