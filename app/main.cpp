@@ -4,6 +4,9 @@
 //   pgw52 outbox send [--config FILE] [--outbox DIR] [--smtp URL] [--db FILE]
 //   pgw52 cheques [--db FILE] [--bank B --branch S --account C] [--from D --to D] [--state S] [--format F]
 //   pgw52 positive-pay [--db FILE] --bank B --branch S --account C [--from D --to D | --new] [--output FILE]
+//   pgw52 pending [--db FILE] [--company C] [--bank B] [--until D] [--format table|json|orders]
+//   pgw52 cheque void|cancel --bank B --branch S --account C --number N --reason TEXT [--reissue] [options]
+//   pgw52 reprint [--pending] [options] [KIND:CNS ...]
 //   pgw52 calibrate --printer NAME [--tmpfile PATH] [--offset-x N --offset-y N]
 //   pgw52 --version [--verbose]
 #include <CLI/CLI.hpp>
@@ -13,6 +16,7 @@
 #include "data/cp1252.hpp"
 #include "calibrate_command.hpp"
 #include "calibration_options.hpp"
+#include "cheque_commands.hpp"
 #include "config_search.hpp"
 #include "options.hpp"
 #include "version.hpp"
@@ -230,6 +234,7 @@ int main(int argc, char** argv) {
   std::string outbox_db;
   send->add_option("--db", outbox_db, tr("Base de datos cuyo registro de cheques se entera de los avisos enviados"));
   RegisterCommands registers(app, verbose);
+  ChequeCommands cheque_commands(app, verbose, [](RunOptions& options) { return run_command(options); });
 
   CalibrateOptions calibrate_options;
   auto* calibrate = add_calibrate_command(app, calibrate_options, verbose);
@@ -250,7 +255,7 @@ int main(int argc, char** argv) {
     return kCompleted;
   }
   if (app.get_subcommands().empty())
-    return fail(tr("falta un subcomando: init, run, outbox, cheques, positive-pay o calibrate (vea pgw52 --help)"));
+    return fail(tr("falta un subcomando: init, run, outbox, cheques, positive-pay, pending, cheque, reprint o calibrate (vea pgw52 --help)"));
 
   try {
     if (*init) return init_command(init_db, demo);
@@ -267,6 +272,7 @@ int main(int argc, char** argv) {
         std::string kind, cns;
         parse_order(order, kind, cns);
       }
+      warn_pending_checks(o.db);
       return run_command(o);
     }
     if (*send) {
@@ -281,6 +287,7 @@ int main(int argc, char** argv) {
       return send_outbox(outbox_mail, std::cerr, notices_sent_in_register(outbox_db));
     }
     if (auto status = registers.run()) return *status;
+    if (auto status = cheque_commands.run()) return *status;
   } catch (const UsageError& e) {
     return fail(e.message);
   } catch (const std::exception& e) {

@@ -10,6 +10,7 @@
 #include "platform/mail/outbox.hpp"
 #include "positive_pay_config.hpp"
 #include "register/cheque_listing.hpp"
+#include "register/pending_listing.hpp"
 #include "register/positive_pay_export.hpp"
 #include "register/register_query.hpp"
 #include "register/register_writer.hpp"
@@ -98,11 +99,20 @@ RegisterCommands::RegisterCommands(CLI::App& app, bool& verbose) : verbose_(verb
       ->excludes(from)
       ->excludes(to);
   positive_pay_->add_option("--output", output_, tr("El archivo a escribir (por omisión: la salida estándar)"));
+
+  pending_ = app.add_subcommand("pending", "List the payment orders not yet posted, or write them as a selection");
+  add_database_options(pending_, waiting_.db, waiting_.config, verbose_);
+  pending_->add_option("--company", company_, "Only the orders of this company (default: every company)");
+  pending_->add_option("--bank", waiting_.bank, "Only orders paid from this bank");
+  pending_->add_option("--until", until_, "Only orders dated up to this day (YYYY-MM-DD)");
+  pending_->add_option("--format", pending_format_, "table (for people, default), json, or orders (KIND:CNS lines for run --orders)")
+      ->check(CLI::IsMember({"table", "json", "orders"}));
 }
 
 std::optional<int> RegisterCommands::run() {
   if (*cheques_) return cheques();
   if (*positive_pay_) return positive_pay();
+  if (*pending_) return pending();
   return std::nullopt;
 }
 
@@ -166,6 +176,22 @@ int RegisterCommands::positive_pay() {
                                 : trf("pgw52: pago positivo de la cuenta {}: {} cheques en {}", account, rows.size(), output_))
             << "\n";
   return kDone;
+}
+
+int RegisterCommands::pending() {
+  const Long until = date_option(until_, "--until");
+  read_config(waiting_.config, verbose_, waiting_.db);
+  const auto c = open_register(waiting_.db, {"CIG", "CIGT"});
+  std::vector<PendingOrder> orders;
+  std::string error;
+  if (!pending_orders(*c, company_, {waiting_.bank, until ? until_ : ""}, orders, error))
+    return fault("no se pueden leer las ordenes por pagar: " + error);
+  const PendingFormat format = pending_format_ == "json"     ? PendingFormat::Json
+                               : pending_format_ == "orders" ? PendingFormat::Orders
+                                                             : PendingFormat::Table;
+  write_pending_listing(orders, format, std::cout);
+  std::cout.flush();
+  return std::cout ? kDone : fault("no se pudo escribir el listado");
 }
 
 std::function<void(const std::filesystem::path& eml)> notices_sent_in_register(const std::string& db) {

@@ -1,6 +1,6 @@
-// The commands of the cheque register: `pgw52 cheques` lists it and
+// The commands of the cheque register: `pgw52 cheques` lists it,
 // `pgw52 positive-pay` writes the issue file of one paying account for its
-// bank. Both only read the register (an export with --new also remembers what
+// bank and `pgw52 pending` lists the orders waiting to be paid. They only read the register (an export with --new also remembers what
 // it held) and need no user or access right; they take --db and --config like
 // `pgw52 run`. Also what `pgw52 outbox send` tells the register.
 #pragma once
@@ -27,6 +27,7 @@ class RegisterCommands {
  private:
   int cheques();
   int positive_pay();
+  int pending();
 
   struct Common {
     std::string db, config, bank, branch, account, from, to;
@@ -34,7 +35,9 @@ class RegisterCommands {
   bool& verbose_;
   CLI::App* cheques_ = nullptr;
   CLI::App* positive_pay_ = nullptr;
-  Common list_, export_;
+  CLI::App* pending_ = nullptr;
+  Common list_, export_, waiting_;
+  std::string company_, until_, pending_format_ = "table";
   std::string state_, format_ = "table", output_;
   bool only_new_ = false;
 };

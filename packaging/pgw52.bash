@@ -20,15 +20,15 @@ _pgw52() {
   COMPREPLY=()
 
   # The command so far: the first word that is not an option, and for
-  # "outbox" the word after it.
+  # "outbox" and "cheque" the word after it.
   local command= i word
   for ((i = 1; i < COMP_CWORD; i++)); do
     word=${COMP_WORDS[i]}
     [[ $word == -* ]] && continue
     if [[ -z $command ]]; then
       command=$word
-    elif [[ $command == outbox ]]; then
-      command="outbox $word"
+    elif [[ $command == outbox || $command == cheque ]]; then
+      command="$command $word"
     fi
   done
 
@@ -40,18 +40,24 @@ _pgw52() {
     --print) COMPREPLY=($(compgen -W "yes no" -- "$cur")); return ;;
     --summary) COMPREPLY=($(compgen -f -- "$cur")); return ;;
     --state) COMPREPLY=($(compgen -W "emitido anulado" -- "$cur")); return ;;
-    --format) COMPREPLY=($(compgen -W "table json csv" -- "$cur")); return ;;
+    --format)
+      if [[ $command == pending ]]; then
+        COMPREPLY=($(compgen -W "table json orders" -- "$cur"))
+      else
+        COMPREPLY=($(compgen -W "table json csv" -- "$cur"))
+      fi
+      return ;;
     --printer | --genprint)
       COMPREPLY=($(compgen -W "$(lpstat -e 2>/dev/null)" -- "$cur"))
       return ;;
-    --copies | --user | --application | --company | --font | --smtp | --bank | --branch | --account | --from | --to | \
-      --offset-x | --offset-y)
+    --copies | --user | --application | --company | --font | --smtp | --bank | --branch | --account | --from | --to | --until | \
+      --number | --reason | --offset-x | --offset-y)
       return ;;
   esac
 
   local options words=
   case $command in
-    "") options="-h --help --version --verbose"; words="init run outbox cheques positive-pay calibrate" ;;
+    "") options="-h --help --version --verbose"; words="init run outbox cheques positive-pay pending cheque reprint calibrate" ;;
     init) options="-h --help --db --demo" ;;
     run)
       options="-h --help --db --config --orders --mode --user --application --company --tmpfile
@@ -60,6 +66,17 @@ _pgw52() {
     "outbox send") options="-h --help --config --outbox --smtp --tmpfile --verbose --db" ;;
     cheques) options="-h --help --db --config --verbose --bank --branch --account --from --to --state --format" ;;
     positive-pay) options="-h --help --db --config --verbose --bank --branch --account --from --to --new --output" ;;
+    pending) options="-h --help --db --config --verbose --company --bank --until --format" ;;
+    cheque) options="-h --help"; words="void cancel" ;;
+    "cheque void")
+      options="-h --help --db --config --user --application --company --verbose --bank --branch --account --number
+        --reason --reissue --tmpfile --destination --copies --printer --genprint --print --outbox --smtp --summary" ;;
+    "cheque cancel")
+      options="-h --help --db --config --user --application --company --verbose --bank --branch --account --number
+        --reason" ;;
+    reprint)
+      options="-h --help --db --config --user --application --company --verbose --pending --tmpfile --destination
+        --copies --printer --genprint --print --outbox --smtp --summary" ;;
     calibrate) options="-h --help --printer --tmpfile --offset-x --offset-y --config --verbose" ;;
     *) return ;;
   esac

@@ -249,6 +249,14 @@ PGW52_RECORD(CHQ, "CHQ", PGW52_FIELDS_CHQ, 4792)
   F(MOMENTO, CStr<20>, 104)
 PGW52_RECORD(CHQEXP, "CHQEXP", PGW52_FIELDS_CHQEXP, 124)
 
+// Every output of a registered cheque's check, first print and reprints
+// alike: the run that printed it, its user, the time and the destination.
+#define PGW52_FIELDS_CHQIMP(F)                                                    \
+  F(BANCO, CStr<5>, 0) F(SUCURSAL, CStr<21>, 5) F(CTA_BCO, CStr<21>, 26)         \
+  F(N_CHEQUE, Int64F, 47) F(CORRIDA, CStr<41>, 55) F(USUARIO, CStr<31>, 96)      \
+  F(MOMENTO, CStr<20>, 127) F(DESTINO, CStr<10>, 147)
+PGW52_RECORD(CHQIMP, "CHQIMP", PGW52_FIELDS_CHQIMP, 157)
+
 // One entry of the selection queue GLO:QGCIG.
 #define PGW52_FIELDS_QGCIG(F) F(CNS, CStr<188>, 0) F(TIPO, CStr<21>, 188)
 PGW52_RECORD(QGCIG, "QGCIG", PGW52_FIELDS_QGCIG, 209)

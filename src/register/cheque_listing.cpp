@@ -61,27 +61,8 @@ void write_csv(const std::vector<CHQ_Record>& rows, std::ostream& out) {
   }
 }
 
-// Cents as units grouped in threes and two decimals: "1,234,567.50".
-std::string grouped_amount(Int64 cents) {
-  const std::string plain = amount_text(cents);
-  const std::size_t point = plain.find('.');
-  std::string units = plain.substr(0, point), grouped;
-  const bool negative = !units.empty() && units[0] == '-';
-  if (negative) units.erase(0, 1);
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    if (i > 0 && (units.size() - i) % 3 == 0) grouped += ',';
-    grouped += units[i];
-  }
-  return (negative ? "-" : "") + grouped + plain.substr(point);
-}
-
-struct Column {
-  std::string title;
-  bool right = false;
-};
-
 void write_table(const std::vector<CHQ_Record>& rows, std::ostream& out) {
-  const std::vector<Column> columns = {
+  const std::vector<TableColumn> columns = {
       {"Cuenta"},  {"Cheque", true}, {"Comprobante"}, {"Orden"},     {"Fecha"},          {"Beneficiario"},
       {"Valor", true}, {"Estado"},   {"Salida"},      {"Aviso"},     {"Impresiones", true}, {"Reemplaza", true},
       {"Reemplazado por", true}};
@@ -99,27 +80,7 @@ void write_table(const std::vector<CHQ_Record>& rows, std::ostream& out) {
     else
       ++issued, issued_cents += amount_cents(r.VALOR);
   }
-  std::vector<std::size_t> width;
-  for (const Column& c : columns) width.push_back(utf8_length(c.title));
-  for (const auto& row : cells)
-    for (std::size_t i = 0; i < row.size(); ++i) width[i] = std::max(width[i], utf8_length(row[i]));
-  auto line = [&](const std::vector<std::string>& texts) {
-    std::string l;
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-      const std::string pad(width[i] - utf8_length(texts[i]), ' ');
-      l += (i ? "  " : "") + (columns[i].right ? pad + texts[i] : texts[i] + pad);
-    }
-    while (!l.empty() && l.back() == ' ') l.pop_back();
-    out << l << "\n";
-  };
-  std::vector<std::string> titles;
-  for (const Column& c : columns) titles.push_back(c.title);
-  line(titles);
-  std::size_t total_width = 2 * (width.size() - 1);
-  for (std::size_t w : width) total_width += w;
-  out << std::string(total_width, '-') << "\n";
-  for (const auto& row : cells) line(row);
-  out << std::string(total_width, '-') << "\n";
+  write_aligned_table(columns, cells, out);
   const std::string issued_total = grouped_amount(issued_cents), void_total = grouped_amount(void_cents);
   const std::size_t figures = std::max(utf8_length(issued_total), utf8_length(void_total));
   out << fmt::format("{:<9}{:>6}   Valor {:>{}}\n", "Emitidos", issued, issued_total, figures);
@@ -132,6 +93,45 @@ const std::vector<std::string> kChequeKeys = {"bank",   "branch",  "account",   
                                               "kind",   "order",   "payee",        "amount",        "date",
                                               "state",  "check_output", "notice_output", "reissue_of", "reissued_as",
                                               "prints"};
+
+// Cents as units grouped in threes and two decimals: "1,234,567.50".
+std::string grouped_amount(Int64 cents) {
+  const std::string plain = amount_text(cents);
+  const std::size_t point = plain.find('.');
+  std::string units = plain.substr(0, point), grouped;
+  const bool negative = !units.empty() && units[0] == '-';
+  if (negative) units.erase(0, 1);
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    if (i > 0 && (units.size() - i) % 3 == 0) grouped += ',';
+    grouped += units[i];
+  }
+  return (negative ? "-" : "") + grouped + plain.substr(point);
+}
+
+void write_aligned_table(const std::vector<TableColumn>& columns, const std::vector<std::vector<std::string>>& cells,
+                         std::ostream& out) {
+  std::vector<std::size_t> width;
+  for (const TableColumn& c : columns) width.push_back(utf8_length(c.title));
+  for (const auto& row : cells)
+    for (std::size_t i = 0; i < row.size(); ++i) width[i] = std::max(width[i], utf8_length(row[i]));
+  auto line = [&](const std::vector<std::string>& texts) {
+    std::string l;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      const std::string pad(width[i] - utf8_length(texts[i]), ' ');
+      l += (i ? "  " : "") + (columns[i].right ? pad + texts[i] : texts[i] + pad);
+    }
+    while (!l.empty() && l.back() == ' ') l.pop_back();
+    out << l << "\n";
+  };
+  std::vector<std::string> titles;
+  for (const TableColumn& c : columns) titles.push_back(c.title);
+  line(titles);
+  std::size_t total_width = 2 * (width.size() - 1);
+  for (std::size_t w : width) total_width += w;
+  out << std::string(total_width, '-') << "\n";
+  for (const auto& row : cells) line(row);
+  out << std::string(total_width, '-') << "\n";
+}
 
 std::size_t utf8_length(std::string_view text) {
   return std::size_t(std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));

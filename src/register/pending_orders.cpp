@@ -9,11 +9,11 @@ constexpr const char* kPending =
     "SELECT P.KIND, P.CNS, P.IDTERCERO, PRO.RAZONSOCIAL, P.FECHA, P.VALOR, P.BANCO, BCO.DESCRIPCION FROM ("
     " SELECT 'N' AS KIND, O.CNSCIG AS CNS, O.IDTERCERO AS IDTERCERO, O.FECHA AS FECHA, O.VALOR AS VALOR,"
     "  (SELECT D.BANCO FROM CIGD D WHERE D.CNSCIG = O.CNSCIG ORDER BY D.CNSCIG DESC, D.CNSFCT DESC LIMIT 1) AS BANCO"
-    "  FROM CIG O WHERE O.COMPANIA = ? AND O.CONTABILIZADO = 0"
+    "  FROM CIG O WHERE (? = '' OR O.COMPANIA = ?) AND O.CONTABILIZADO = 0"
     " UNION ALL"
     " SELECT 'G', O.CNSCIGT, O.IDTERCERO, O.FECHA, O.VALOR,"
     "  (SELECT D.BANCO FROM CIGD D WHERE D.CNSCIGT = O.CNSCIGT ORDER BY D.CNSCIG DESC, D.CNSFCT DESC LIMIT 1)"
-    "  FROM CIGT O WHERE O.COMPANIA = ? AND O.CONTABILIZADO = 0"
+    "  FROM CIGT O WHERE (? = '' OR O.COMPANIA = ?) AND O.CONTABILIZADO = 0"
     ") P LEFT JOIN PRO ON PRO.IDTERCERO = P.IDTERCERO LEFT JOIN BCO ON BCO.BANCO = P.BANCO"
     " WHERE (? = '' OR P.BANCO = ?) AND (? = '' OR P.FECHA <= ?)"
     " ORDER BY P.FECHA, P.KIND DESC, P.CNS";
@@ -32,12 +32,10 @@ bool pending_orders(Connection& c, const std::string& company, const PendingFilt
     error = c.last_error();
     return false;
   }
-  st->bind_text(1, company);
-  st->bind_text(2, company);
-  st->bind_text(3, filter.bank);
-  st->bind_text(4, filter.bank);
-  st->bind_text(5, filter.until);
-  st->bind_text(6, filter.until);
+  int i = 0;
+  for (const std::string* text : {&company, &company, &company, &company, &filter.bank, &filter.bank, &filter.until,
+                                  &filter.until})
+    st->bind_text(++i, *text);
   Step r;
   while ((r = st->step()) == Step::Row) {
     PendingOrder o;

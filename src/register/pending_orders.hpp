@@ -28,7 +28,7 @@ struct PendingFilter {
   std::string until;  // only orders dated on or before this "YYYY-MM-DD"
 };
 
-// The company's orders not yet posted; false with `error` set when the query fails.
+// The company's orders not yet posted (every company's when `company` is empty); false with `error` set when the query fails.
 bool pending_orders(Connection& c, const std::string& company, const PendingFilter& filter,
                     std::vector<PendingOrder>& orders, std::string& error);
 

@@ -85,12 +85,26 @@ void RegisterWriter::pages_output(const std::vector<std::size_t>& pages) {
   write("que los cheques se imprimieron", [&] {
     Statement* st = db_.cached(std::string("UPDATE CHQ SET SALIDA_CHEQUE = ?, IMPRESIONES = IMPRESIONES + 1") + kKey +
                                " AND ESTADO = ?");
-    if (!st) return false;
+    Statement* log = db_.cached(
+        "INSERT INTO CHQIMP (BANCO, SUCURSAL, CTA_BCO, N_CHEQUE, CORRIDA, USUARIO, MOMENTO, DESTINO) VALUES (?, ?, ?, "
+        "?, ?, ?, ?, ?) ON CONFLICT (BANCO, SUCURSAL, CTA_BCO, N_CHEQUE, CORRIDA) DO NOTHING");
+    if (!st || !log) return false;
+    const std::string moment = register_moment();
     for (const ChequeKey* k : printed) {
       st->bind_text(1, kCheckPrinted);
       bind_key(*st, 2, *k);
       st->bind_text(6, kChequeIssued);
-      if (!run(*st)) return false;
+      const bool stepped = st->step() != Step::Error;
+      const bool issued = st->changes() > 0;
+      st->reset();
+      if (!stepped) return false;
+      if (!issued) continue;  // a void cheque is not counted
+      bind_key(*log, 1, *k);
+      log->bind_text(5, db_.GLO.CORRIDA);
+      log->bind_text(6, to_utf8(db_.KVT.USUARIO.clipped()));
+      log->bind_text(7, moment);
+      log->bind_text(8, to_utf8(db_.KVT.DESTINO.clipped()));
+      if (!run(*log)) return false;
     }
     return true;
   });

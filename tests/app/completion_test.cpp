@@ -46,15 +46,18 @@ TEST(Pgw52Completion, OffersCommandsAndTheWordsOfEachOption) {
     Words expected;
   };
   const std::vector<Case> cases = {
-      {{"pgw52", ""}, {"init", "run", "outbox", "cheques", "positive-pay", "calibrate"}},
-      {{"pgw52", "r"}, {"run"}},
-      {{"pgw52", "--verbose", ""}, {"init", "run", "outbox", "cheques", "positive-pay", "calibrate"}},
+      {{"pgw52", ""}, {"init", "run", "outbox", "cheques", "positive-pay", "pending", "cheque", "reprint", "calibrate"}},
+      {{"pgw52", "r"}, {"reprint", "run"}},
+      {{"pgw52", "--verbose", ""}, {"init", "run", "outbox", "cheques", "positive-pay", "pending", "cheque", "reprint", "calibrate"}},
       {{"pgw52", "cheques", "--format", ""}, {"table", "json", "csv"}},
       {{"pgw52", "cheques", "--state", "a"}, {"anulado"}},
       {{"pgw52", "positive-pay", "--output", "en"}, {"enero.txt"}},
       {{"pgw52", "calibrate", "--tmpfile", "en"}, {"enero.txt"}},
       {{"pgw52", "calibrate", "--offset-x", ""}, {}},
       {{"pgw52", "outbox", ""}, {"send"}},
+      {{"pgw52", "cheque", ""}, {"void", "cancel"}},
+      {{"pgw52", "pending", "--format", ""}, {"table", "json", "orders"}},
+      {{"pgw52", "cheque", "void", "--re"}, {"--reason", "--reissue"}},
       {{"pgw52", "run", "--destination", ""}, {"Impresora", "Disco", "Archivo", "MetaFile", "Email"}},
       {{"pgw52", "run", "--destination", "M"}, {"MetaFile"}},
       {{"pgw52", "run", "--mode", "p"}, {"post", "print"}},

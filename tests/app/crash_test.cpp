@@ -1,12 +1,15 @@
 // A posting run killed outright (SIGKILL) at random moments: every time the
 // database holds whole orders only, with numbers unique and without gaps, and
-// a rerun over the same selection posts the rest exactly once.
+// a rerun over the same selection posts the rest exactly once; before it,
+// `pgw52 reprint --pending` prints exactly the checks the kill left unprinted,
+// each once.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
 #include <chrono>
 #include <random>
+#include <set>
 #include <thread>
 
 #include "app/bulk_run.hpp"
@@ -22,6 +25,15 @@ using test::TestDatabase;
 
 constexpr int kOrders = 300;
 constexpr int kKills = 12;
+
+// "BANK BRANCH ACCOUNT NUMBER" of each issued cheque with `condition`.
+std::set<std::string> cheques(Connection& c, const std::string& condition) {
+  auto st = c.prepare("SELECT BANCO, SUCURSAL, CTA_BCO, N_CHEQUE FROM CHQ WHERE ESTADO = 'emitido' AND " + condition);
+  std::set<std::string> out;
+  while (st && st->step() == Step::Row)
+    out.insert(st->column_text(0) + " " + st->column_text(1) + " " + st->column_text(2) + " " + st->column_text(3));
+  return out;
+}
 
 // A fresh database of bulk orders and posting runs over all of them.
 struct CrashCompany {
@@ -56,6 +68,24 @@ TEST(Pgw52Crash, KilledAtRandomMomentsLeavesWholeOrdersAndARerunPostsTheRestOnce
       run.wait();
     }
     const test::PostingState killed = test::expect_posting_invariants(*company.orders.connect());
+
+    const std::set<std::string> unprinted = cheques(*company.orders.connect(), "SALIDA_CHEQUE = 'pendiente'");
+    const Outcome reprint = run_pgw52({"reprint", "--db", company.db.target(), "--user", "tesorero", "--application",
+                                       "TESORERIA", "--company", "EMP01", "--pending", "--destination", "MetaFile",
+                                       "--tmpfile", (company.orders.folder() / "reimpresion").string()});
+    EXPECT_EQ(reprint.status, 0) << reprint.err;
+    {
+      const auto c = company.orders.connect();
+      EXPECT_EQ(cheques(*c, "SALIDA_CHEQUE <> 'impreso'"), std::set<std::string>{});
+      // Each cheque printed once: by the killed run, or else by the reprint.
+      EXPECT_EQ(cheques(*c, "(SELECT COUNT(*) FROM CHQIMP P WHERE P.BANCO = CHQ.BANCO AND P.SUCURSAL = CHQ.SUCURSAL"
+                            " AND P.CTA_BCO = CHQ.CTA_BCO AND P.N_CHEQUE = CHQ.N_CHEQUE) <> 1"),
+                std::set<std::string>{});
+      EXPECT_EQ(cheques(*c, "CORRIDA <> '' AND N_CHEQUE IN (SELECT N_CHEQUE FROM CHQIMP P WHERE P.CORRIDA <> "
+                            "CHQ.CORRIDA AND P.BANCO = CHQ.BANCO AND P.SUCURSAL = CHQ.SUCURSAL AND P.CTA_BCO = "
+                            "CHQ.CTA_BCO)"),
+                unprinted);
+    }
 
     const Outcome rerun = run_pgw52(company.args());
     EXPECT_EQ(rerun.status, 0) << rerun.err;

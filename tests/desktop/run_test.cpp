@@ -43,7 +43,8 @@ std::map<std::string, std::string> files_in(const std::string& folder) {
 // the time of day of the movements, the run id and moments of the log lines
 // and of the register rows.
 QString rows_without_moments(const e2e::SampleCompany& c) {
-  c.sql("UPDATE MCH SET FECHA_MDF_TIME = 0; UPDATE RRU SET CREADO = '', CORRIDA = '', MOMENTO = ''; UPDATE CHQ SET CORRIDA = '', MOMENTO = ''");
+  c.sql("UPDATE MCH SET FECHA_MDF_TIME = 0; UPDATE RRU SET CREADO = '', CORRIDA = '', MOMENTO = ''; UPDATE CHQ SET CORRIDA = '', MOMENTO = '';"
+        "UPDATE CHQIMP SET CORRIDA = '', MOMENTO = ''");
   return QString::fromStdString(e2e::database_dump(c.db()));
 }
 

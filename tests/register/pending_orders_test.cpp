@@ -50,6 +50,7 @@ TEST_F(PendingOrdersTest, PostedOrdersAndOtherCompaniesAreLeftOut) {
   EXPECT_EQ(listed("EMP01"), (std::vector<std::string>{"N:OP-0001", "N:OP-0003", "N:OP-0004"}));
   EXPECT_EQ(listed("EMP02"), (std::vector<std::string>{"N:OP-0005"}));
   EXPECT_TRUE(listed("EMP09").empty());
+  EXPECT_EQ(listed(""), (std::vector<std::string>{"N:OP-0001", "N:OP-0003", "N:OP-0004", "N:OP-0005"}));
 }
 
 TEST_F(PendingOrdersTest, FiltersByBankAndByDateInDateOrder) {

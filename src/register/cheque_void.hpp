@@ -1,0 +1,49 @@
+// Voiding a registered cheque: its state becomes "anulado" with the reason,
+// the user and the time, and its number stays used. A reissue gives the same
+// payment (same voucher) the account's next cheque number in the same
+// transaction: CIGD.N_CHEQUE and the register change together, and the
+// register links the old and the new number.
+#pragma once
+
+#include <string>
+
+#include "register/cheque_register.hpp"
+#include "services/connection.hpp"
+
+namespace pgw52 {
+
+struct VoidRequest {
+  ChequeKey cheque;     // texts UTF-8, as given on the command line
+  std::string reason;   // MOTIVO
+  std::string user;     // ANULADO_POR, and USUARIO of a reissued cheque
+  bool reissue = false;
+};
+
+struct VoidResult {
+  std::string kind, cns;  // the order the cheque paid
+  std::string voucher;    // its voucher number
+  Int64 reissued_as = 0;  // the new number of a reissue
+};
+
+enum class VoidStatus { Done, Refused, Fault };
+
+// Voids the cheque (and reissues it when asked) in one transaction. Refused
+// with one line in `message` when the cheque is not in the register or is
+// already void, nothing changed; Fault when the database fails (rolled back).
+VoidStatus void_cheque(Connection& c, const VoidRequest& request, VoidResult& result, std::string& message);
+
+// Voids the cheque and posts a reversing voucher: each movement of the
+// cheque's voucher again on the opposite side, under the next number of its
+// sequence; the order (and the individual orders a global order settled)
+// become unposted, their voucher and cheque numbers cleared, free to be
+// posted again. `result.voucher` is the reversing voucher. One transaction.
+VoidStatus cancel_cheque(Connection& c, const VoidRequest& request, VoidResult& result, std::string& message);
+
+// Whether PRM grants `process` to `user` in `application`.
+bool process_granted(Connection& c, const std::string& user, const std::string& application,
+                     const std::string& process, std::string& error);
+
+// "01-CENTRO-110-22 1001": how messages name a cheque.
+std::string cheque_name(const ChequeKey& key);
+
+}  // namespace pgw52

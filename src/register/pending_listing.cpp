@@ -1,0 +1,48 @@
+#include "register/pending_listing.hpp"
+
+#include <fmt/format.h>
+
+#include <nlohmann/json.hpp>
+
+#include "register/cheque_listing.hpp"
+#include "register/register_text.hpp"
+
+namespace pgw52 {
+namespace {
+
+void write_json(const std::vector<PendingOrder>& orders, std::ostream& out) {
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const PendingOrder& o : orders)
+    list.push_back({{"kind", o.kind},         {"order", o.cns},   {"supplier_id", o.supplier_id},
+                    {"supplier", o.supplier}, {"date", o.date},   {"amount", double(amount_cents(o.amount)) / 100},
+                    {"bank", o.bank},         {"bank_name", o.bank_name}});
+  out << list.dump(2) << "\n";
+}
+
+void write_table(const std::vector<PendingOrder>& orders, std::ostream& out) {
+  const std::vector<TableColumn> columns = {{"Orden"}, {"Fecha"}, {"Tercero"}, {"Proveedor"}, {"Valor", true},
+                                            {"Banco"}, {"Nombre del banco"}};
+  std::vector<std::vector<std::string>> cells;
+  Int64 cents = 0;
+  for (const PendingOrder& o : orders) {
+    cells.push_back({o.kind + ":" + o.cns, o.date, o.supplier_id, o.supplier, grouped_amount(amount_cents(o.amount)),
+                     o.bank, o.bank_name});
+    cents += amount_cents(o.amount);
+  }
+  write_aligned_table(columns, cells, out);
+  out << fmt::format("{:<9}{:>6}   Valor {}\n", "Ordenes", orders.size(), grouped_amount(cents));
+}
+
+}  // namespace
+
+void write_pending_listing(const std::vector<PendingOrder>& orders, PendingFormat format, std::ostream& out) {
+  switch (format) {
+    case PendingFormat::Table: write_table(orders, out); break;
+    case PendingFormat::Json: write_json(orders, out); break;
+    case PendingFormat::Orders:
+      for (const PendingOrder& o : orders) out << o.kind << ":" << o.cns << "\n";
+      break;
+  }
+}
+
+}  // namespace pgw52
