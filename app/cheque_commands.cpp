@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "config_search.hpp"
+#include "platform/messages.hpp"
 #include "platform/preview.hpp"
 #include "register/cheque_void.hpp"
 #include "register/reprint_selection.hpp"
@@ -15,48 +16,48 @@ namespace {
 constexpr int kRefused = kExitNotCompleted, kFault = kExitFault;
 
 void add_output_options(CLI::App* c, RunOptions& o, std::string& destination, std::string& print_text) {
-  c->add_option("--tmpfile", o.tmpfile, "Base path of every output file (KVT:TMPFILE); default ./cheques");
-  c->add_option("--destination", destination, "Device choice answered in advance: Impresora, Disco, Archivo, MetaFile, Email, or any word");
-  c->add_option("--copies", o.copies, "Number of copies (KVT:NCOPIAS), default 1")->check(CLI::Range(1, 32767));
-  c->add_option("--printer", o.printer, "Current printer (default: the system's default printer)");
-  c->add_option("--genprint", o.genprint, "Printer of the Disco destination (KVT:GENPRINT)");
-  c->add_option("--print", print_text, "The preview's answer when nobody can be asked: yes or no (default no)")
+  c->add_option("--tmpfile", o.tmpfile, tr("Ruta base de todo archivo de salida (KVT:TMPFILE); por omisión ./cheques"));
+  c->add_option("--destination", destination, tr("Elección del dispositivo respondida de antemano: Impresora, Disco, Archivo, MetaFile, Email o cualquier palabra"));
+  c->add_option("--copies", o.copies, tr("Número de copias (KVT:NCOPIAS), por omisión 1"))->check(CLI::Range(1, 32767));
+  c->add_option("--printer", o.printer, tr("Impresora actual (por omisión: la predeterminada del sistema)"));
+  c->add_option("--genprint", o.genprint, tr("Impresora del destino Disco (KVT:GENPRINT)"));
+  c->add_option("--print", print_text, tr("La respuesta de la vista previa cuando no hay a quién preguntar: yes o no (por omisión no)"))
       ->check(CLI::IsMember({"yes", "no"}, CLI::ignore_case));
-  c->add_option("--outbox", o.mail.outbox, "Folder of the payment notices (mail.outbox); default: outbox beside --tmpfile");
-  c->add_option("--smtp", o.mail.smtp_url, "SMTP server URL (mail.smtp_url), e.g. smtp://127.0.0.1:2525");
-  c->add_option("--summary", o.summary, "Write the run's summary as JSON into FILE (- = standard output)");
+  c->add_option("--outbox", o.mail.outbox, tr("Carpeta de los avisos de pago (mail.outbox); por omisión: outbox junto a --tmpfile"));
+  c->add_option("--smtp", o.mail.smtp_url, tr("URL del servidor SMTP (mail.smtp_url), p. ej. smtp://127.0.0.1:2525"));
+  c->add_option("--summary", o.summary, tr("Escribe el resumen de la corrida en JSON en ARCHIVO (- = salida estándar)"));
 }
 
 void add_identity_options(CLI::App* c, RunOptions& o, std::string& config, bool& verbose) {
-  c->add_option("--db", o.db, "SQLite file or postgresql:// URI");
-  c->add_option("--config", config, "TOML configuration file (same names as the flags of run)")
+  c->add_option("--db", o.db, tr("Archivo SQLite o URI postgresql://"));
+  c->add_option("--config", config, tr("Archivo de configuración TOML (los mismos nombres que las opciones de run)"))
       ->check(CLI::ExistingFile);
-  c->add_option("--user", o.user, "User (KVT:USUARIO)");
-  c->add_option("--application", o.application, "Application code (KVT:APLICACION)");
-  c->add_option("--company", o.company, "Company of the user (GLO:CIAUSR)");
-  c->add_flag("--verbose", verbose, "Say which configuration file is read");
+  c->add_option("--user", o.user, tr("Usuario (KVT:USUARIO)"));
+  c->add_option("--application", o.application, tr("Código de la aplicación (KVT:APLICACION)"));
+  c->add_option("--company", o.company, tr("Compañía del usuario (GLO:CIAUSR)"));
+  c->add_flag("--verbose", verbose, tr("Dice qué archivo de configuración se lee"));
 }
 
-CLI::App* add_void_command(CLI::App* parent, const char* name, const char* about, RunOptions& o, std::string& config,
+CLI::App* add_void_command(CLI::App* parent, const char* name, const std::string& about, RunOptions& o, std::string& config,
                            bool& verbose, std::string& bank, std::string& branch, std::string& account,
                            long long& number, std::string& reason) {
   auto* c = parent->add_subcommand(name, about);
   add_identity_options(c, o, config, verbose);
-  c->add_option("--bank", bank, "Bank of the paying account (CIGD BANCO)")->required();
-  c->add_option("--branch", branch, "Branch of the paying account (CIGD SUCURSAL)")->required();
-  c->add_option("--account", account, "The paying account (CIGD CTA_BCO)")->required();
-  c->add_option("--number", number, "The cheque number")->required()->check(CLI::PositiveNumber);
-  c->add_option("--reason", reason, "Why the cheque is void (kept in the register)")->required();
+  c->add_option("--bank", bank, tr("Banco de la cuenta pagadora (CIGD BANCO)"))->required();
+  c->add_option("--branch", branch, tr("Sucursal de la cuenta pagadora (CIGD SUCURSAL)"))->required();
+  c->add_option("--account", account, tr("La cuenta pagadora (CIGD CTA_BCO)"))->required();
+  c->add_option("--number", number, tr("El número del cheque"))->required()->check(CLI::PositiveNumber);
+  c->add_option("--reason", reason, tr("Por qué se anula el cheque (queda en el registro)"))->required();
   return c;
 }
 
 std::unique_ptr<Connection> open_db(const std::string& db) {
-  if (db.empty()) throw UsageError{"--db is required"};
+  if (db.empty()) throw UsageError{tr("falta --db")};
   std::string error;
   auto c = open_connection(db, false, error);
   if (!c) throw UsageError{error};
   if (!c->table_exists("CHQ"))
-    throw UsageError{"the database " + db + " has no cheque register (missing CHQ); create it with: pgw52 init --db " + db};
+    throw UsageError{trf("la base de datos {0} no tiene registro de cheques (falta CHQ); créelo con: pgw52 init --db {0}", db)};
   return c;
 }
 
@@ -69,19 +70,19 @@ int refuse(const std::string& line, int status = kRefused) {
 
 ChequeCommands::ChequeCommands(CLI::App& app, bool& verbose, std::function<int(RunOptions&)> print_run)
     : verbose_(verbose), print_run_(std::move(print_run)) {
-  auto* cheque = app.add_subcommand("cheque", "Void a registered cheque (and reissue it) or cancel its payment");
+  auto* cheque = app.add_subcommand("cheque", tr("Anula un cheque registrado (y lo reemplaza) o cancela su pago"));
   cheque->require_subcommand(1);
-  void_ = add_void_command(cheque, "void", "Void a cheque; with --reissue give its payment the next number and print it",
+  void_ = add_void_command(cheque, "void", tr("Anula un cheque; con --reissue da a su pago el número siguiente y lo imprime"),
                            o_, config_, verbose_, bank_, branch_, account_, number_, reason_);
-  void_->add_flag("--reissue", reissue_, "Give the same payment the account's next cheque number and print its check");
+  void_->add_flag("--reissue", reissue_, tr("Da al mismo pago el siguiente número de cheque de la cuenta e imprime su cheque"));
   add_output_options(void_, o_, destination_, print_text_);
-  cancel_ = add_void_command(cheque, "cancel", "Void a cheque, post a reversing voucher and free its order",
+  cancel_ = add_void_command(cheque, "cancel", tr("Anula un cheque, contabiliza un comprobante de reversión y libera su orden"),
                              o_, config_, verbose_, bank_, branch_, account_, number_, reason_);
 
-  reprint_ = app.add_subcommand("reprint", "Print again the checks of posted orders, or every check still pending");
+  reprint_ = app.add_subcommand("reprint", tr("Imprime de nuevo los cheques de órdenes contabilizadas, o todo cheque aún pendiente"));
   add_identity_options(reprint_, o_, config_, verbose_);
-  reprint_->add_option("orders", orders_, "KIND:CNS: a posted order whose check is printed again");
-  reprint_->add_flag("--pending", pending_, "Every registered check not yet printed (and, for Email, every notice not made)");
+  reprint_->add_option("orders", orders_, tr("TIPO:CNS: una orden contabilizada cuyo cheque se imprime de nuevo"));
+  reprint_->add_flag("--pending", pending_, tr("Todo cheque registrado aún sin imprimir (y, para Email, todo aviso no hecho)"));
   add_output_options(reprint_, o_, destination_, print_text_);
 }
 
@@ -117,12 +118,12 @@ void ChequeCommands::read_config(const std::string& given, CLI::App* command) {
   if (auto v = cfg.text("mail.smtp_user")) o_.mail.smtp_user = *v;
   if (auto v = cfg.text("mail.smtp_password_file")) o_.mail.smtp_password_file = *v;
   if (!print_text_.empty() || !cfg.text("print")) return;
-  if (!parse_print_option(*cfg.text("print"), o_.print)) cfg.reject("print", "must be yes or no");
+  if (!parse_print_option(*cfg.text("print"), o_.print)) cfg.reject("print", tr("debe ser yes o no"));
 }
 
 int ChequeCommands::print(std::vector<std::string> orders) {
   if (!destination_.empty()) o_.destination = destination_;
-  if (!print_text_.empty() && !parse_print_option(print_text_, o_.print)) throw UsageError{"--print must be yes or no"};
+  if (!print_text_.empty() && !parse_print_option(print_text_, o_.print)) throw UsageError{tr("--print debe ser yes o no")};
   o_.mode = "print";
   o_.orders = std::move(orders);
   return print_run_(o_);
@@ -135,9 +136,9 @@ int ChequeCommands::void_cheque(bool cancel) {
   const std::string process = cancel ? "PGW52REVERSA" : "PGW52ANULA";
   std::string error;
   if (!process_granted(*c, o_.user, o_.application, process, error)) {
-    if (!error.empty()) return refuse("no se puede leer el acceso: " + error, kFault);
-    return refuse("El usuario " + (o_.user.empty() ? std::string("(sin usuario)") : o_.user) +
-                  " no tiene acceso al proceso " + process + " de la aplicacion " + o_.application);
+    if (!error.empty()) return refuse(trf("no se puede leer el acceso: {}", error), kFault);
+    return refuse(trf("el usuario {} no tiene acceso al proceso {} de la aplicación {}",
+                      o_.user.empty() ? tr("(sin usuario)") : o_.user, process, o_.application));
   }
   VoidRequest request{{bank_, branch_, account_, Int64(number_)}, reason_, o_.user, reissue_ && !cancel};
   VoidResult result;
@@ -146,9 +147,12 @@ int ChequeCommands::void_cheque(bool cancel) {
       cancel ? cancel_cheque(*c, request, result, message) : pgw52::void_cheque(*c, request, result, message);
   if (status == VoidStatus::Refused) return refuse(message);
   if (status == VoidStatus::Fault) return refuse(message, kFault);
-  std::cerr << "Cheque " << cheque_name(request.cheque) << " anulado";
-  if (result.reissued_as) std::cerr << "; la orden " << result.kind << ":" << result.cns << " lleva ahora el cheque " << result.reissued_as;
-  if (cancel) std::cerr << "; comprobante de reversion " << result.voucher << "; la orden " << result.kind << ":" << result.cns << " puede contabilizarse de nuevo";
+  std::cerr << "pgw52: " << trf("cheque {} anulado", cheque_name(request.cheque));
+  if (result.reissued_as)
+    std::cerr << trf("; la orden {}:{} lleva ahora el cheque {}", result.kind, result.cns, result.reissued_as);
+  if (cancel)
+    std::cerr << trf("; comprobante de reversión {}; la orden {}:{} puede contabilizarse de nuevo", result.voucher,
+                     result.kind, result.cns);
   std::cerr << "\n";
   if (!result.reissued_as) return kExitCompleted;
   return print({result.kind + ":" + result.cns});
@@ -156,7 +160,7 @@ int ChequeCommands::void_cheque(bool cancel) {
 
 int ChequeCommands::reprint() {
   read_config(config_, reprint_);
-  if (pending_ == !orders_.empty()) throw UsageError{"reprint takes either --pending or KIND:CNS orders"};
+  if (pending_ == !orders_.empty()) throw UsageError{tr("reprint lleva --pending u órdenes TIPO:CNS, no ambos ni ninguno")};
   for (const std::string& order : orders_) {
     std::string kind, cns;
     parse_order(order, kind, cns);
@@ -166,15 +170,15 @@ int ChequeCommands::reprint() {
   std::string message;
   const bool email = same_text(clip(destination_), "Email");
   if (pending_) {
-    if (!pending_outputs(*c, email, orders, message)) return refuse("no se puede leer el registro de cheques: " + message, kFault);
+    if (!pending_outputs(*c, email, orders, message)) return refuse(trf("no se puede leer el registro de cheques: {}", message), kFault);
     if (orders.empty()) {
-      std::cerr << "No hay cheques pendientes de imprimir\n";
+      std::cerr << "pgw52: " << tr("no hay cheques pendientes de imprimir") << "\n";
       return kExitCompleted;
     }
   } else {
     const ReprintCheck check = orders_to_reprint(*c, orders_, orders, message);
     if (check == ReprintCheck::Refused) return refuse(message);
-    if (check == ReprintCheck::Fault) return refuse("no se puede leer el registro de cheques: " + message, kFault);
+    if (check == ReprintCheck::Fault) return refuse(trf("no se puede leer el registro de cheques: {}", message), kFault);
   }
   return print(orders);
 }
@@ -188,9 +192,11 @@ void warn_pending_checks(const std::string& db) {
   if (n <= 0) return;
   // A server address may carry a password: it is not repeated.
   const bool server = db.find("://") != std::string::npos;
-  std::cerr << "pgw52: el registro de cheques tiene " << n << (n == 1 ? " cheque" : " cheques")
-            << " de corridas anteriores sin imprimir; se imprimen con: pgw52 reprint --pending --db "
-            << (server ? std::string("URI") : db) << " [opciones de salida de pgw52 run]\n";
+  std::cerr << "pgw52: "
+            << trf("el registro de cheques tiene {} de corridas anteriores sin imprimir; se imprimen con: "
+                   "pgw52 reprint --pending --db {} [opciones de salida de pgw52 run]",
+                   n == 1 ? tr("1 cheque") : trf("{} cheques", n), server ? std::string("URI") : db)
+            << "\n";
 }
 
 }  // namespace pgw52::app

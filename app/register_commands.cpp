@@ -100,12 +100,12 @@ RegisterCommands::RegisterCommands(CLI::App& app, bool& verbose) : verbose_(verb
       ->excludes(to);
   positive_pay_->add_option("--output", output_, tr("El archivo a escribir (por omisión: la salida estándar)"));
 
-  pending_ = app.add_subcommand("pending", "List the payment orders not yet posted, or write them as a selection");
+  pending_ = app.add_subcommand("pending", tr("Lista las órdenes de pago aún sin contabilizar, o las escribe como selección"));
   add_database_options(pending_, waiting_.db, waiting_.config, verbose_);
-  pending_->add_option("--company", company_, "Only the orders of this company (default: every company)");
-  pending_->add_option("--bank", waiting_.bank, "Only orders paid from this bank");
-  pending_->add_option("--until", until_, "Only orders dated up to this day (YYYY-MM-DD)");
-  pending_->add_option("--format", pending_format_, "table (for people, default), json, or orders (KIND:CNS lines for run --orders)")
+  pending_->add_option("--company", company_, tr("Solo las órdenes de esta compañía (por omisión: todas)"));
+  pending_->add_option("--bank", waiting_.bank, tr("Solo órdenes pagadas desde este banco"));
+  pending_->add_option("--until", until_, tr("Solo órdenes con fecha hasta este día (AAAA-MM-DD)"));
+  pending_->add_option("--format", pending_format_, tr("table (para personas, por omisión), json u orders (líneas TIPO:CNS para run --orders)"))
       ->check(CLI::IsMember({"table", "json", "orders"}));
 }
 

@@ -104,7 +104,7 @@ TEST_F(ChequeVoidTest, ARunWarnsOfUnprintedChecksAndReprintPendingPrintsThemAsAS
   const e2e::Outcome none = command("reprint", {"--user", "tesorero", "--application", "TESORERIA", "--company",
                                                 "EMP01", "--pending", "--destination", "MetaFile"});
   EXPECT_EQ(none.status, 0) << none.err;
-  EXPECT_NE(none.err.find("No hay cheques pendientes de imprimir"), std::string::npos) << none.err;
+  EXPECT_NE(none.err.find("pgw52: no hay cheques pendientes de imprimir"), std::string::npos) << none.err;
 }
 
 TEST_F(ChequeVoidTest, RefusalsChangeNothing) {
