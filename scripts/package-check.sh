@@ -55,7 +55,7 @@ MANPAGER=cat MANWIDTH=80 man -l "$root/usr/share/man/man1/pgw52.1.gz" 2>&1 | gre
   fail "the manual page does not render"
 commands=$(bash --norc --noprofile -c "source '$root/usr/share/bash-completion/completions/pgw52' &&
   COMP_WORDS=(pgw52 '') && COMP_CWORD=1 && _pgw52 && echo \${COMPREPLY[*]}")
-[ "$commands" = "init run outbox cheques positive-pay calibrate" ] || fail "the completion offers '$commands' for the commands"
+[ "$commands" = "init run outbox cheques positive-pay pending cheque reprint calibrate" ] || fail "the completion offers '$commands' for the commands"
 echo "manual page and completion: installed and working"
 
 # The English catalogue, found from where the program was unpacked; Spanish without it.
