@@ -7,6 +7,7 @@
 #include "config_search.hpp"
 #include "options.hpp"
 #include "platform/file_links.hpp"
+#include "positive_pay_file.hpp"
 #include "platform/mail/outbox.hpp"
 #include "positive_pay_config.hpp"
 #include "register/cheque_listing.hpp"
@@ -146,34 +147,31 @@ int RegisterCommands::positive_pay() {
   const PositivePayLayout layout = positive_pay_layout(file, export_.bank);
   const auto c = open_register(export_.db, {"CHQ", "CHQEXP"});
 
-  std::vector<CHQ_Record> rows;
-  std::string text, error;
-  if (!positive_pay_rows(*c, request, rows, error)) return fault(trf("no se puede leer el registro de cheques: {}", error));
-  if (!write_positive_pay(layout, request.account, rows, today(), text, error))
-    throw UsageError{trf("el formato de pago positivo no puede contener {}", error)};
-
-  // The file is on disk (or written out) before the register remembers it:
-  // a stop in between exports the same cheques again, never loses one.
+  std::size_t count = 0;
+  std::string error;
   if (!output_.empty()) {
-    const std::filesystem::path target(output_);
-    if (!write_file_whole(target, text, error) || sync_folder(target.parent_path().empty() ? "." : target.parent_path().string()) != 0)
-      return fault(error.empty() ? trf("no se pudo escribir {}", output_) : trf("no se pudo escribir {}: {}", output_, error));
+    const PayFileStatus status = write_positive_pay_file(*c, request, layout, output_, count, error);
+    if (status == PayFileStatus::BadLayout) throw UsageError{error};
+    if (status == PayFileStatus::Fault) return fault(error);
   } else {
+    std::vector<CHQ_Record> rows;
+    std::string text;
+    if (!positive_pay_rows(*c, request, rows, error)) return fault(trf("no se puede leer el registro de cheques: {}", error));
+    if (!write_positive_pay(layout, request.account, rows, today(), text, error))
+      throw UsageError{trf("el formato de pago positivo no puede contener {}", error)};
+    // Written out before the register remembers it: a stop in between exports the same cheques again.
     std::cout.write(text.data(), std::streamsize(text.size()));
     std::cout.flush();
     if (!std::cout) return fault(tr("no se pudo escribir el archivo de pago positivo"));
-  }
-  if (only_new_ && !remember_export(*c, rows, new_run_id(), error)) {
-    if (!output_.empty()) std::filesystem::remove(output_);
-    return fault(output_.empty()
-                     ? trf("la exportación no quedó registrada ({}); la próxima con --new repite estos cheques: "
-                           "vuelva a exportar",
-                           error)
-                     : trf("la exportación no quedó registrada ({}); el archivo se borró: vuelva a exportar", error));
+    if (only_new_ && !remember_export(*c, rows, new_run_id(), error))
+      return fault(trf("la exportación no quedó registrada ({}); la próxima con --new repite estos cheques: "
+                       "vuelva a exportar",
+                       error));
+    count = rows.size();
   }
   const std::string account = export_.bank + "-" + export_.branch + "-" + export_.account;
-  std::cerr << (output_.empty() ? trf("pgw52: pago positivo de la cuenta {}: {} cheques", account, rows.size())
-                                : trf("pgw52: pago positivo de la cuenta {}: {} cheques en {}", account, rows.size(), output_))
+  std::cerr << (output_.empty() ? trf("pgw52: pago positivo de la cuenta {}: {} cheques", account, count)
+                                : trf("pgw52: pago positivo de la cuenta {}: {} cheques en {}", account, count, output_))
             << "\n";
   return kDone;
 }

@@ -30,6 +30,9 @@ class DeskSession {
   DataModule& db() { return *db_; }
   const app::RunOptions& settings() const { return settings_; }
   const std::string& user() const { return user_; }
+  // The configuration file the settings came from ("" = none): its positive-pay layouts.
+  const std::string& config_file() const { return config_file_; }
+  void set_config_file(std::string path) { config_file_ = std::move(path); }
   // Longest user name KVT:USUARIO holds.
   static constexpr int kUserLength = 30;
 
@@ -49,6 +52,7 @@ class DeskSession {
   app::RunOptions settings_;
   std::unique_ptr<DataModule> db_;
   std::string user_;
+  std::string config_file_;
 };
 
 }  // namespace pgw52::desktop

@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
     if (config_path.empty() && QFileInfo::exists(QString::fromStdString(default_config_path())))
       config_path = default_config_path();
     session = std::make_unique<DeskSession>(read_settings(config_path, parser.value(db).toStdString()));
+    session->set_config_file(config_path);
   } catch (const app::UsageError& e) {
     std::cerr << "pgw52-escritorio: " << e.message << "\n";
     QMessageBox::critical(nullptr, "pgw52-escritorio", from_utf8(e.message));

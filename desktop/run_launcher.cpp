@@ -4,11 +4,15 @@
 #include <filesystem>
 #include <iostream>
 
+#include <QMessageBox>
+
 #include "data/cp1252.hpp"
 #include "platform/page_folder.hpp"
 #include "preview_dialog.hpp"
 #include "progress_dialog.hpp"
 #include "qt_user_interface.hpp"
+#include "summary_dialog.hpp"
+#include "texts.hpp"
 
 namespace pgw52::desktop {
 RunReport launch_run(DeskSession& session, QWidget* parent, const std::vector<PendingOrder>& selection, bool posting) {
@@ -34,6 +38,30 @@ RunReport launch_run(DeskSession& session, QWidget* parent, const std::vector<Pe
   report.destination = to_utf8(db.KVT.DESTINO.clipped());
   report.notes = collector.take_notes();
   return report;
+}
+
+QString tell_run(QWidget* parent, const RunReport& report) {
+  QString line = "Corrida no completada";
+  if (!report.fault.empty()) {
+    QMessageBox box(QMessageBox::Critical, "Corrida detenida",
+                    "La corrida se detuvo por una falla del sistema:\n" + from_utf8(report.fault), QMessageBox::Ok,
+                    parent);
+    box.setObjectName("falla");
+    box.exec();
+    line = "Corrida detenida por una falla del sistema";
+  }
+  if (report.completed) {
+    // A run stopped by a fault still delivered the orders it committed: the summary says which.
+    if (report.fault.empty())
+      line = QString("Corrida terminada: destino %1, impresas %2, fallidas %3, no alcanzadas %4")
+                 .arg(from_utf8(report.destination))
+                 .arg(report.printed())
+                 .arg(report.failed())
+                 .arg(report.not_reached());
+    SummaryDialog summary(report, parent);
+    summary.exec();
+  }
+  return line;
 }
 
 }  // namespace pgw52::desktop

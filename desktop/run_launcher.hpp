@@ -40,4 +40,8 @@ class NoteCollector final : public RunObserver {
 // One run over `selection`, a posting run or a print-only run.
 RunReport launch_run(DeskSession& session, QWidget* parent, const std::vector<PendingOrder>& selection, bool posting);
 
+// Tells the clerk what became of the run: a fault in a message box, the
+// summary of a run that reached its orders. Returns the line for the status bar.
+QString tell_run(QWidget* parent, const RunReport& report);
+
 }  // namespace pgw52::desktop

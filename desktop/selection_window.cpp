@@ -14,28 +14,11 @@
 #include <map>
 
 #include "calibration_dialog.hpp"
-#include "summary_dialog.hpp"
+#include "date_field.hpp"
+#include "register_window.hpp"
 #include "texts.hpp"
 
 namespace pgw52::desktop {
-namespace {
-
-// A date field whose lowest value stands for "no limit".
-QDateEdit* open_date(QWidget* parent, const char* name) {
-  auto* d = new QDateEdit(parent);
-  d->setObjectName(name);
-  d->setCalendarPopup(true);
-  d->setDisplayFormat("dd/MM/yyyy");
-  d->setMinimumDate(QDate(1900, 1, 1));
-  d->setSpecialValueText("(sin límite)");
-  d->setDate(d->minimumDate());
-  return d;
-}
-
-QDate limit(const QDateEdit* d) { return d->date() == d->minimumDate() ? QDate() : d->date(); }
-
-}  // namespace
-
 SelectionWindow::SelectionWindow(DeskSession& session, QWidget* parent) : QMainWindow(parent), session_(session) {
   setObjectName("seleccion");
   setWindowTitle(QString("Pago de órdenes con cheque — %1, usuario %2")
@@ -88,6 +71,10 @@ SelectionWindow::SelectionWindow(DeskSession& session, QWidget* parent) : QMainW
   totals_->setObjectName("totales");
   checks->addWidget(all);
   checks->addWidget(none);
+  auto* register_button = new QPushButton("&Registro de cheques…", central);
+  register_button->setObjectName("registro");
+  register_button->setToolTip("Los cheques emitidos: reimprimir, anular, cancelar, pago positivo (Alt+R)");
+  checks->addWidget(register_button);
   checks->addStretch();
   checks->addWidget(totals_);
   layout->addLayout(checks);
@@ -124,7 +111,8 @@ SelectionWindow::SelectionWindow(DeskSession& session, QWidget* parent) : QMainW
   setTabOrder(text_, table_);
   setTabOrder(table_, all);
   setTabOrder(all, none);
-  setTabOrder(none, posting_);
+  setTabOrder(none, register_button);
+  setTabOrder(register_button, posting_);
   setTabOrder(posting_, printing_);
   setTabOrder(printing_, calibrate);
   setTabOrder(calibrate, refresh);
@@ -142,6 +130,11 @@ SelectionWindow::SelectionWindow(DeskSession& session, QWidget* parent) : QMainW
   connect(calibrate, &QPushButton::clicked, this, [this] {
     CalibrationDialog dialog(session_.settings(), this);
     dialog.exec();
+  });
+  connect(register_button, &QPushButton::clicked, this, [this] {
+    RegisterWindow dialog(session_, this);
+    dialog.exec();
+    reload();  // a cancelled payment frees its order again
   });
   connect(new QShortcut(QKeySequence("Ctrl+Return"), this), &QShortcut::activated, generate_, &QPushButton::click);
 
@@ -233,28 +226,7 @@ void SelectionWindow::generate() {
   generate_->setEnabled(false);
   last_run_ = launch_run(session_, this, selection, posting);
   generate_->setEnabled(true);
-  const RunReport& report = *last_run_;
-  if (!report.fault.empty()) {
-    QMessageBox box(QMessageBox::Critical, "Corrida detenida",
-                    "La corrida se detuvo por una falla del sistema:\n" + from_utf8(report.fault), QMessageBox::Ok,
-                    this);
-    box.setObjectName("falla");
-    box.exec();
-    statusBar()->showMessage("Corrida detenida por una falla del sistema");
-  }
-  if (report.completed) {
-    // A run stopped by a fault still delivered the orders it committed: the summary says which.
-    if (report.fault.empty())
-      statusBar()->showMessage(QString("Corrida terminada: destino %1, impresas %2, fallidas %3, no alcanzadas %4")
-                                   .arg(from_utf8(report.destination))
-                                   .arg(report.printed())
-                                   .arg(report.failed())
-                                   .arg(report.not_reached()));
-    SummaryDialog summary(report, this);
-    summary.exec();
-  } else if (report.fault.empty()) {
-    statusBar()->showMessage("Corrida no completada");
-  }
+  statusBar()->showMessage(tell_run(this, *last_run_));
   const QString message = statusBar()->currentMessage();
   reload();
   statusBar()->showMessage(message);

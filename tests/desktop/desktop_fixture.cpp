@@ -40,6 +40,7 @@ DesktopCompany::DesktopCompany() {
 
 DeskSession& DesktopCompany::open() {
   session = std::make_unique<DeskSession>(read_settings(config, ""));
+  session->set_config_file(config);
   Printer none;
   struct Silent final : UserInterface {
     void message(std::string_view text, std::string_view, int) override { qFatal("refused: %s", std::string(text).c_str()); }
@@ -96,6 +97,18 @@ QWidget* shown_window(const QString& name) {
 
 void click(QWidget* window, const char* button) {
   QTest::mouseClick(child<QAbstractButton>(window, button), Qt::LeftButton);
+}
+
+WindowScript::Act press(const char* button) {
+  return [button](QWidget* w) { click(w, button); };
+}
+
+WindowScript::Act choose(const char* destination, std::function<void(QWidget*)> more) {
+  return [destination, more](QWidget* d) {
+    click(d, destination);
+    if (more) more(d);
+    click(d, "aceptar");
+  };
 }
 
 void click_later(QWidget* window, const char* button) {

@@ -48,19 +48,6 @@ QString rows_without_moments(const e2e::SampleCompany& c) {
   return QString::fromStdString(e2e::database_dump(c.db()));
 }
 
-// The device dialog answered with a destination.
-WindowScript::Act choose(const char* destination, std::function<void(QWidget*)> more = {}) {
-  return [destination, more](QWidget* d) {
-    click(d, destination);
-    if (more) more(d);
-    click(d, "aceptar");
-  };
-}
-
-WindowScript::Act press(const char* button) {
-  return [button](QWidget* w) { click(w, button); };
-}
-
 int posted(const e2e::SampleCompany& c, const std::string& cns) {
   return std::stoi(c.scalar("SELECT CONTABILIZADO FROM CIG WHERE CNSCIG = '" + cns + "'"));
 }

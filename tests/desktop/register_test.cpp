@@ -1,0 +1,236 @@
+// The cheque register window, driven like a clerk: the posted cheques with
+// their filters, a void with its reason, a void with its reissue printed, a
+// cancelled payment, a refusal without access, the pending checks first and
+// printed by one button, and the positive-pay export into a chosen file.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTableWidget>
+#include <QTest>
+
+#include "desktop_fixture.hpp"
+#include "register_window.hpp"
+#include "support/files.hpp"
+#include "app/pgw52_process.hpp"
+
+using namespace pgw52;
+using namespace pgw52::desktop;
+using namespace pgw52::desktop::test;
+
+namespace {
+
+// The two sample orders posted by the command, their checks printed into a MetaFile.
+void post_two(DesktopCompany& c) {
+  const e2e::Outcome o = c.company.run({"--mode", "post", "--destination", "MetaFile", "--print", "no", "--tmpfile",
+                                        c.output + "/primera", "N:OP-0001", "N:OP-0002"});
+  if (o.status != 0) qFatal("posting failed: %s", o.err.c_str());
+}
+
+std::string cheque_of(const DesktopCompany& c, const std::string& cns) {
+  return c.company.scalar("SELECT N_CHEQUE FROM CHQ WHERE CNS = '" + cns + "' AND CHEQUE_NUEVO = 0");
+}
+
+int row_of(QWidget* w, const std::string& number) {
+  auto* t = child<QTableWidget>(w, "cheques");
+  for (int r = 0; r < t->rowCount(); ++r)
+    if (t->item(r, RegisterWindow::Number)->text() == QString::fromStdString(number)) return r;
+  return -1;
+}
+
+QString cell(QWidget* w, const std::string& number, int column) {
+  const int r = row_of(w, number);
+  return r < 0 ? QString() : child<QTableWidget>(w, "cheques")->item(r, column)->text();
+}
+
+void select_cheque(QWidget* w, const std::string& number) {
+  const int r = row_of(w, number);
+  if (r < 0) qFatal("cheque %s not shown", number.c_str());
+  child<QTableWidget>(w, "cheques")->selectRow(r);
+}
+
+WindowScript::Act give_reason(const QString& reason, bool reissue = false) {
+  return [reason, reissue](QWidget* d) {
+    type_text(child<QLineEdit>(d, "motivo"), reason);
+    if (reissue) click(d, "reemplazar");
+    click(d, "aceptar");
+  };
+}
+
+}  // namespace
+
+class DesktopRegister : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    prepare_test_process();
+    PGW52_DESKTOP_NEED_CUPS();
+  }
+  void init() { forget_settings(); }
+
+  void showsTheChequesAndVoidsOneWithItsReason() {
+    DesktopCompany c;
+    post_two(c);
+    const std::string first = cheque_of(c, "OP-0001"), second = cheque_of(c, "OP-0002");
+    RegisterWindow w(c.open());
+    w.show();
+    QCOMPARE(child<QTableWidget>(&w, "cheques")->rowCount(), 2);
+    QCOMPARE(cell(&w, first, RegisterWindow::Order), QString("N:OP-0001"));
+    QCOMPARE(cell(&w, second, RegisterWindow::State), QString("emitido"));
+    QCOMPARE(cell(&w, first, RegisterWindow::CheckOutput), QString("impreso"));
+
+    select_cheque(&w, first);
+    WindowScript script;
+    script.then("anular", give_reason("Cheque dañado en la impresión"));
+    click(&w, "anular");
+    QVERIFY2(script.finished(), qPrintable(script.left()));
+    QCOMPARE(c.company.query("SELECT ESTADO, MOTIVO, ANULADO_POR FROM CHQ WHERE N_CHEQUE = " + first),
+             (e2e::Rows{{"anulado", "Cheque dañado en la impresión", "tesorero"}}));
+    QCOMPARE(cell(&w, first, RegisterWindow::State), QString("anulado"));
+    QCOMPARE(c.company.scalar("SELECT ESTADO FROM CHQ WHERE N_CHEQUE = " + second), std::string("emitido"));
+
+    // The state filter narrows the table to the void cheque, then to the other.
+    auto* state = child<QComboBox>(&w, "estado");
+    state->setCurrentIndex(state->findText("Anulados"));
+    QCOMPARE(child<QTableWidget>(&w, "cheques")->rowCount(), 1);
+    QCOMPARE(row_of(&w, first), 0);
+    state->setCurrentIndex(state->findText("Emitidos"));
+    QCOMPARE(child<QTableWidget>(&w, "cheques")->rowCount(), 1);
+    QCOMPARE(row_of(&w, second), 0);
+  }
+
+  void voidWithReissueGivesTheNextNumberAndPrintsIt() {
+    DesktopCompany c;
+    post_two(c);
+    const std::string old = cheque_of(c, "OP-0001");
+    const std::string next =
+        c.company.scalar("SELECT MAX(N_CHEQUE) + 1 FROM CHQ WHERE CTA_BCO = (SELECT CTA_BCO FROM CHQ WHERE N_CHEQUE = " +
+                         old + ")");
+    RegisterWindow w(c.open());
+    w.show();
+    select_cheque(&w, old);
+    WindowScript script;
+    script.then("anular", give_reason("Extraviado", true))
+        .then("dispositivo", choose("MetaFile"))
+        .then("vista_previa", press("cerrar"))
+        .then("resumen", press("cerrar"));
+    click(&w, "anular");
+    QVERIFY2(script.finished(), qPrintable(script.left()));
+    QCOMPARE(c.company.query("SELECT ESTADO, CHEQUE_NUEVO FROM CHQ WHERE N_CHEQUE = " + old),
+             (e2e::Rows{{"anulado", next}}));
+    QCOMPARE(c.company.query("SELECT ESTADO, CHEQUE_ANTERIOR, SALIDA_CHEQUE, IMPRESIONES, CNS FROM CHQ WHERE N_CHEQUE = " + next),
+             (e2e::Rows{{"emitido", old, "impreso", "1", "OP-0001"}}));
+    QVERIFY(w.last_run() && w.last_run()->printed() == 1);
+    QCOMPARE(cell(&w, old, RegisterWindow::Links), QString::fromStdString("reemplazado por el " + next));
+    QCOMPARE(cell(&w, next, RegisterWindow::Links), QString::fromStdString("reemplaza al " + old));
+  }
+
+  void cancelledPaymentFreesTheOrderAfterConfirming() {
+    DesktopCompany c;
+    post_two(c);
+    const std::string number = cheque_of(c, "OP-0002");
+    RegisterWindow w(c.open());
+    w.show();
+    select_cheque(&w, number);
+    WindowScript script;
+    script.then("cancelar_pago", give_reason("El proveedor devolvió la factura")).then("confirmar", press("si"));
+    click(&w, "cancelar_pago");
+    QVERIFY2(script.finished(), qPrintable(script.left()));
+    QCOMPARE(c.company.scalar("SELECT ESTADO FROM CHQ WHERE N_CHEQUE = " + number), std::string("anulado"));
+    QCOMPARE(c.company.scalar("SELECT CONTABILIZADO FROM CIG WHERE CNSCIG = 'OP-0002'"), std::string("0"));
+    QCOMPARE(cell(&w, number, RegisterWindow::State), QString("anulado"));
+  }
+
+  void withoutAccessOneMessageAndNothingChanges_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("process");
+    QTest::newRow("Anular") << "anular" << "PGW52ANULA";
+    QTest::newRow("Cancelar pago") << "cancelar_pago" << "PGW52REVERSA";
+  }
+
+  void withoutAccessOneMessageAndNothingChanges() {
+    QFETCH(QString, button);
+    QFETCH(QString, process);
+    DesktopCompany c;
+    post_two(c);
+    c.company.sql("DELETE FROM PRM WHERE PROCESO = '" + process.toStdString() + "'");
+    const std::string before = e2e::database_dump(c.company.db());
+    RegisterWindow w(c.open());
+    w.show();
+    select_cheque(&w, cheque_of(c, "OP-0001"));
+    QString said;
+    WindowScript script;
+    script.then("aviso", [&](QWidget* box) {
+      said = static_cast<QMessageBox*>(box)->text();
+      static_cast<QMessageBox*>(box)->button(QMessageBox::Ok)->click();
+    });
+    click(&w, button.toUtf8().constData());
+    QVERIFY2(script.finished(), qPrintable(script.left()));
+    QCOMPARE(said, "El usuario tesorero no tiene acceso al proceso " + process + " de la aplicación TESORERIA.");
+    QVERIFY(!shown_window("anular") && !shown_window("cancelar_pago"));
+    QCOMPARE(e2e::database_dump(c.company.db()), before);
+  }
+
+  void pendingChecksComeFirstAndOneButtonPrintsThem() {
+    DesktopCompany c;
+    post_two(c);
+    const std::string first = cheque_of(c, "OP-0001"), second = cheque_of(c, "OP-0002");
+    // A run stopped before its second check reached the printer.
+    c.company.sql("UPDATE CHQ SET SALIDA_CHEQUE = 'pendiente' WHERE N_CHEQUE = " + second);
+    RegisterWindow w(c.open());
+    w.show();
+    QCOMPARE(row_of(&w, second), 0);
+    QCOMPARE(row_of(&w, first), 1);
+    QCOMPARE(child<QPushButton>(&w, "imprimir_pendientes")->text(), QString("Imprimir &pendientes (1)"));
+    QVERIFY(child<QTableWidget>(&w, "cheques")->item(0, 0)->font().bold());
+    QVERIFY(!child<QTableWidget>(&w, "cheques")->item(1, 0)->font().bold());
+    screenshot(&w, "registro");
+
+    WindowScript script;
+    script.then("dispositivo", choose("MetaFile")).then("vista_previa", press("cerrar")).then("resumen", press("cerrar"));
+    click(&w, "imprimir_pendientes");
+    QVERIFY2(script.finished(), qPrintable(script.left()));
+    QCOMPARE(c.company.query("SELECT N_CHEQUE, SALIDA_CHEQUE, IMPRESIONES FROM CHQ ORDER BY N_CHEQUE"),
+             (e2e::Rows{{first, "impreso", "1"}, {second, "impreso", "2"}}));
+    QCOMPARE(cell(&w, second, RegisterWindow::CheckOutput), QString("impreso"));
+    QVERIFY(!child<QPushButton>(&w, "imprimir_pendientes")->isEnabled());
+  }
+
+  void positivePayWritesTheFileChosenInTheDialog() {
+    DesktopCompany c;
+    post_two(c);
+    const std::string first = cheque_of(c, "OP-0001");
+    const e2e::Rows account = c.company.query("SELECT BANCO, SUCURSAL, CTA_BCO FROM CHQ WHERE N_CHEQUE = " + first);
+    const std::string chosen = c.output + "/pago positivo.csv";
+    RegisterWindow w(c.open());
+    w.show();
+    select_cheque(&w, first);
+    WindowScript script;
+    script.then("pago_positivo", [&](QWidget* d) {
+      auto* file = child<QLineEdit>(d, "archivo");
+      QVERIFY(file->text().endsWith(".csv"));  // a name is offered
+      file->selectAll();
+      type_text(file, QString::fromStdString(chosen));
+      click(d, "aceptar");
+    });
+    click(&w, "pago_positivo");
+    QVERIFY2(script.finished(), qPrintable(script.left()));
+
+    // The command's export of the same account, for comparison.
+    const std::string by_command = c.output + "/por-comando.csv";
+    const e2e::Outcome o = e2e::run_pgw52({"positive-pay", "--db", c.company.db(), "--bank", account[0][0], "--branch",
+                                           account[0][1], "--account", account[0][2], "--output", by_command});
+    QVERIFY2(o.status == 0, o.err.c_str());
+    const std::string written = pgw52::test::read_file(chosen);
+    QCOMPARE(written, pgw52::test::read_file(by_command));
+    QVERIFY(written.find(first) != std::string::npos);
+    QCOMPARE(child<QLabel>(&w, "estado_linea")->text(),
+             QString::fromStdString("Pago positivo de la cuenta " + account[0][0] + "-" + account[0][1] + "-" +
+                                    account[0][2] + ": 1 cheque en " + chosen));
+  }
+};
+
+QTEST_MAIN(DesktopRegister)
+#include "register_test.moc"
