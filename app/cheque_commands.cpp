@@ -99,9 +99,12 @@ void ChequeCommands::read_config(const std::string& given, CLI::App* command) {
   if (file.empty()) return;
   const Config cfg(file);
   cfg.require_known_keys(kConfigKeys);
-  auto text = [&](const char* flag, const char* key, std::string& target) {
+  auto flag_given = [&](const char* flag) {
     const CLI::Option* opt = command->get_option_no_throw(flag);
-    if (!opt || opt->count() == 0)
+    return opt && opt->count() > 0;
+  };
+  auto text = [&](const char* flag, const char* key, std::string& target) {
+    if (!flag_given(flag))
       if (auto v = cfg.text(key)) target = *v;
   };
   text("--db", "db", o_.db);
@@ -112,11 +115,7 @@ void ChequeCommands::read_config(const std::string& given, CLI::App* command) {
   text("--printer", "printer", o_.printer);
   text("--genprint", "genprint", o_.genprint);
   text("--destination", "destination", destination_);
-  text("--outbox", "mail.outbox", o_.mail.outbox);
-  text("--smtp", "mail.smtp_url", o_.mail.smtp_url);
-  if (auto v = cfg.word("mail.transport", {"outbox", "smtp"})) o_.mail.transport = *v;
-  if (auto v = cfg.text("mail.smtp_user")) o_.mail.smtp_user = *v;
-  if (auto v = cfg.text("mail.smtp_password_file")) o_.mail.smtp_password_file = *v;
+  read_mail_config(cfg, o_.mail, flag_given("--outbox"), flag_given("--smtp"));
   if (!print_text_.empty() || !cfg.text("print")) return;
   if (!parse_print_option(*cfg.text("print"), o_.print)) cfg.reject("print", tr("debe ser yes o no"));
 }

@@ -134,5 +134,18 @@ TEST_F(ChequeVoidTest, RefusalsChangeNothing) {
   EXPECT_EQ(books(), books_before);
 }
 
+// The cheque commands read the [mail] table as the run does, its wait included.
+TEST_F(ChequeVoidTest, TheMailSettingsOfTheConfigurationAreCheckedAsTheRunChecksThem) {
+  const std::string config = base("pgw52") + ".toml";
+  e2e::write_text(config, "[mail]\ntimeout = 0\n");
+  const Rows before = state();
+  const e2e::Outcome o = cheque("void", "1001", {"--config", config});
+  EXPECT_EQ(o.status, 2) << o.err;
+  EXPECT_NE(o.err.find(config + ":2:11: la clave de configuración mail.timeout debe ir de 1 a 3600 segundos"),
+            std::string::npos)
+      << o.err;
+  EXPECT_EQ(state(), before);
+}
+
 }  // namespace
 }  // namespace pgw52::test
