@@ -9,7 +9,9 @@
 //
 // A failed statement aborts a server transaction. Inside a transaction every
 // statement therefore runs under a savepoint, and a refused statement is
-// rolled back to it alone: the order's transaction stays usable.
+// rolled back to it alone: the order's transaction stays usable. The savepoint,
+// the statement and the savepoint's release go out together in one pipeline
+// (one round trip); only a failed statement costs a second one, the undo.
 #include "services/postgres_connection.hpp"
 
 #include <libpq-fe.h>
@@ -115,6 +117,15 @@ class Session {
     return r && result_ok(r.get());
   }
 
+  // Sends a prepared statement under its own savepoint in one round trip: the
+  // savepoint, the statement, the release and a sync go out together, and the
+  // savepoint's answer is read. False with `error` set when the savepoint
+  // could not be made; the statement's results follow on the connection.
+  bool send_guarded(const std::string& name, const std::vector<const char*>& values);
+  // Reads what follows a guarded statement's results (the release and the
+  // sync) and undoes the savepoint when the statement failed.
+  void end_guarded(bool statement_ok);
+
   // A savepoint before a statement inside a transaction, resolved after it.
   bool open_savepoint() { return !in_transaction() || run(kSavepoint); }
   void close_savepoint(bool statement_ok) {
@@ -147,6 +158,10 @@ class Session {
   bool streaming_tx_ = false;
   long statement_count_ = 0;
   std::vector<std::string> stale_;
+
+  // Reads the pipeline up to its sync and leaves pipeline mode; the first
+  // result read, if any.
+  Result drain_pipeline();
 };
 
 class PgStatement final : public Statement {
@@ -204,6 +219,7 @@ class PgStatement final : public Statement {
   bool send();
   Result next_result();
   Step take(Result r);
+  void end_stream(bool ok, bool keep);
   void finish_live(bool ok);
   void discard();
 
@@ -222,6 +238,63 @@ class PgStatement final : public Statement {
 
 void Session::settle() {
   if (streaming_) streaming_->park();
+}
+
+bool Session::send_guarded(const std::string& name, const std::vector<const char*>& values) {
+  if (!PQenterPipelineMode(conn_)) {
+    error = message_of(PQerrorMessage(conn_));
+    note_failure(nullptr, false);
+    return false;
+  }
+  const bool sent =
+      PQsendQueryParams(conn_, kSavepoint, 0, nullptr, nullptr, nullptr, nullptr, 0) &&
+      PQsendQueryPrepared(conn_, name.c_str(), int(values.size()), values.data(), nullptr, nullptr, 0) &&
+      PQsendQueryParams(conn_, kReleaseSavepoint, 0, nullptr, nullptr, nullptr, nullptr, 0) && PQpipelineSync(conn_);
+  if (!sent) {
+    error = message_of(PQerrorMessage(conn_));
+    note_failure(nullptr, false);
+    drain_pipeline();
+    return false;
+  }
+  Result made(PQgetResult(conn_));
+  if (!made || !result_ok(made.get())) {
+    error = refusal_of(made.get(), conn_);
+    note_failure(made.get(), false);
+    drain_pipeline();
+    return false;
+  }
+  Result end(PQgetResult(conn_));  // closes the savepoint's results
+  return true;
+}
+
+void Session::end_guarded(bool statement_ok) {
+  const Result release = drain_pipeline();
+  if (!statement_ok) {
+    if (!run_quietly(kUndoSavepoint)) note_failure(nullptr, false);
+  } else if (!release || !result_ok(release.get())) {
+    error = refusal_of(release.get(), conn_);
+    note_failure(release.get(), false);
+  }
+}
+
+Result Session::drain_pipeline() {
+  Result first;
+  // Two empty answers in a row: nothing more will come (the connection broke).
+  for (int empty = 0; empty < 2;) {
+    Result r(PQgetResult(conn_));
+    if (!r) {
+      ++empty;
+      continue;
+    }
+    empty = 0;
+    if (PQresultStatus(r.get()) == PGRES_PIPELINE_SYNC) break;
+    if (!first) first = std::move(r);
+  }
+  if (!PQexitPipelineMode(conn_)) {
+    Result rest(PQgetResult(conn_));
+    PQexitPipelineMode(conn_);
+  }
+  return first;
 }
 
 void Session::note_failure(const PGresult* r, bool reads) {
@@ -275,18 +348,15 @@ bool PgStatement::column_is_number(int c) const {
 bool PgStatement::send() {
   session_->settle();
   session_->note_transaction_before_stream();
-  if (session_->in_transaction()) {
-    if (!session_->open_savepoint()) return false;
-    savepoint_ = true;
-  }
   std::vector<const char*> values;
   for (const auto& p : params_) values.push_back(p ? p->c_str() : nullptr);
   PGconn* conn = session_->conn();
-  if (!PQsendQueryPrepared(conn, name_.c_str(), int(values.size()), values.data(), nullptr, nullptr, 0)) {
+  if (session_->in_transaction()) {
+    if (!session_->send_guarded(name_, values)) return false;
+    savepoint_ = true;
+  } else if (!PQsendQueryPrepared(conn, name_.c_str(), int(values.size()), values.data(), nullptr, nullptr, 0)) {
     session_->error = message_of(PQerrorMessage(conn));
     session_->note_failure(nullptr, reads_);
-    if (savepoint_) session_->close_savepoint(false);
-    savepoint_ = false;
     return false;
   }
   PQsetSingleRowMode(conn);
@@ -336,35 +406,24 @@ Step PgStatement::take(Result r) {
   return outcome_ = ok ? Step::Done : Step::Error;
 }
 
-// Reads the results left on the connection and resolves the savepoint.
-void PgStatement::finish_live(bool ok) {
-  while (Result r{PQgetResult(session_->conn())})
-    if (!result_ok(r.get())) ok = false;
-  session_->set_streaming(nullptr);
-  if (savepoint_) session_->close_savepoint(ok);
-  savepoint_ = false;
-}
-
-void PgStatement::park() {
-  bool ok = true;
+// Reads the results left on the connection (kept when `keep`, for the
+// rows still to hand out) and resolves the savepoint.
+void PgStatement::end_stream(bool ok, bool keep) {
   while (Result r{PQgetResult(session_->conn())}) {
     if (!result_ok(r.get())) ok = false;
-    parked_.push_back(std::move(r));
+    if (keep) parked_.push_back(std::move(r));
   }
   session_->set_streaming(nullptr);
-  if (savepoint_) session_->close_savepoint(ok);
+  if (savepoint_) session_->end_guarded(ok);
   savepoint_ = false;
 }
 
+void PgStatement::finish_live(bool ok) { end_stream(ok, false); }
+
+void PgStatement::park() { end_stream(true, true); }
+
 void PgStatement::discard() {
-  if (session_->streaming(this)) {
-    bool ok = true;
-    while (Result r{PQgetResult(session_->conn())})
-      if (!result_ok(r.get())) ok = false;
-    session_->set_streaming(nullptr);
-    if (savepoint_) session_->close_savepoint(ok);
-    savepoint_ = false;
-  }
+  if (session_->streaming(this)) end_stream(true, false);
   parked_.clear();
   row_.reset();
   state_ = State::Idle;
@@ -451,9 +510,9 @@ bool PgConnection::begin(int wait_ms) {
   }
   // A lock time-out of 0 would mean waiting for ever.
   const int ms = wait_ms > 0 ? wait_ms : 1;
-  if (!session_->run("BEGIN")) return false;
-  if (!session_->run("SET LOCAL lock_timeout = '" + std::to_string(ms) + "ms'")) {
-    session_->run_quietly("ROLLBACK");
+  // One round trip: the begin and its wait.
+  if (!session_->run("BEGIN; SET LOCAL lock_timeout = '" + std::to_string(ms) + "ms'")) {
+    if (in_transaction()) session_->run_quietly("ROLLBACK");
     return false;
   }
   return true;
