@@ -1,7 +1,7 @@
 # The benchmark's table from its figures: one line "ORDERS CASE SECONDS PEAK_KB PAGES" per case.
 # Targets: print-only run <= 2 x its floor, posting runs (post, email) <= 1.3 x theirs,
 # time per order flat within 15 % over the sizes, peak memory <= 64 MB + 1 KB per order.
-function floor_of(c) { return c == "print" ? "floor-print" : "floor-post" }
+function floor_of(c) { return c ~ /^pg-/ ? "pg-floor-" substr(c, 4) : c == "print" ? "floor-print" : "floor-post" }
 function target_of(c) { return c == "print" ? 2.0 : 1.3 }
 {
   n = $1; c = $2
@@ -12,16 +12,16 @@ END {
   missed = ""
   printf "| orders | run | s | us/order | orders/s | pages/s | peak MB | limit MB | floor s | ratio | target |\n"
   printf "|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---|\n"
-  split("floor-print print floor-post post email", cases, " ")
+  ncases = split("floor-print print floor-post post email pg-floor-print pg-print pg-floor-post pg-post", cases, " ")
   for (i = 1; i <= count; i++) {
     n = sizes[i]
-    for (k = 1; k <= 5; k++) {
+    for (k = 1; k <= ncases; k++) {
       c = cases[k]
       if (!((n, c) in secs)) continue
       s = secs[n, c]
       per = s / n * 1e6
       mb = kb[n, c] / 1024
-      if (c ~ /^floor/) {
+      if (c ~ /^(pg-)?floor/) {
         printf "| %d | %s | %.3f | %.1f | %.0f | | %.1f | | | | |\n", n, c, s, per, n / s, mb
         continue
       }
@@ -38,8 +38,8 @@ END {
   }
   if (count > 1) {
     printf "\nTime per order over the sizes (target: flat within 15 %%):\n"
-    split("print post email", runs, " ")
-    for (k = 1; k <= 3; k++) {
+    nruns = split("print post email pg-print pg-post", runs, " ")
+    for (k = 1; k <= nruns; k++) {
       c = runs[k]
       lo = ""; hi = ""; line = ""
       for (i = 1; i <= count; i++) {
@@ -53,7 +53,7 @@ END {
       spread = (hi - lo) / lo * 100
       verdict = spread <= 15 ? "met" : "MISSED"
       if (spread > 15) missed = missed " " c ":flatness"
-      printf "  %-6s%s  spread %.1f %% %s\n", c, line, spread, verdict
+      printf "  %-8s%s  spread %.1f %% %s\n", c, line, spread, verdict
     }
   }
   printf "\nTargets: %s\n", missed == "" ? "all met" : "missed:" missed

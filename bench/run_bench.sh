@@ -10,6 +10,8 @@
 #   floor-post   the database floor of a posting run (pgw52_floor --mode post)
 #   post         pgw52 run --mode post   --destination MetaFile
 #   email        pgw52 run --mode post   --destination Email --print no, notices to the outbox
+#   pg-*         the print and post runs and their floors on a PostgreSQL server
+#                (bench/pg_bench.sh; --no-postgres leaves them out)
 # Each figure is the best of R runs (default 3 up to 10,000 orders, 1 above).
 # Every run writes into a folder of its own, and nothing is deleted until the
 # last run has been timed: on a file system without a journal, files deleted
@@ -25,13 +27,15 @@ BUILD=$ROOT/build-bench
 sizes="1000 10000 100000"
 repeat=""
 work=$BUILD/work
+postgres=1
 
 while [ $# -gt 0 ]; do
   case "$1" in
     --sizes) sizes=$2; shift 2 ;;
     --repeat) repeat=$2; shift 2 ;;
     --work) work=$2; shift 2 ;;
-    -h|--help) sed -n '2,15p' "$0"; exit 0 ;;
+    --no-postgres) postgres=0; shift ;;
+    -h|--help) sed -n '2,17p' "$0"; exit 0 ;;
     *) echo "run_bench.sh: unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -43,7 +47,7 @@ echo "Building (Release) in $BUILD ..."
 mkdir -p "$BUILD"
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release >"$BUILD/bench-cmake.log" 2>&1 ||
   { cat "$BUILD/bench-cmake.log" >&2; exit 1; }
-ninja -C "$BUILD" pgw52 pgw52_bench_fill pgw52_floor pgw52_bench_time >"$BUILD/bench-build.log" 2>&1 ||
+ninja -C "$BUILD" pgw52 pgw52_bench_fill pgw52_floor pgw52_floor_postgres pgw52_bench_time >"$BUILD/bench-build.log" 2>&1 ||
   { tail -40 "$BUILD/bench-build.log" >&2; exit 1; }
 
 PGW52=$BUILD/pgw52
@@ -80,6 +84,7 @@ prepare() {
 
 # measure N CASE I: runs CASE once on a fresh copy of its database; sets secs, kb, pages.
 measure_once() {
+  case $2 in pg-*) pg_measure_once "$@"; return ;; esac  # bench/pg_bench.sh
   local n=$1 case=$2 dir=$work/$1 run=$work/$1/$2.$3
   mkdir -p "$run/out" "$TMPDIR"
   local base=unposted
@@ -137,11 +142,15 @@ measure() {
 }
 
 : >"$work/figures.txt"
+# shellcheck source=bench/pg_bench.sh
+[ "$postgres" = 0 ] || { source "$ROOT/bench/pg_bench.sh" && pg_bench_start; }
 for n in $sizes; do
   echo "Filling $n orders ..."
   prepare "$n"
   for case in floor-print print floor-post post email; do measure "$n" "$case"; done
+  [ "$postgres" = 0 ] || pg_bench_size "$n"
 done
+[ "$postgres" = 0 ] || pg_bench_stop
 
 {
   echo "pgw52 benchmark, $(date -u '+%Y-%m-%d %H:%M UTC'), commit $(git -C "$ROOT" rev-parse --short HEAD 2>/dev/null || echo '?')"

@@ -199,6 +199,34 @@ TEST_F(PostgresConnection, RowsOfAStatementSurviveOtherStatementsInBetween) {
   EXPECT_EQ(dm->error_code(), 0) << dm->file_error();
 }
 
+// As the order cycle reads its detail lines: between two rows a statement is
+// refused when run (a key taken), then work goes on; the rows keep coming, the
+// work stays and the commit holds it, without the refused row.
+TEST_F(PostgresConnection, ARefusedStatementBetweenTheRowsOfAnotherKeepsBothUsable) {
+  db_->sql("INSERT INTO CIGD (CNSCIG, CNSFCT) SELECT 'O', 'F' || lpad(x::text, 3, '0') FROM generate_series(1, 20) x");
+  auto dm = db_->module();
+  dm->begin(1, {File::CIGD, File::MCH});
+  dm->exec_sql(File::CIGD, "SELECT * FROM CIGD WHERE CIGD.CNSCIG = 'O' ORDER BY CNSFCT");
+  int rows = 0;
+  while (dm->next(File::CIGD) == 0) {
+    ++rows;
+    Statement* taken = dm->cached("INSERT INTO BCO (BANCO, DESCRIPCION) VALUES ('01', 'Otro')");
+    ASSERT_TRUE(taken) << dm->connection().last_error();
+    EXPECT_EQ(taken->step(), Step::Error);
+    taken->reset();
+    dm->clear(File::MCH);
+    dm->MCH.MCPCNS = dm->CIGD.CNSFCT.str();
+    dm->append(File::MCH);
+    EXPECT_EQ(dm->error_code(), kNoError) << dm->file_error();
+  }
+  EXPECT_EQ(rows, 20);
+  dm->commit();
+  EXPECT_EQ(dm->error_code(), kNoError) << dm->file_error();
+  auto c = db_->connect();
+  EXPECT_EQ(count(*c, "SELECT count(*) FROM MCH"), 20);
+  EXPECT_EQ(count(*c, "SELECT count(*) FROM BCO WHERE DESCRIPCION = 'Otro'"), 0);
+}
+
 std::string quoted(const std::string& v) {
   std::string s = "'";
   for (char ch : v) s += ch == '\'' ? std::string("''") : std::string(1, ch);
