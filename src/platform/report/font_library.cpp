@@ -7,7 +7,9 @@
 #include FT_TRUETYPE_TABLES_H
 #include <hb.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -99,6 +101,24 @@ std::string fc_string(FcPattern* p, const char* object) {
 
 const cairo_user_data_key_t kFaceKey{};
 
+FontFileCache::Measures measures_of(const LoadedFace& f) {
+  FontFileCache::Measures m;
+  m.units_per_em = f.units_per_em, m.ascent = f.ascent, m.descent = f.descent;
+  m.avg_width = f.avg_width, m.digit_width = f.digit_width, m.ink = f.ink;
+  m.lining_figures = f.lining_figures;
+  std::copy(std::begin(f.advance), std::end(f.advance), m.advance);
+  std::copy(std::begin(f.ink_right), std::end(f.ink_right), m.ink_right);
+  return m;
+}
+
+void take_measures(const FontFileCache::Measures& m, LoadedFace& f) {
+  f.units_per_em = m.units_per_em, f.ascent = m.ascent, f.descent = m.descent;
+  f.avg_width = m.avg_width, f.digit_width = m.digit_width, f.ink = m.ink;
+  f.lining_figures = m.lining_figures;
+  std::copy(std::begin(m.advance), std::end(m.advance), f.advance);
+  std::copy(std::begin(m.ink_right), std::end(m.ink_right), f.ink_right);
+}
+
 }  // namespace
 
 std::string FontLibrary::free_family(std::string_view typeface) {
@@ -120,14 +140,65 @@ void FontLibrary::release_configuration() {
   std::lock_guard lock(library.mutex_);
   if (library.config_) FcConfigDestroy(library.config_);
   library.config_ = nullptr;
+  library.ending_ = true;
 }
 
-FontLibrary::FontLibrary() {
+FontLibrary::FontLibrary() : cache_path_(FontFileCache::default_path()) {
+  if (FT_Init_FreeType(&ft_) != 0) throw std::runtime_error("FreeType could not be set up");
+  cache_.read(cache_path_);
+}
+
+// The whole font configuration, read only when a face is not in the cache of
+// font files.
+FcConfig* FontLibrary::configuration() {
+  if (ending_) throw std::runtime_error("fonts are no longer available: the program is ending");
+  if (config_) return config_;
   config_ = FcInitLoadConfigAndFonts();
   if (!config_) throw std::runtime_error("fontconfig could not be set up");
   FcConfigAppFontAddDir(config_, reinterpret_cast<const FcChar8*>(kWineFontFolder));
   std::atexit(release_configuration);
-  if (FT_Init_FreeType(&ft_) != 0) throw std::runtime_error("FreeType could not be set up");
+  return config_;
+}
+
+// Keeps what fontconfig found, with what the finding depended on: the
+// configuration's files and folders (the user's own too, also when they are
+// not there yet), every font folder and the variables that move them.
+void FontLibrary::remember_found_files() {
+  std::vector<std::string> paths{kWineFontFolder};
+  auto add_list = [&](FcStrList* list) {
+    for (FcChar8* p; list && (p = FcStrListNext(list));) paths.emplace_back(reinterpret_cast<char*>(p));
+    if (list) FcStrListDone(list);
+  };
+  add_list(FcConfigGetConfigFiles(config_));
+  add_list(FcConfigGetConfigDirs(config_));
+  add_list(FcConfigGetFontDirs(config_));
+  const char* home = std::getenv("HOME");
+  const char* xdg_config = std::getenv("XDG_CONFIG_HOME");
+  const std::string config_home =
+      xdg_config && xdg_config[0] == '/' ? xdg_config : std::string(home ? home : "") + "/.config";
+  for (const char* user : {"/fontconfig", "/fontconfig/fonts.conf", "/fontconfig/conf.d"})
+    paths.push_back(config_home + user);
+  if (home) {
+    for (const char* user : {"/.fonts.conf", "/.fonts.conf.d", "/.fonts"}) paths.push_back(std::string(home) + user);
+  }
+  cache_.depend_on(std::move(paths), {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT", "HOME",
+                                      "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS"});
+}
+
+FontFileCache::Location FontLibrary::find_file(const std::string& family, int fc_weight, int fc_slant) {
+  if (auto known = cache_.find(family, fc_weight, fc_slant)) return *known;
+  configuration();
+  FcPattern* match = nearest_in_family(family, fc_weight, fc_slant);
+  if (!match) match = substitute(family, fc_weight, fc_slant);
+  if (!match) throw std::runtime_error("no font found for typeface \"" + family + "\"");
+  FontFileCache::Location found;
+  FcPatternGetInteger(match, FC_INDEX, 0, &found.index);
+  found.file = fc_string(match, FC_FILE);
+  FcPatternDestroy(match);
+  cache_.add(family, fc_weight, fc_slant, found);
+  remember_found_files();
+  cache_changed_ = true;
+  return found;
 }
 
 const LoadedFace& FontLibrary::face(std::string_view typeface, int weight, bool italic) {
@@ -138,6 +209,10 @@ const LoadedFace& FontLibrary::face(std::string_view typeface, int weight, bool 
     if (r.bold == bold && r.italic == italic && r.typeface == typeface) return *r.face;
   const LoadedFace* found = &find_or_load(free_family(typeface), weight, italic);
   requests_.push_back({std::string(typeface), bold, italic, found});
+  if (cache_changed_) {
+    cache_.write(cache_path_);  // a cache that cannot be written is only slower
+    cache_changed_ = false;
+  }
   return *found;
 }
 
@@ -198,24 +273,24 @@ std::unique_ptr<LoadedFace> FontLibrary::open_face(const std::string& file, int 
   f->family = f->ft->family_name ? f->ft->family_name : "";
   f->units_per_em = f->ft->units_per_EM ? f->ft->units_per_EM : 1000;
   f->hb = harfbuzz_font(f->file, index, f->units_per_em);
+  if (const FontFileCache::Measures* known = cache_.measures(file, index)) {
+    take_measures(*known, *f);
+    return f;
+  }
   read_face_metrics(*f);
   f->ink = letter_ink(f->ft);
   f->lining_figures = has_lining_figures(*f);
+  cache_.add({file, index}, measures_of(*f));
+  cache_changed_ = true;
   return f;
 }
 
 const LoadedFace& FontLibrary::load(const std::string& family, int weight, bool italic) {
-  if (!config_) throw std::runtime_error("fonts are no longer available: the program is ending");
+  if (ending_) throw std::runtime_error("fonts are no longer available: the program is ending");
   const int fc_weight = weight >= 600 ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR;
   const int fc_slant = italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN;
-  FcPattern* match = nearest_in_family(family, fc_weight, fc_slant);
-  if (!match) match = substitute(family, fc_weight, fc_slant);
-  if (!match) throw std::runtime_error("no font found for typeface \"" + family + "\"");
-  int index = 0;
-  FcPatternGetInteger(match, FC_INDEX, 0, &index);
-  const std::string file = fc_string(match, FC_FILE);
-  FcPatternDestroy(match);
-  std::unique_ptr<LoadedFace> f = open_face(file, index, family);
+  const FontFileCache::Location found = find_file(family, fc_weight, fc_slant);
+  std::unique_ptr<LoadedFace> f = open_face(found.file, found.index, family);
   if (weight >= 600) {
     // A bold cut without lining figures, in a family whose regular face has
     // them, is drawn as the regular face emboldened: figures must read as figures.

@@ -1,4 +1,6 @@
 // The report's typefaces, found through fontconfig and measured with FreeType.
+// The files found are kept between runs (font_file_cache.hpp): a run whose
+// faces are known there does not read the font configuration at all.
 //
 // The report's faces map to metric-compatible free fonts: Arial to Liberation
 // Sans, Times New Roman to Liberation Serif, Garamond to EB Garamond (its 12 cut) and
@@ -15,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/report/font_file_cache.hpp"
 #include "platform/report/report_layout.hpp"
 
 typedef struct _FcConfig FcConfig;
@@ -75,6 +78,9 @@ class FontLibrary {
  private:
   FontLibrary();
   static void release_configuration();
+  FcConfig* configuration();
+  FontFileCache::Location find_file(const std::string& family, int fc_weight, int fc_slant);
+  void remember_found_files();
   const LoadedFace& find_or_load(const std::string& family, int weight, bool italic);
   const LoadedFace& load(const std::string& family, int weight, bool italic);
   std::unique_ptr<LoadedFace> open_face(const std::string& file, int index, const std::string& family);
@@ -92,7 +98,11 @@ class FontLibrary {
     const LoadedFace* face;
   };
   std::mutex mutex_;
-  FcConfig* config_ = nullptr;
+  FcConfig* config_ = nullptr;  // read only when a face is not in cache_
+  bool ending_ = false;
+  std::string cache_path_;
+  FontFileCache cache_;
+  bool cache_changed_ = false;  // faces found or measured since the cache was written
   FT_Library ft_ = nullptr;
   std::vector<Entry> faces_;
   std::vector<Request> requests_;
