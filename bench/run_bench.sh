@@ -10,6 +10,7 @@
 #   floor-post   the database floor of a posting run (pgw52_floor --mode post)
 #   post         pgw52 run --mode post   --destination MetaFile
 #   email        pgw52 run --mode post   --destination Email --print no, notices to the outbox
+# and, after the table, the one-check run and instructions per order (bench/one_check.sh).
 # Each figure is the best of R runs (default 3 up to 10,000 orders, 1 above).
 # Every run writes into a folder of its own, and nothing is deleted until the
 # last run has been timed: on a file system without a journal, files deleted
@@ -148,6 +149,8 @@ done
   echo "machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'), $(awk '/MemTotal/{printf "%.1f GiB", $2/1048576}' /proc/meminfo) memory"
   echo
   awk -f "$ROOT/bench/report.awk" "$work/figures.txt"
+  echo
+  bash "$ROOT/bench/one_check.sh" "$BUILD" "$work"  # the one-check run and the instructions per order
 } | tee "$results"
 echo
 echo "Kept in $results"

@@ -202,9 +202,20 @@ FontFileCache::Location FontLibrary::find_file(const std::string& family, int fc
 }
 
 const LoadedFace& FontLibrary::face(std::string_view typeface, int weight, bool italic) {
-  std::lock_guard lock(mutex_);
   const bool bold = weight >= 600;
-  // Every control asks again for its face: the name as asked finds it first.
+  // Every control asks again, many times, for its face: each thread keeps the
+  // faces it was given by the name as asked, and finds them there without
+  // the lock (a face, once loaded, lives as long as the library).
+  thread_local std::vector<Request> given;
+  for (const Request& r : given)
+    if (r.bold == bold && r.italic == italic && r.typeface == typeface) return *r.face;
+  const LoadedFace& found = locked_face(typeface, bold, weight, italic);
+  given.push_back({std::string(typeface), bold, italic, &found});
+  return found;
+}
+
+const LoadedFace& FontLibrary::locked_face(std::string_view typeface, bool bold, int weight, bool italic) {
+  std::lock_guard lock(mutex_);
   for (const Request& r : requests_)
     if (r.bold == bold && r.italic == italic && r.typeface == typeface) return *r.face;
   const LoadedFace* found = &find_or_load(free_family(typeface), weight, italic);

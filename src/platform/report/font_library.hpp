@@ -78,6 +78,7 @@ class FontLibrary {
  private:
   FontLibrary();
   static void release_configuration();
+  const LoadedFace& locked_face(std::string_view typeface, bool bold, int weight, bool italic);
   FcConfig* configuration();
   FontFileCache::Location find_file(const std::string& family, int fc_weight, int fc_slant);
   void remember_found_files();
