@@ -22,7 +22,8 @@ FILL=$BUILD/bench/pgw52_bench_fill
 TIMER=$BUILD/bench/pgw52_bench_time
 RUN_AS=(--user tesorero --application TESORERIA --company EMP01)
 dir=$WORK/one-check
-mkdir -p "$dir"
+mkdir -p "$dir/tmp"
+export TMPDIR=$dir/tmp  # the run's page folder beside its database, as in the other cases
 
 fill() {  # fill DB N [--posted]
   "$PGW52" init --db "$1" >/dev/null
