@@ -121,6 +121,15 @@ void take_measures(const FontFileCache::Measures& m, LoadedFace& f) {
 
 }  // namespace
 
+CairoFace::operator cairo_font_face_t*() const {
+  std::call_once(made_, [this] {
+    face_ = cairo_ft_font_face_create_for_ft_face(ft_, 0);
+    if (synthetic_bold_) cairo_ft_font_face_set_synthesize(face_, CAIRO_FT_SYNTHESIZE_BOLD);
+    cairo_font_face_set_user_data(face_, &kFaceKey, ft_, [](void* p) { FT_Done_Face(static_cast<FT_Face>(p)); });
+  });
+  return face_;
+}
+
 std::string FontLibrary::free_family(std::string_view typeface) {
   const std::string_view name = left_trim(clip(typeface));
   for (const auto& a : kAliases)
@@ -315,11 +324,7 @@ const LoadedFace& FontLibrary::load(const std::string& family, int weight, bool 
       f->synthetic_bold = f->ink < kBoldInk * regular.ink;
     }
   }
-  f->cairo = cairo_ft_font_face_create_for_ft_face(f->ft, 0);
-  if (f->synthetic_bold) cairo_ft_font_face_set_synthesize(f->cairo, CAIRO_FT_SYNTHESIZE_BOLD);
-  FT_Face ft_face = f->ft;
-  cairo_font_face_set_user_data(f->cairo, &kFaceKey, ft_face,
-                                [](void* p) { FT_Done_Face(static_cast<FT_Face>(p)); });
+  f->cairo.set(f->ft, f->synthetic_bold);
   const std::string key = family + (weight >= 600 ? "|b" : "|r") + (italic ? "i" : "");
   faces_.push_back({key, std::move(f)});
   return *faces_.back().face;

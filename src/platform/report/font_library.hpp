@@ -28,13 +28,28 @@ typedef struct hb_font_t hb_font_t;
 
 namespace pgw52 {
 
+// A face as cairo draws it, made when it is first drawn (by whichever thread
+// draws it first): a run that only measures its texts, as one writing
+// metafiles, never loads cairo.
+class CairoFace {
+ public:
+  void set(FT_Face face, bool synthetic_bold) { ft_ = face, synthetic_bold_ = synthetic_bold; }
+  operator cairo_font_face_t*() const;  // emboldened when synthetic_bold
+
+ private:
+  FT_Face ft_ = nullptr;
+  bool synthetic_bold_ = false;
+  mutable std::once_flag made_;
+  mutable cairo_font_face_t* face_ = nullptr;
+};
+
 // One font file, with the metrics the report needs in font units.
 struct LoadedFace {
   std::string family;      // as the font file names it
   std::string file;
   int index = 0;           // of the face in its file
   FT_Face ft = nullptr;
-  cairo_font_face_t* cairo = nullptr;  // emboldened when synthetic_bold
+  CairoFace cairo;
   hb_font_t* hb = nullptr;             // scaled in font units
   bool synthetic_bold = false;
   double ink = 0;                      // ink of a few letters at 100 pixels to the em
