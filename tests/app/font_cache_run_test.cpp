@@ -34,7 +34,7 @@ TEST(Pgw52FontCache, ThePagesAreTheSameWhateverTheCacheOfFontFiles) {
   EXPECT_TRUE(page_of_run(home.path().string(), config) == first) << "with the cache the run before wrote";
   EXPECT_TRUE(test::read_file(cache) == written) << "a cache that still holds is not written again";
 
-  test::write_file(cache, "pgw52 font files 1\nF\tTahoma\t80\t0\t0\t/nowhere/tahoma.ttf\nend\n");
+  test::write_file(cache, "pgw52 font files 2\nF\tTahoma\t80\t0\t0\t/nowhere/tahoma.ttf\nend\n");
   EXPECT_TRUE(page_of_run(home.path().string(), config) == first) << "with a cache not of its form";
 
   test::ReadOnlyFolder read_only(home.path() / "read-only");

@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,7 +16,7 @@
 namespace pgw52 {
 namespace {
 
-constexpr const char* kHeader = "pgw52 font files 1";
+constexpr const char* kHeader = "pgw52 font files 2";
 constexpr const char* kEnd = "end";
 
 // The state of a path as the cache records it: "-" when it is not there.
@@ -52,16 +55,19 @@ bool to_int(const std::string& s, int& out) {
   return true;
 }
 
-// The measures as one field of numbers in hexadecimal floating point, which
-// reads back exactly the double that was written.
+// The measures as one field of numbers, each the bits of its double in
+// hexadecimal: read back, exactly the double that was written, and quickly.
 constexpr int kMeasureCount = 6 + 1 + 2 * 256;
 
 std::string measures_text(const FontFileCache::Measures& m) {
   std::string out;
   char number[40];
   auto put = [&](double v) {
-    std::snprintf(number, sizeof number, out.empty() ? "%a" : " %a", v);
-    out += number;
+    if (!out.empty()) out += ' ';
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    const auto written = std::to_chars(number, number + sizeof number, bits, 16);
+    out.append(number, written.ptr);
   };
   for (double v : {m.units_per_em, m.ascent, m.descent, m.avg_width, m.digit_width, m.ink}) put(v);
   put(m.lining_figures ? 1 : 0);
@@ -72,14 +78,17 @@ std::string measures_text(const FontFileCache::Measures& m) {
 
 bool read_measures(const std::string& text, FontFileCache::Measures& m) {
   double values[kMeasureCount];
-  const char* at = text.c_str();
-  for (double& v : values) {
-    char* end = nullptr;
-    v = std::strtod(at, &end);
-    if (end == at) return false;
-    at = end;
+  const char* at = text.data();
+  const char* const end = text.data() + text.size();
+  for (int i = 0; i < kMeasureCount; ++i) {
+    if (i > 0 && (at == end || *at++ != ' ')) return false;
+    std::uint64_t bits = 0;
+    const auto read = std::from_chars(at, end, bits, 16);
+    if (read.ec != std::errc()) return false;
+    std::memcpy(&values[i], &bits, sizeof bits);
+    at = read.ptr;
   }
-  if (*at != '\0') return false;
+  if (at != end) return false;
   const double* v = values;
   m.units_per_em = *v++, m.ascent = *v++, m.descent = *v++, m.avg_width = *v++, m.digit_width = *v++, m.ink = *v++;
   m.lining_figures = *v++ != 0;

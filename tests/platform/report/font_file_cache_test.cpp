@@ -22,7 +22,7 @@ FontFileCache::Measures awkward_measures() {
   m.lining_figures = true;
   for (int c = 0; c < 256; ++c) {
     m.advance[c] = c * 0.1 + 1e-17 * c;
-    m.ink_right[c] = c % 7 ? std::sqrt(double(c)) : 0.0;
+    m.ink_right[c] = c % 7 ? std::sqrt(double(c)) : -0.5;  // a mark may end left of its origin
   }
   return m;
 }
@@ -99,7 +99,7 @@ TEST(FontFileCache, IsNotTakenWhenAnythingItDependsOnChanged) {
       {"the cache is of another version",
        [](const test::TempDir&, const std::string& cache) {
          std::string text = test::read_file(cache);
-         test::write_file(cache, "pgw52 font files 0" + text.substr(text.find('\n')));
+         test::write_file(cache, "pgw52 font files 1" + text.substr(text.find('\n')));
        },
        false},
   };
