@@ -142,11 +142,15 @@ FontLibrary& FontLibrary::shared() {
   return *library;
 }
 
-// fontconfig keeps parts of a loaded configuration where only destroying it
-// finds them again: give it back when the program ends.
+// When the program ends: the faces found or measured in this run are kept
+// for the next (once, whatever the number of faces), and fontconfig, which
+// keeps parts of a loaded configuration where only destroying it finds them
+// again, gets its configuration back.
 void FontLibrary::release_configuration() {
   FontLibrary& library = shared();
   std::lock_guard lock(library.mutex_);
+  if (library.cache_changed_) library.cache_.write(library.cache_path_);  // a cache not written is only slower
+  library.cache_changed_ = false;
   if (library.config_) FcConfigDestroy(library.config_);
   library.config_ = nullptr;
   library.ending_ = true;
@@ -155,6 +159,7 @@ void FontLibrary::release_configuration() {
 FontLibrary::FontLibrary() : cache_path_(FontFileCache::default_path()) {
   if (FT_Init_FreeType(&ft_) != 0) throw std::runtime_error("FreeType could not be set up");
   cache_.read(cache_path_);
+  std::atexit(release_configuration);
 }
 
 // The whole font configuration, read only when a face is not in the cache of
@@ -165,7 +170,6 @@ FcConfig* FontLibrary::configuration() {
   config_ = FcInitLoadConfigAndFonts();
   if (!config_) throw std::runtime_error("fontconfig could not be set up");
   FcConfigAppFontAddDir(config_, reinterpret_cast<const FcChar8*>(kWineFontFolder));
-  std::atexit(release_configuration);
   return config_;
 }
 
@@ -229,10 +233,6 @@ const LoadedFace& FontLibrary::locked_face(std::string_view typeface, bool bold,
     if (r.bold == bold && r.italic == italic && r.typeface == typeface) return *r.face;
   const LoadedFace* found = &find_or_load(free_family(typeface), weight, italic);
   requests_.push_back({std::string(typeface), bold, italic, found});
-  if (cache_changed_) {
-    cache_.write(cache_path_);  // a cache that cannot be written is only slower
-    cache_changed_ = false;
-  }
   return *found;
 }
 
