@@ -121,6 +121,19 @@ void take_measures(const FontFileCache::Measures& m, LoadedFace& f) {
 
 }  // namespace
 
+HarfBuzzFont::~HarfBuzzFont() {
+  if (font_) hb_font_destroy(font_);
+}
+
+void HarfBuzzFont::set(std::string file, int index, double units_per_em) {
+  file_ = std::move(file), index_ = index, units_per_em_ = units_per_em;
+}
+
+HarfBuzzFont::operator hb_font_t*() const {
+  std::call_once(made_, [this] { font_ = harfbuzz_font(file_, index_, units_per_em_); });
+  return font_;
+}
+
 CairoFace::operator cairo_font_face_t*() const {
   std::call_once(made_, [this] {
     face_ = cairo_ft_font_face_create_for_ft_face(ft_, 0);
@@ -292,7 +305,7 @@ std::unique_ptr<LoadedFace> FontLibrary::open_face(const std::string& file, int 
     throw std::runtime_error("font file \"" + f->file + "\" for typeface \"" + family + "\" cannot be read");
   f->family = f->ft->family_name ? f->ft->family_name : "";
   f->units_per_em = f->ft->units_per_EM ? f->ft->units_per_EM : 1000;
-  f->hb = harfbuzz_font(f->file, index, f->units_per_em);
+  f->hb.set(f->file, index, f->units_per_em);
   if (const FontFileCache::Measures* known = cache_.measures(file, index)) {
     take_measures(*known, *f);
     return f;
@@ -316,7 +329,6 @@ const LoadedFace& FontLibrary::load(const std::string& family, int weight, bool 
     // them, is drawn as the regular face emboldened: figures must read as figures.
     const LoadedFace& regular = find_or_load(family, 400, italic);
     if (!f->lining_figures && regular.lining_figures) {
-      hb_font_destroy(f->hb);
       FT_Done_Face(f->ft);
       f = open_face(regular.file, regular.index, family);
       f->synthetic_bold = true;

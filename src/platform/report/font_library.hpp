@@ -43,6 +43,26 @@ class CairoFace {
   mutable cairo_font_face_t* face_ = nullptr;
 };
 
+// A face as HarfBuzz shapes it, scaled in font units, made when a text of it
+// is first shaped: a run whose measures come from the font cache and that
+// draws no page itself (metafiles) never loads HarfBuzz.
+class HarfBuzzFont {
+ public:
+  HarfBuzzFont() = default;
+  HarfBuzzFont(const HarfBuzzFont&) = delete;
+  HarfBuzzFont& operator=(const HarfBuzzFont&) = delete;
+  ~HarfBuzzFont();
+  void set(std::string file, int index, double units_per_em);
+  operator hb_font_t*() const;
+
+ private:
+  std::string file_;
+  int index_ = 0;
+  double units_per_em_ = 1000;
+  mutable std::once_flag made_;
+  mutable hb_font_t* font_ = nullptr;
+};
+
 // One font file, with the metrics the report needs in font units.
 struct LoadedFace {
   std::string family;      // as the font file names it
@@ -50,7 +70,7 @@ struct LoadedFace {
   int index = 0;           // of the face in its file
   FT_Face ft = nullptr;
   CairoFace cairo;
-  hb_font_t* hb = nullptr;             // scaled in font units
+  HarfBuzzFont hb;
   bool synthetic_bold = false;
   double ink = 0;                      // ink of a few letters at 100 pixels to the em
   bool lining_figures = false;         // its figures, as shaped, stand as high as its capitals
