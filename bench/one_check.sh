@@ -30,7 +30,7 @@ fill() {  # fill DB N [--posted]
   "$FILL" --db "$1" --orders "$2" --selection "${1%.db}.txt" "${@:3}"
 }
 
-median() { sort -n | awk '{v[NR] = $1} END {print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+median() { sort -n | awk '{v[NR] = $1} END {printf "%.1f\n", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
 # one_run I CACHE_HOME: prints the run's milliseconds.
 one_run() {
