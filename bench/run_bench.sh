@@ -12,6 +12,7 @@
 #   email        pgw52 run --mode post   --destination Email --print no, notices to the outbox
 #   pg-*         the print and post runs and their floors on a PostgreSQL server
 #                (bench/pg_bench.sh; --no-postgres leaves them out)
+# and, after the table, the one-check run and instructions per order (bench/one_check.sh).
 # Each figure is the best of R runs (default 3 up to 10,000 orders, 1 above).
 # Every run writes into a folder of its own, and nothing is deleted until the
 # last run has been timed: on a file system without a journal, files deleted
@@ -157,6 +158,8 @@ done
   echo "machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'), $(awk '/MemTotal/{printf "%.1f GiB", $2/1048576}' /proc/meminfo) memory"
   echo
   awk -f "$ROOT/bench/report.awk" "$work/figures.txt"
+  echo
+  bash "$ROOT/bench/one_check.sh" "$BUILD" "$work"  # the one-check run and the instructions per order
 } | tee "$results"
 echo
 echo "Kept in $results"

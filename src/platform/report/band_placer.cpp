@@ -153,7 +153,8 @@ void place_band(const ReportLayout& layout, int band, const FieldBinding& fields
     PlacingText p;
     p.control = &c;
     PlacedText& t = p.placed;
-    t.text = std::string(clip(control_text(c, fields)));
+    t.text = control_text(c, fields);
+    t.text.resize(clip(t.text).size());
     if (t.text.empty()) continue;
     t.font = resolved_font(layout, c, override_font);
     t.align = c.align;

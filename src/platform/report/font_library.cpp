@@ -7,8 +7,10 @@
 #include FT_TRUETYPE_TABLES_H
 #include <hb.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <stdexcept>
 
 #include "data/cp1252.hpp"
@@ -99,7 +101,47 @@ std::string fc_string(FcPattern* p, const char* object) {
 
 const cairo_user_data_key_t kFaceKey{};
 
+FontFileCache::Measures measures_of(const LoadedFace& f) {
+  FontFileCache::Measures m;
+  m.units_per_em = f.units_per_em, m.ascent = f.ascent, m.descent = f.descent;
+  m.avg_width = f.avg_width, m.digit_width = f.digit_width, m.ink = f.ink;
+  m.lining_figures = f.lining_figures;
+  std::copy(std::begin(f.advance), std::end(f.advance), m.advance);
+  std::copy(std::begin(f.ink_right), std::end(f.ink_right), m.ink_right);
+  return m;
+}
+
+void take_measures(const FontFileCache::Measures& m, LoadedFace& f) {
+  f.units_per_em = m.units_per_em, f.ascent = m.ascent, f.descent = m.descent;
+  f.avg_width = m.avg_width, f.digit_width = m.digit_width, f.ink = m.ink;
+  f.lining_figures = m.lining_figures;
+  std::copy(std::begin(m.advance), std::end(m.advance), f.advance);
+  std::copy(std::begin(m.ink_right), std::end(m.ink_right), f.ink_right);
+}
+
 }  // namespace
+
+HarfBuzzFont::~HarfBuzzFont() {
+  if (font_) hb_font_destroy(font_);
+}
+
+void HarfBuzzFont::set(std::string file, int index, double units_per_em) {
+  file_ = std::move(file), index_ = index, units_per_em_ = units_per_em;
+}
+
+HarfBuzzFont::operator hb_font_t*() const {
+  std::call_once(made_, [this] { font_ = harfbuzz_font(file_, index_, units_per_em_); });
+  return font_;
+}
+
+CairoFace::operator cairo_font_face_t*() const {
+  std::call_once(made_, [this] {
+    face_ = cairo_ft_font_face_create_for_ft_face(ft_, 0);
+    if (synthetic_bold_) cairo_ft_font_face_set_synthesize(face_, CAIRO_FT_SYNTHESIZE_BOLD);
+    cairo_font_face_set_user_data(face_, &kFaceKey, ft_, [](void* p) { FT_Done_Face(static_cast<FT_Face>(p)); });
+  });
+  return face_;
+}
 
 std::string FontLibrary::free_family(std::string_view typeface) {
   const std::string_view name = left_trim(clip(typeface));
@@ -113,27 +155,93 @@ FontLibrary& FontLibrary::shared() {
   return *library;
 }
 
-// fontconfig keeps parts of a loaded configuration where only destroying it
-// finds them again: give it back when the program ends.
+// When the program ends: the faces found or measured in this run are kept
+// for the next (once, whatever the number of faces), and fontconfig, which
+// keeps parts of a loaded configuration where only destroying it finds them
+// again, gets its configuration back.
 void FontLibrary::release_configuration() {
   FontLibrary& library = shared();
   std::lock_guard lock(library.mutex_);
+  if (library.cache_changed_) library.cache_.write(library.cache_path_);  // a cache not written is only slower
+  library.cache_changed_ = false;
   if (library.config_) FcConfigDestroy(library.config_);
   library.config_ = nullptr;
+  library.ending_ = true;
 }
 
-FontLibrary::FontLibrary() {
+FontLibrary::FontLibrary() : cache_path_(FontFileCache::default_path()) {
+  if (FT_Init_FreeType(&ft_) != 0) throw std::runtime_error("FreeType could not be set up");
+  cache_.read(cache_path_);
+  std::atexit(release_configuration);
+}
+
+// The whole font configuration, read only when a face is not in the cache of
+// font files.
+FcConfig* FontLibrary::configuration() {
+  if (ending_) throw std::runtime_error("fonts are no longer available: the program is ending");
+  if (config_) return config_;
   config_ = FcInitLoadConfigAndFonts();
   if (!config_) throw std::runtime_error("fontconfig could not be set up");
   FcConfigAppFontAddDir(config_, reinterpret_cast<const FcChar8*>(kWineFontFolder));
-  std::atexit(release_configuration);
-  if (FT_Init_FreeType(&ft_) != 0) throw std::runtime_error("FreeType could not be set up");
+  return config_;
+}
+
+// Keeps what fontconfig found, with what the finding depended on: the
+// configuration's files and folders (the user's own too, also when they are
+// not there yet), every font folder and the variables that move them.
+void FontLibrary::remember_found_files() {
+  std::vector<std::string> paths{kWineFontFolder};
+  auto add_list = [&](FcStrList* list) {
+    for (FcChar8* p; list && (p = FcStrListNext(list));) paths.emplace_back(reinterpret_cast<char*>(p));
+    if (list) FcStrListDone(list);
+  };
+  add_list(FcConfigGetConfigFiles(config_));
+  add_list(FcConfigGetConfigDirs(config_));
+  add_list(FcConfigGetFontDirs(config_));
+  const char* home = std::getenv("HOME");
+  const char* xdg_config = std::getenv("XDG_CONFIG_HOME");
+  const std::string config_home =
+      xdg_config && xdg_config[0] == '/' ? xdg_config : std::string(home ? home : "") + "/.config";
+  for (const char* user : {"/fontconfig", "/fontconfig/fonts.conf", "/fontconfig/conf.d"})
+    paths.push_back(config_home + user);
+  if (home) {
+    for (const char* user : {"/.fonts.conf", "/.fonts.conf.d", "/.fonts"}) paths.push_back(std::string(home) + user);
+  }
+  cache_.depend_on(std::move(paths), {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT", "HOME",
+                                      "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS"});
+}
+
+FontFileCache::Location FontLibrary::find_file(const std::string& family, int fc_weight, int fc_slant) {
+  if (auto known = cache_.find(family, fc_weight, fc_slant)) return *known;
+  configuration();
+  FcPattern* match = nearest_in_family(family, fc_weight, fc_slant);
+  if (!match) match = substitute(family, fc_weight, fc_slant);
+  if (!match) throw std::runtime_error("no font found for typeface \"" + family + "\"");
+  FontFileCache::Location found;
+  FcPatternGetInteger(match, FC_INDEX, 0, &found.index);
+  found.file = fc_string(match, FC_FILE);
+  FcPatternDestroy(match);
+  cache_.add(family, fc_weight, fc_slant, found);
+  remember_found_files();
+  cache_changed_ = true;
+  return found;
 }
 
 const LoadedFace& FontLibrary::face(std::string_view typeface, int weight, bool italic) {
-  std::lock_guard lock(mutex_);
   const bool bold = weight >= 600;
-  // Every control asks again for its face: the name as asked finds it first.
+  // Every control asks again, many times, for its face: each thread keeps the
+  // faces it was given by the name as asked, and finds them there without
+  // the lock (a face, once loaded, lives as long as the library).
+  thread_local std::vector<Request> given;
+  for (const Request& r : given)
+    if (r.bold == bold && r.italic == italic && r.typeface == typeface) return *r.face;
+  const LoadedFace& found = locked_face(typeface, bold, weight, italic);
+  given.push_back({std::string(typeface), bold, italic, &found});
+  return found;
+}
+
+const LoadedFace& FontLibrary::locked_face(std::string_view typeface, bool bold, int weight, bool italic) {
+  std::lock_guard lock(mutex_);
   for (const Request& r : requests_)
     if (r.bold == bold && r.italic == italic && r.typeface == typeface) return *r.face;
   const LoadedFace* found = &find_or_load(free_family(typeface), weight, italic);
@@ -197,31 +305,30 @@ std::unique_ptr<LoadedFace> FontLibrary::open_face(const std::string& file, int 
     throw std::runtime_error("font file \"" + f->file + "\" for typeface \"" + family + "\" cannot be read");
   f->family = f->ft->family_name ? f->ft->family_name : "";
   f->units_per_em = f->ft->units_per_EM ? f->ft->units_per_EM : 1000;
-  f->hb = harfbuzz_font(f->file, index, f->units_per_em);
+  f->hb.set(f->file, index, f->units_per_em);
+  if (const FontFileCache::Measures* known = cache_.measures(file, index)) {
+    take_measures(*known, *f);
+    return f;
+  }
   read_face_metrics(*f);
   f->ink = letter_ink(f->ft);
   f->lining_figures = has_lining_figures(*f);
+  cache_.add({file, index}, measures_of(*f));
+  cache_changed_ = true;
   return f;
 }
 
 const LoadedFace& FontLibrary::load(const std::string& family, int weight, bool italic) {
-  if (!config_) throw std::runtime_error("fonts are no longer available: the program is ending");
+  if (ending_) throw std::runtime_error("fonts are no longer available: the program is ending");
   const int fc_weight = weight >= 600 ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR;
   const int fc_slant = italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN;
-  FcPattern* match = nearest_in_family(family, fc_weight, fc_slant);
-  if (!match) match = substitute(family, fc_weight, fc_slant);
-  if (!match) throw std::runtime_error("no font found for typeface \"" + family + "\"");
-  int index = 0;
-  FcPatternGetInteger(match, FC_INDEX, 0, &index);
-  const std::string file = fc_string(match, FC_FILE);
-  FcPatternDestroy(match);
-  std::unique_ptr<LoadedFace> f = open_face(file, index, family);
+  const FontFileCache::Location found = find_file(family, fc_weight, fc_slant);
+  std::unique_ptr<LoadedFace> f = open_face(found.file, found.index, family);
   if (weight >= 600) {
     // A bold cut without lining figures, in a family whose regular face has
     // them, is drawn as the regular face emboldened: figures must read as figures.
     const LoadedFace& regular = find_or_load(family, 400, italic);
     if (!f->lining_figures && regular.lining_figures) {
-      hb_font_destroy(f->hb);
       FT_Done_Face(f->ft);
       f = open_face(regular.file, regular.index, family);
       f->synthetic_bold = true;
@@ -229,11 +336,7 @@ const LoadedFace& FontLibrary::load(const std::string& family, int weight, bool 
       f->synthetic_bold = f->ink < kBoldInk * regular.ink;
     }
   }
-  f->cairo = cairo_ft_font_face_create_for_ft_face(f->ft, 0);
-  if (f->synthetic_bold) cairo_ft_font_face_set_synthesize(f->cairo, CAIRO_FT_SYNTHESIZE_BOLD);
-  FT_Face ft_face = f->ft;
-  cairo_font_face_set_user_data(f->cairo, &kFaceKey, ft_face,
-                                [](void* p) { FT_Done_Face(static_cast<FT_Face>(p)); });
+  f->cairo.set(f->ft, f->synthetic_bold);
   const std::string key = family + (weight >= 600 ? "|b" : "|r") + (italic ? "i" : "");
   faces_.push_back({key, std::move(f)});
   return *faces_.back().face;

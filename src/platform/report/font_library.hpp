@@ -1,4 +1,6 @@
 // The report's typefaces, found through fontconfig and measured with FreeType.
+// The files found are kept between runs (font_file_cache.hpp): a run whose
+// faces are known there does not read the font configuration at all.
 //
 // The report's faces map to metric-compatible free fonts: Arial to Liberation
 // Sans, Times New Roman to Liberation Serif, Garamond to EB Garamond (its 12 cut) and
@@ -15,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/report/font_file_cache.hpp"
 #include "platform/report/report_layout.hpp"
 
 typedef struct _FcConfig FcConfig;
@@ -25,14 +28,49 @@ typedef struct hb_font_t hb_font_t;
 
 namespace pgw52 {
 
+// A face as cairo draws it, made when it is first drawn (by whichever thread
+// draws it first): a run that only measures its texts, as one writing
+// metafiles, never loads cairo.
+class CairoFace {
+ public:
+  void set(FT_Face face, bool synthetic_bold) { ft_ = face, synthetic_bold_ = synthetic_bold; }
+  operator cairo_font_face_t*() const;  // emboldened when synthetic_bold
+
+ private:
+  FT_Face ft_ = nullptr;
+  bool synthetic_bold_ = false;
+  mutable std::once_flag made_;
+  mutable cairo_font_face_t* face_ = nullptr;
+};
+
+// A face as HarfBuzz shapes it, scaled in font units, made when a text of it
+// is first shaped: a run whose measures come from the font cache and that
+// draws no page itself (metafiles) never loads HarfBuzz.
+class HarfBuzzFont {
+ public:
+  HarfBuzzFont() = default;
+  HarfBuzzFont(const HarfBuzzFont&) = delete;
+  HarfBuzzFont& operator=(const HarfBuzzFont&) = delete;
+  ~HarfBuzzFont();
+  void set(std::string file, int index, double units_per_em);
+  operator hb_font_t*() const;
+
+ private:
+  std::string file_;
+  int index_ = 0;
+  double units_per_em_ = 1000;
+  mutable std::once_flag made_;
+  mutable hb_font_t* font_ = nullptr;
+};
+
 // One font file, with the metrics the report needs in font units.
 struct LoadedFace {
   std::string family;      // as the font file names it
   std::string file;
   int index = 0;           // of the face in its file
   FT_Face ft = nullptr;
-  cairo_font_face_t* cairo = nullptr;  // emboldened when synthetic_bold
-  hb_font_t* hb = nullptr;             // scaled in font units
+  CairoFace cairo;
+  HarfBuzzFont hb;
   bool synthetic_bold = false;
   double ink = 0;                      // ink of a few letters at 100 pixels to the em
   bool lining_figures = false;         // its figures, as shaped, stand as high as its capitals
@@ -75,6 +113,10 @@ class FontLibrary {
  private:
   FontLibrary();
   static void release_configuration();
+  const LoadedFace& locked_face(std::string_view typeface, bool bold, int weight, bool italic);
+  FcConfig* configuration();
+  FontFileCache::Location find_file(const std::string& family, int fc_weight, int fc_slant);
+  void remember_found_files();
   const LoadedFace& find_or_load(const std::string& family, int weight, bool italic);
   const LoadedFace& load(const std::string& family, int weight, bool italic);
   std::unique_ptr<LoadedFace> open_face(const std::string& file, int index, const std::string& family);
@@ -92,7 +134,11 @@ class FontLibrary {
     const LoadedFace* face;
   };
   std::mutex mutex_;
-  FcConfig* config_ = nullptr;
+  FcConfig* config_ = nullptr;  // read only when a face is not in cache_
+  bool ending_ = false;
+  std::string cache_path_;
+  FontFileCache cache_;
+  bool cache_changed_ = false;  // faces found or measured since the cache was written
   FT_Library ft_ = nullptr;
   std::vector<Entry> faces_;
   std::vector<Request> requests_;
