@@ -10,6 +10,7 @@
 #   floor-post   the database floor of a posting run (pgw52_floor --mode post)
 #   post         pgw52 run --mode post   --destination MetaFile
 #   email        pgw52 run --mode post   --destination Email --print no, notices to the outbox
+#   floor-print-pages, floor-post-pages  the floors with the run's page output (bench/page_floor.sh)
 # Each figure is the best of R runs (default 3 up to 10,000 orders, 1 above).
 # Every run writes into a folder of its own, and nothing is deleted until the
 # last run has been timed: on a file system without a journal, files deleted
@@ -51,6 +52,8 @@ FILL=$BUILD/bench/pgw52_bench_fill
 FLOOR=$BUILD/bench/pgw52_floor
 TIMER=$BUILD/bench/pgw52_bench_time
 RUN_AS=(--user tesorero --application TESORERIA --company EMP01)
+# shellcheck source=bench/page_floor.sh
+. "$ROOT/bench/page_floor.sh"
 
 # An earlier benchmark's folders are deleted only after the last timed run.
 old=""
@@ -83,13 +86,14 @@ measure_once() {
   local n=$1 case=$2 dir=$work/$1 run=$work/$1/$2.$3
   mkdir -p "$run/out" "$TMPDIR"
   local base=unposted
-  case $case in floor-print|print) base=posted ;; esac
+  case $case in floor-print|print|floor-print-pages) base=posted ;; esac
   cp "$dir/$base.db" "$run/db.db"
   local sel=$dir/selection.txt
   local cmd
   case $case in
     floor-print) cmd=("$FLOOR" --db "$run/db.db" --orders "$sel" --mode print) ;;
     floor-post) cmd=("$FLOOR" --db "$run/db.db" --orders "$sel" --mode post) ;;
+    floor-print-pages|floor-post-pages) page_floor_cmd "$n" "$case" "$run" ;;
     print) cmd=("$PGW52" run --db "$run/db.db" --orders "$sel" --mode print --destination MetaFile
                 --tmpfile "$run/out/c" "${RUN_AS[@]}") ;;
     post) cmd=("$PGW52" run --db "$run/db.db" --orders "$sel" --mode post --destination MetaFile
@@ -140,7 +144,7 @@ measure() {
 for n in $sizes; do
   echo "Filling $n orders ..."
   prepare "$n"
-  for case in floor-print print floor-post post email; do measure "$n" "$case"; done
+  for case in floor-print print floor-print-pages floor-post post floor-post-pages email; do measure "$n" "$case"; done
 done
 
 {
