@@ -240,7 +240,7 @@ void write_wmf_page(const Page& page, const std::string& path) {
   if (folder.empty()) folder = ".";
   const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   if (fd < 0) {
-    if (!no_unnamed_files(errno)) fail(path, error_text(errno));
+    if (!no_unnamed_files(errno)) fail(path, "cannot create a file in " + folder + ": " + error_text(errno));
     write_named(bytes, path);
     return;
   }
