@@ -137,7 +137,7 @@ measure() {
     best_pages=$pages
   done
   echo "$n $case $best_secs $best_kb $best_pages" >>"$work/figures.txt"
-  printf '  %-11s %8d orders %10.3f s %8.1f MB peak\n' "$case" "$n" "$best_secs" "$(awk "BEGIN{print $best_kb/1024}")"
+  printf '  %-17s %8d orders %10.3f s %8.1f MB peak\n' "$case" "$n" "$best_secs" "$(awk "BEGIN{print $best_kb/1024}")"
 }
 
 : >"$work/figures.txt"

@@ -78,7 +78,8 @@ std::size_t make_durable(const std::vector<std::string>& files, std::string& err
   }
   // One pass of the disk for all of them, their bytes and their names; a
   // write error on that file system not yet told to anyone comes back here.
-  for (const auto& [device, folder] : systems) {
+  for (const auto& system : systems) {
+    const std::string& folder = system.second;
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const bool ok = fd >= 0 && ::syncfs(fd) == 0;
     const int saved = errno;
