@@ -17,3 +17,13 @@ page_floor_cmd() {
   cmd=("$FLOOR" --db "$run/db.db" --orders "$dir/selection.txt" --mode "$mode"
        --pages "$run/out/c" --page-sizes "$run/page-sizes.txt")
 }
+
+# page_floor_check N CASE RUN_FOLDER: the floor wrote every page and listed it.
+page_floor_check() {
+  local n=$1 case=$2 run=$3 want got
+  want=$(wc -l <"$run/page-sizes.txt")
+  got=$(($(wc -l <"$run/out/c.wkv") - 1))
+  [ "$got" -eq "$want" ] || fail "$case with $n orders listed $got pages, not $want"
+  cmp -s <(tail -n +2 "$run/out/c.wkv" | tr -d '\r' | xargs stat -c %s) "$run/page-sizes.txt" ||
+    fail "$case with $n orders wrote pages of other sizes than the run's"
+}

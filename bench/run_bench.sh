@@ -109,6 +109,7 @@ measure_once() {
     fail "$case with $n orders failed: $(tail -3 "$run/stderr.txt") $(cat "$run/stdout.txt")"
   read -r secs kb <"$run/time.txt"
   pages=0
+  case $case in floor-*-pages) page_floor_check "$n" "$case" "$run" ;; esac
   case $case in floor-*) return 0 ;; esac
   grep -q "^pgw52: Corrida terminada: .*errores en el registro RRU: 0$" "$run/stderr.txt" ||
     fail "$case with $n orders did not complete cleanly: $(tail -3 "$run/stderr.txt")"
