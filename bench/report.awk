@@ -1,8 +1,21 @@
 # The benchmark's table from its figures: one line "ORDERS CASE SECONDS PEAK_KB PAGES" per case.
 # Targets: print-only run <= 2 x its floor, posting runs (post, email) <= 1.3 x theirs,
 # time per order flat within 15 % over the sizes, peak memory <= 64 MB + 1 KB per order.
+# Against the floors that also write the page output: print <= 1.5 x, post <= 1.2 x.
 function floor_of(c) { return c ~ /^pg-/ ? "pg-floor-" substr(c, 4) : c == "print" ? "floor-print" : "floor-post" }
 function target_of(c) { return c == "print" ? 2.0 : 1.3 }
+function pages_floor_of(c) { return floor_of(c) "-pages" }
+function pages_target_of(c) { return c == "print" ? 1.5 : c == "post" ? 1.2 : 0 }
+# The ratio to the floor with pages, and its verdict where there is a target.
+function pages_cells(n, c,   f, ratio, t) {
+  if (!((n, pages_floor_of(c)) in secs)) return " | |"
+  f = secs[n, pages_floor_of(c)]
+  ratio = secs[n, c] / f
+  t = pages_target_of(c)
+  if (t == 0) return sprintf(" %.3f | %.2f |", f, ratio)
+  if (ratio > t) missed = missed " " c "@" n ":pages-ratio"
+  return sprintf(" %.3f | %.2f <= %.1f %s |", f, ratio, t, ratio <= t ? "met" : "MISSED")
+}
 {
   n = $1; c = $2
   secs[n, c] = $3; kb[n, c] = $4; pages[n, c] = $5
@@ -10,9 +23,9 @@ function target_of(c) { return c == "print" ? 2.0 : 1.3 }
 }
 END {
   missed = ""
-  printf "| orders | run | s | us/order | orders/s | pages/s | peak MB | limit MB | floor s | ratio | target |\n"
-  printf "|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---|\n"
-  ncases = split("floor-print print floor-post post email pg-floor-print pg-print pg-floor-post pg-post", cases, " ")
+  printf "| orders | run | s | us/order | orders/s | pages/s | peak MB | limit MB | floor s | ratio | target | floor+pages s | ratio, target |\n"
+  printf "|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---|---:|---|\n"
+  ncases = split("floor-print print floor-print-pages floor-post post floor-post-pages email pg-floor-print pg-print pg-floor-post pg-post", cases, " ")
   for (i = 1; i <= count; i++) {
     n = sizes[i]
     for (k = 1; k <= ncases; k++) {
@@ -22,7 +35,7 @@ END {
       per = s / n * 1e6
       mb = kb[n, c] / 1024
       if (c ~ /^(pg-)?floor/) {
-        printf "| %d | %s | %.3f | %.1f | %.0f | | %.1f | | | | |\n", n, c, s, per, n / s, mb
+        printf "| %d | %s | %.3f | %.1f | %.0f | | %.1f | | | | | | |\n", n, c, s, per, n / s, mb
         continue
       }
       limit = (65536 + n) / 1024
@@ -31,8 +44,8 @@ END {
       verdict = ratio <= target_of(c) ? "met" : "MISSED"
       if (kb[n, c] > 65536 + n) { verdict = verdict ", memory MISSED"; missed = missed " " c "@" n ":memory" }
       if (ratio > target_of(c)) missed = missed " " c "@" n ":ratio"
-      printf "| %d | %s | %.3f | %.1f | %.0f | %.0f | %.1f | %.1f | %.3f | %.2f | <= %.1f %s |\n",
-             n, c, s, per, n / s, pages[n, c] / s, mb, limit, f, ratio, target_of(c), verdict
+      printf "| %d | %s | %.3f | %.1f | %.0f | %.0f | %.1f | %.1f | %.3f | %.2f | <= %.1f %s |%s\n",
+             n, c, s, per, n / s, pages[n, c] / s, mb, limit, f, ratio, target_of(c), verdict, pages_cells(n, c)
       per_order[c, i] = per
     }
   }

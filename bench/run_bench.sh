@@ -12,6 +12,7 @@
 #   email        pgw52 run --mode post   --destination Email --print no, notices to the outbox
 #   pg-*         the print and post runs and their floors on a PostgreSQL server
 #                (bench/pg_bench.sh; --no-postgres leaves them out)
+#   floor-print-pages, floor-post-pages  the floors with the run's page output (bench/page_floor.sh)
 # and, after the table, the one-check run and instructions per order (bench/one_check.sh).
 # Each figure is the best of R runs (default 3 up to 10,000 orders, 1 above).
 # Every run writes into a folder of its own, and nothing is deleted until the
@@ -56,6 +57,8 @@ FILL=$BUILD/bench/pgw52_bench_fill
 FLOOR=$BUILD/bench/pgw52_floor
 TIMER=$BUILD/bench/pgw52_bench_time
 RUN_AS=(--user tesorero --application TESORERIA --company EMP01)
+# shellcheck source=bench/page_floor.sh
+. "$ROOT/bench/page_floor.sh"
 
 # An earlier benchmark's folders are deleted only after the last timed run.
 old=""
@@ -89,13 +92,14 @@ measure_once() {
   local n=$1 case=$2 dir=$work/$1 run=$work/$1/$2.$3
   mkdir -p "$run/out" "$TMPDIR"
   local base=unposted
-  case $case in floor-print|print) base=posted ;; esac
+  case $case in floor-print|print|floor-print-pages) base=posted ;; esac
   cp "$dir/$base.db" "$run/db.db"
   local sel=$dir/selection.txt
   local cmd
   case $case in
     floor-print) cmd=("$FLOOR" --db "$run/db.db" --orders "$sel" --mode print) ;;
     floor-post) cmd=("$FLOOR" --db "$run/db.db" --orders "$sel" --mode post) ;;
+    floor-print-pages|floor-post-pages) page_floor_cmd "$n" "$case" "$run" ;;
     print) cmd=("$PGW52" run --db "$run/db.db" --orders "$sel" --mode print --destination MetaFile
                 --tmpfile "$run/out/c" "${RUN_AS[@]}") ;;
     post) cmd=("$PGW52" run --db "$run/db.db" --orders "$sel" --mode post --destination MetaFile
@@ -111,6 +115,7 @@ measure_once() {
     fail "$case with $n orders failed: $(tail -3 "$run/stderr.txt") $(cat "$run/stdout.txt")"
   read -r secs kb <"$run/time.txt"
   pages=0
+  case $case in floor-*-pages) page_floor_check "$n" "$case" "$run" ;; esac
   case $case in floor-*) return 0 ;; esac
   grep -q "^pgw52: Corrida terminada: .*errores en el registro RRU: 0$" "$run/stderr.txt" ||
     fail "$case with $n orders did not complete cleanly: $(tail -3 "$run/stderr.txt")"
@@ -139,7 +144,7 @@ measure() {
     best_pages=$pages
   done
   echo "$n $case $best_secs $best_kb $best_pages" >>"$work/figures.txt"
-  printf '  %-11s %8d orders %10.3f s %8.1f MB peak\n' "$case" "$n" "$best_secs" "$(awk "BEGIN{print $best_kb/1024}")"
+  printf '  %-17s %8d orders %10.3f s %8.1f MB peak\n' "$case" "$n" "$best_secs" "$(awk "BEGIN{print $best_kb/1024}")"
 }
 
 : >"$work/figures.txt"
@@ -148,7 +153,7 @@ measure() {
 for n in $sizes; do
   echo "Filling $n orders ..."
   prepare "$n"
-  for case in floor-print print floor-post post email; do measure "$n" "$case"; done
+  for case in floor-print print floor-print-pages floor-post post floor-post-pages email; do measure "$n" "$case"; done
   [ "$postgres" = 0 ] || pg_bench_size "$n"
 done
 [ "$postgres" = 0 ] || pg_bench_stop

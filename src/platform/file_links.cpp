@@ -3,8 +3,10 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <set>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "platform/textfile.hpp"
 
@@ -23,22 +25,11 @@ bool links_unavailable(int error) {
   return error == EXDEV || error == EPERM || error == EMLINK || error == ENOTSUP || error == EOPNOTSUPP;
 }
 
-// The disk starts writing the file now, so that make_durable finds it written.
-void start_writing(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-  ::close(fd);
-}
-
 }  // namespace
 
 bool link_file_replacing(const std::string& from, const std::string& to, std::string& error) {
   // A name not taken yet is given at once; one taken is replaced through a rename.
-  if (::link(from.c_str(), to.c_str()) == 0) {
-    start_writing(to);
-    return true;
-  }
+  if (::link(from.c_str(), to.c_str()) == 0) return true;
   if (errno != EEXIST) {
     if (links_unavailable(errno)) return copy_file_replacing(from, to, error);
     error = "cannot link " + from + " to " + to + ": " + std::strerror(errno);
@@ -59,26 +50,8 @@ bool link_file_replacing(const std::string& from, const std::string& to, std::st
     ::unlink(staging.c_str());
     return false;
   }
-  start_writing(to);
   return true;
 }
-
-namespace {
-
-// A file's new name is on disk once its folder is.
-bool folders_durable(const std::vector<std::string>& files, std::size_t count, std::string& error) {
-  std::set<std::string> folders;
-  for (std::size_t i = 0; i < count; ++i) folders.insert(folder_of(files[i]));
-  for (const std::string& folder : folders) {
-    if (const int e = sync_folder(folder); e != 0) {
-      error = "cannot write the folder " + folder + " to disk: " + std::strerror(e);
-      return false;
-    }
-  }
-  return true;
-}
-
-}  // namespace
 
 int sync_folder(const std::string& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -89,24 +62,34 @@ int sync_folder(const std::string& folder) {
 }
 
 std::size_t make_durable(const std::vector<std::string>& files, std::string& error) {
-  std::size_t done = 0;
+  // The files there, in order, and one folder on each file system they lie on.
+  std::size_t present = 0;
+  std::vector<std::pair<dev_t, std::string>> systems;
   for (const std::string& f : files) {
-    const int fd = ::open(f.c_str(), O_RDONLY | O_CLOEXEC);
-    const bool ok = fd >= 0 && ::fsync(fd) == 0;
+    struct stat st {};
+    if (::stat(f.c_str(), &st) != 0) {
+      error = "cannot write " + f + " to disk: " + std::strerror(errno);
+      break;
+    }
+    bool known = false;
+    for (const auto& s : systems) known = known || s.first == st.st_dev;
+    if (!known) systems.emplace_back(st.st_dev, folder_of(f));
+    ++present;
+  }
+  // One pass of the disk for all of them, their bytes and their names; a
+  // write error on that file system not yet told to anyone comes back here.
+  for (const auto& system : systems) {
+    const std::string& folder = system.second;
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool ok = fd >= 0 && ::syncfs(fd) == 0;
     const int saved = errno;
     if (fd >= 0) ::close(fd);
     if (!ok) {
-      error = "cannot write " + f + " to disk: " + std::strerror(saved);
-      break;
+      error = "cannot write the folder " + folder + " to disk: " + std::strerror(saved);
+      return 0;
     }
-    ++done;
   }
-  std::string folder_error;
-  if (!folders_durable(files, done, folder_error)) {
-    error = folder_error;
-    return 0;
-  }
-  return done;
+  return present;
 }
 
 }  // namespace pgw52

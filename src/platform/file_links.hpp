@@ -9,8 +9,7 @@
 namespace pgw52 {
 
 // Gives the file `from` the name `to` as well, replacing any file of that
-// name at once (a hard link renamed into place), and starts writing the
-// file's bytes to disk without waiting for them. Where the two names lie on
+// name at once (a hard link renamed into place). Where the two names lie on
 // different file systems, or the file system has no links, the file is
 // copied instead (copy_file_replacing, on disk when it returns). The two
 // names then share one file: meant for files that are never written again,
@@ -18,10 +17,11 @@ namespace pgw52 {
 // `error` says why.
 bool link_file_replacing(const std::string& from, const std::string& to, std::string& error);
 
-// Waits until the files are on disk, in order, with their names (their
-// folders); returns how many of them are (all of them, or those before the
-// first that cannot be written, which `error` names; none when a folder
-// cannot be written).
+// Waits until the files are on disk, with their names: one pass of each file
+// system they lie on (syncfs), which also reports a write error of any of
+// them. Returns how many of them are (all of them, or those before the first
+// that is not there, which `error` names; none when their file system cannot
+// be written).
 std::size_t make_durable(const std::vector<std::string>& files, std::string& error);
 
 // Waits until the names in a folder are on disk: 0, or the error number.

@@ -148,7 +148,7 @@ void CheckRun::check_destination() {
                                output_base(),
                                page_folder_.path(),
                                page_folder_.error(),
-                               preview_.preset_answer() || preview_.shows_pages(),
+                               pages_may_be_drawn(),
                                platform_.printer,
                                platform_.mail ? &platform_.mail->settings() : nullptr};
   const std::string problem = destination_problem(needs);
@@ -163,6 +163,7 @@ std::string CheckRun::output_base() const { return to_utf8(db_.KVT.TMPFILE.clipp
 void CheckRun::prepare_report() {
   const KVT_Settings& KVT = db_.KVT;
   try {
+    report_.keep_pages_for_drawing(pages_may_be_drawn());
     report_.open();
     if (KVT.SLCFONT != 0) report_.set_font_all(KVT.TYPEFACE.clipped(), KVT.FONTSIZE, KVT.FONTCOLOR, KVT.FONTSTYLE);
     if (KVT.LANDSCAPE != 0) report_.set_landscape();
@@ -213,12 +214,17 @@ void CheckRun::finish_output() {
   settle_outcome();
 }
 
+// The pages are drawn again (the PDF of the whole run, the preview window's
+// images) only for the eyes of the user and for the printer: a preview that
+// shows nothing, with the answer "do not print", needs neither. Known before
+// the first order: the preview's window, its terminal and its preset answer
+// are the run's from the start.
+bool CheckRun::pages_may_be_drawn() const { return preview_.shows_pages() || preview_.preset_answer(); }
+
 // A run whose orders all failed has no page: nothing to preview or print.
 std::string CheckRun::pages_pdf() {
   if (report_.finished_pages() == 0) return {};
-  // The PDF of the whole run is for the eyes of the user and for the printer:
-  // a preview that shows nothing, with the answer "do not print", needs none.
-  if (!preview_.shows_pages() && !preview_.preset_answer()) return {};
+  if (!pages_may_be_drawn()) return {};
   try {
     return report_.pages_pdf(print_calibration());
   } catch (const std::exception& e) {

@@ -96,6 +96,7 @@ class CheckRun final : private CycleHooks, private ReportPages {
   std::string pages_pdf() override;
   void close() override;
   PageCalibration print_calibration();
+  bool pages_may_be_drawn() const;
 
   DataModule& db_;
   RunPlatform& platform_;

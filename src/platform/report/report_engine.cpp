@@ -60,7 +60,8 @@ void ReportEngine::open() {
   if (numbered(folder_, 9999).size() > kPageNameLimit)
     throw std::invalid_argument("page folder \"" + folder_ + "\" is too long: page file names hold at most " +
                                 std::to_string(kPageNameLimit) + " characters");
-  store_ = std::make_unique<PageStore>((fs::path(folder_) / "pages.store").string());
+  store_.reset();
+  if (drawable_) store_ = std::make_unique<PageStore>((fs::path(folder_) / "pages.store").string());
   page_.reset();
   cursor_ = 0;
   pages_ = pdf_pages_ = 0;
@@ -77,6 +78,8 @@ void ReportEngine::set_font_all(std::string_view face, Long size, Long color, Lo
 }
 
 void ReportEngine::set_landscape() { landscape_ = true; }
+
+void ReportEngine::keep_pages_for_drawing(bool keep) { drawable_ = keep; }
 
 void ReportEngine::attach(std::vector<std::string>& PREVIEWQUEUE) { queue_ = &PREVIEWQUEUE; }
 
@@ -126,7 +129,7 @@ void ReportEngine::end_page() {
   if (!page_) return;
   const std::string path = numbered(folder_, pages_ + 1);
   write_wmf_page(*page_, path);
-  store_->append(*page_);
+  if (store_) store_->append(*page_);
   ++pages_;
   page_.reset();
   cursor_ = 0;
@@ -136,7 +139,8 @@ void ReportEngine::end_page() {
 std::string ReportEngine::page_file(std::size_t number) const { return numbered(folder_, number); }
 
 std::string ReportEngine::pages_pdf(const PageCalibration& calibration) {
-  if (!store_ || pages_ == 0) throw std::runtime_error("report " + layout_.name + " has no finished page");
+  require_drawable();
+  if (pages_ == 0) throw std::runtime_error("report " + layout_.name + " has no finished page");
   const std::string path = (fs::path(folder_) / "pages.pdf").string();
   if (pdf_pages_ == pages_ && pdf_calibration_ == calibration && fs::exists(path)) return path;
   PdfDocument pdf(path);
@@ -150,7 +154,12 @@ std::string ReportEngine::pages_pdf(const PageCalibration& calibration) {
   return path;
 }
 
+void ReportEngine::require_drawable() const {
+  if (!drawable_) throw std::logic_error("report " + layout_.name + " keeps no pages for drawing");
+}
+
 void ReportEngine::require_page(std::size_t number) const {
+  require_drawable();
   if (!store_ || number == 0 || number > pages_)
     throw std::out_of_range("report " + layout_.name + " has no finished page " + std::to_string(number));
 }

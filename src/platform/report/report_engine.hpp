@@ -13,7 +13,8 @@
 // detail a page).
 //
 // Only the page being filled is held in memory: finished pages go to their
-// metafile and to a page store on disk, from which the PDF is drawn.
+// metafile and, unless nobody will draw them, to a page store on disk, from
+// which the PDF is drawn.
 #pragma once
 
 #include <memory>
@@ -62,6 +63,11 @@ class ReportEngine {
   void open();  // checks the layout and the page folder; throws with one clear message
   void set_font_all(std::string_view face, Long size, Long color, Long style);
   void set_landscape();
+  // Before open(): whether the finished pages are kept for drawing them again
+  // (pages_pdf, page_image, render_pdf_png), as they are unless told
+  // otherwise. A report whose pages nobody will see or print keeps only
+  // their metafiles.
+  void keep_pages_for_drawing(bool keep);
   void attach(std::vector<std::string>& PREVIEWQUEUE);  // finished pages' full file names, in order
 
   void print_detail();  // one detail with the current field values
@@ -93,6 +99,7 @@ class ReportEngine {
 
  private:
   void require_open(const char* what) const;
+  void require_drawable() const;  // throws when the pages are not kept for drawing
   void require_page(std::size_t number) const;
   Long area_height() const { return page_geometry(layout_, landscape_).area_height; }
   void place(int band);
@@ -101,7 +108,7 @@ class ReportEngine {
   const ReportLayout& layout_;
   const FieldBinding& fields_;
   std::string folder_;
-  bool open_ = false, landscape_ = false;
+  bool open_ = false, landscape_ = false, drawable_ = true;
   std::optional<FontOverride> font_;
   std::vector<std::string>* queue_ = nullptr;
   std::unique_ptr<PageStore> store_;

@@ -2,6 +2,10 @@
 
 #include <uwmf.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -32,7 +36,11 @@ struct Track {
   std::string path;
   ~Track() {
     if (handles) wmf_htable_free(&handles);
-    if (wt) wmf_free(&wt);
+    if (wt && wt->fp) std::fclose(wt->fp);  // a page given up before wmf_finish closed it
+    if (wt) {
+      wt->fp = nullptr;
+      wmf_free(&wt);
+    }
   }
   void add(char* record) {
     if (!record || wmf_append(reinterpret_cast<U_METARECORD*>(record), wt, 1) != 0)
@@ -124,12 +132,27 @@ std::FILE* discarding_stream() {
   return ::fopencookie(nullptr, "w", io);
 }
 
-void write_records_to(const Page& page, const std::string& path, const std::string& temp) {
+// The metafile's track as wmf_start makes it, with a stream that keeps
+// nothing instead of a file: the bytes are taken from its buffer.
+void start_in_memory(Track& t) {
+  constexpr std::size_t kRoom = 1 << 16;
+  t.wt = static_cast<WMFTRACK*>(std::calloc(1, sizeof(WMFTRACK)));
+  if (!t.wt) fail(t.path, "no memory");
+  t.wt->buf = static_cast<char*>(std::malloc(kRoom));
+  t.wt->fp = discarding_stream();
+  if (!t.wt->buf || !t.wt->fp) fail(t.path, "no memory");
+  t.wt->allocated = kRoom;
+  t.wt->chunk = kRoom;
+}
+
+// The page's bytes, complete: the metafile built in libUEMF's buffer, its
+// header finished there and its size corrected.
+std::string page_bytes(const Page& page, const std::string& path) {
   std::lock_guard lock(wmf_mutex());
   wmf_highwater(U_HIGHWATER_CLEAR);
   Track t;
   t.path = path;
-  if (wmf_start(temp.c_str(), 1 << 16, 1 << 16, &t.wt) != 0) fail(path, "cannot create " + temp);
+  start_in_memory(t);
   if (wmf_htable_create(32, 32, &t.handles) != 0) fail(path, "no memory");
   U_PAIRF* inches = U_PAIRF_set(float(page.width) / 1000.0f, float(page.height) / 1000.0f);
   char* header = U_WMRHEADER_set(inches, 1000);
@@ -137,41 +160,100 @@ void write_records_to(const Page& page, const std::string& path, const std::stri
   if (!header || wmf_header_append(reinterpret_cast<U_METARECORD*>(header), t.wt, 1) != 0)
     fail(path, "header");
   write_records(t, page);
-  // wmf_finish completes the header in its buffer and writes it out: it
-  // writes into nothing here, and the page file gets the buffer with its
-  // size corrected, in one write.
-  std::FILE* out = t.wt->fp;
-  std::setvbuf(out, nullptr, _IONBF, 0);  // the one write below needs no buffer of its own
-  t.wt->fp = discarding_stream();
-  if (!t.wt->fp || wmf_finish(t.wt) != 0) {
-    if (t.wt->fp) std::fclose(t.wt->fp);
-    t.wt->fp = nullptr;
-    std::fclose(out);
-    fail(path, "the metafile could not be completed");
-  }
+  // wmf_finish completes the header in its buffer and closes the stream.
+  const int finished = wmf_finish(t.wt);
   t.wt->fp = nullptr;
+  if (finished != 0) fail(path, "the metafile could not be completed");
   fix_file_size(t.wt->buf, t.wt->used);
-  const bool ok = std::fwrite(t.wt->buf, 1, t.wt->used, out) == t.wt->used;
-  if (std::fclose(out) != 0 || !ok) fail(path, "cannot write " + temp);
+  return std::string(t.wt->buf, t.wt->used);
 }
+
+bool write_all(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += std::size_t(n);
+  }
+  return true;
+}
+
+std::string error_text(int error) { return std::strerror(error); }
+
+// Links the unnamed file `fd` to `name`: 0, or the error number.
+int link_unnamed(int fd, const std::string& name) {
+  const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+  if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+  if (errno != ENOENT) return errno;
+  // No /proc: the file itself, where the process may link it so.
+  return ::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0 ? 0 : ENOENT;
+}
+
+// Gives the finished unnamed file `fd` the name `path`; a file of that name is
+// replaced whole, through a second name and a rename. False when the unnamed
+// file cannot be linked here at all (no /proc).
+bool name_file(int fd, const std::string& path) {
+  int e = link_unnamed(fd, path);
+  if (e == 0) return true;
+  if (e != EEXIST) {
+    if (e == ENOENT && std::filesystem::is_directory(std::filesystem::path(path).parent_path())) return false;
+    fail(path, error_text(e));
+  }
+  const std::string temp = path + ".part";
+  ::unlink(temp.c_str());
+  if ((e = link_unnamed(fd, temp)) != 0) fail(path, error_text(e));
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    e = errno;
+    ::unlink(temp.c_str());
+    fail(path, error_text(e));
+  }
+  return true;
+}
+
+// Where the file system has no unnamed files, the page is written under a
+// temporary name and renamed when complete.
+void write_named(const std::string& bytes, const std::string& path) {
+  const std::string temp = path + ".part";
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) fail(path, "cannot create " + temp + ": " + error_text(errno));
+  int e = write_all(fd, bytes) ? 0 : errno;
+  if (::close(fd) != 0 && e == 0) e = errno;
+  if (e == 0 && ::rename(temp.c_str(), path.c_str()) != 0) e = errno;
+  if (e != 0) {
+    ::unlink(temp.c_str());
+    fail(path, "cannot write " + temp + ": " + error_text(e));
+  }
+}
+
+bool no_unnamed_files(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
 
 }  // namespace
 
 void write_wmf_page(const Page& page, const std::string& path) {
   if (page.width <= 0 || page.height <= 0 || page.width > 32767 || page.height > 32767)
     fail(path, "page size out of range");
-  const std::string temp = path + ".part";
-  std::error_code ec;
+  const std::string bytes = page_bytes(page, path);
+  // The page is written into a file without a name and named once it is
+  // complete: no name ever shows a half-written page.
+  std::string folder = std::filesystem::path(path).parent_path().string();
+  if (folder.empty()) folder = ".";
+  const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    if (!no_unnamed_files(errno)) fail(path, "cannot create a file in " + folder + ": " + error_text(errno));
+    write_named(bytes, path);
+    return;
+  }
+  bool named = false;
   try {
-    write_records_to(page, path, temp);
-    std::filesystem::rename(temp, path);
-  } catch (const std::filesystem::filesystem_error& e) {
-    std::filesystem::remove(temp, ec);
-    fail(path, e.code().message());
+    if (!write_all(fd, bytes)) fail(path, error_text(errno));
+    named = name_file(fd, path);
   } catch (...) {
-    std::filesystem::remove(temp, ec);
+    ::close(fd);
     throw;
   }
+  if (::close(fd) != 0) fail(path, error_text(errno));
+  if (!named) write_named(bytes, path);
 }
 
 }  // namespace pgw52

@@ -9,9 +9,11 @@
 
 namespace pgw52 {
 
-// Writes the whole file under a temporary name and then renames it, so that a
-// failure never leaves a half-written page; throws std::runtime_error naming
-// the file on failure.
+// Writes the whole page into a file without a name and gives it its name
+// when complete (where the file system has no unnamed files: under a
+// temporary name, then renamed), so that a failure never leaves a
+// half-written page and no name ever shows one; a file of that name is
+// replaced whole. Throws std::runtime_error naming the file on failure.
 void write_wmf_page(const Page& page, const std::string& path);
 
 }  // namespace pgw52

@@ -3,6 +3,7 @@
 #include <cairo.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -230,6 +231,30 @@ TEST(ReportEngine, PdfHoldsEveryFinishedPageAndPngShowsOne) {
   EXPECT_EQ(dark(400, 300, 800, 500), 0);
   cairo_surface_destroy(image);
   EXPECT_THROW(engine.render_pdf_png(4, "", png), std::out_of_range);
+}
+
+TEST(ReportEngine, PagesNobodyWillDrawKeepOnlyTheirMetafiles) {
+  const ReportLayout layout = small_layout();
+  MapBinding fields;
+  const fs::path dir = fresh_folder("undrawn");
+  ReportEngine engine(layout, fields, dir.string());
+  std::vector<std::string> queue;
+  engine.keep_pages_for_drawing(false);
+  engine.open();
+  engine.attach(queue);
+  for (int i = 1; i <= 3; ++i) {
+    fields.set("ID", "D" + std::to_string(i));
+    engine.print_detail();
+  }
+  engine.close();
+  ASSERT_EQ(queue.size(), 2u);
+  EXPECT_EQ(test::read_wmf(queue[1]).texts.front().text, "D3");
+  std::vector<std::string> files;
+  for (const auto& e : fs::directory_iterator(dir)) files.push_back(e.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"page0001.wmf", "page0002.wmf"}));
+  EXPECT_THROW(engine.pages_pdf(), std::logic_error);
+  EXPECT_THROW(engine.page_image(1, 100), std::logic_error);
 }
 
 TEST(ReportEngine, DetailAloneTakesNoPartInThePagination) {

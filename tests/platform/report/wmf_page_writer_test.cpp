@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "platform/report/wmf_page_writer.hpp"
 #include "support/wmf_reader.hpp"
@@ -97,6 +99,25 @@ TEST(WmfPageWriter, PagesWrittenOneAfterAnotherEachCountTheirOwnObjects) {
   EXPECT_EQ(test::read_wmf((dir / "1.wmf").string()).objects, 2);
   EXPECT_EQ(test::read_wmf((dir / "2.wmf").string()).objects, 1);
   EXPECT_EQ(test::read_wmf((dir / "2.wmf").string()).texts.size(), 1u);
+}
+
+TEST(WmfPageWriter, AnEarlierFileOfThatNameIsReplacedWholeAndNothingElseIsLeft) {
+  const fs::path dir = fresh_folder("wmf_replace");
+  const std::string path = (dir / "p.wmf").string();
+  Page long_page{8500, 14000, {}};
+  for (int i = 0; i < 40; ++i)
+    long_page.texts.push_back(text("linea " + std::to_string(i), 0, i * 100, 900, i * 100 + 90, Align::left, 0,
+                                   {"Tahoma", 9, 400}));
+  write_wmf_page(long_page, path);
+  const auto long_size = fs::file_size(path);
+  write_wmf_page(Page{8500, 14000, {text("corta", 0, 0, 100, 100, Align::left, 0, {"Tahoma", 9, 400})}}, path);
+  EXPECT_LT(fs::file_size(path), long_size);
+  const auto got = test::read_wmf(path);
+  ASSERT_EQ(got.texts.size(), 1u);
+  EXPECT_EQ(got.texts[0].text, "corta");
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"p.wmf"});
 }
 
 TEST(WmfPageWriter, FailureNamesTheFileAndLeavesNothingBehind) {
