@@ -1,5 +1,7 @@
 #include "run/enviar_avisos.hpp"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -75,14 +77,17 @@ std::vector<NoticeDraft> compose_notices(const std::vector<QueEmailEntry>& queue
                                             t.subject.clipped(), t.attachment.clipped());
     }
   };
-  const std::size_t helpers = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kComposers) - 1;
+  // The messages' large buffers live and die on the composing threads, not
+  // among the run's own lasting records.
+  const std::size_t composers = std::min(std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kComposers),
+                                         last - first);
   std::vector<std::thread> threads;
   try {
-    for (std::size_t k = 0; k < helpers && k + 1 < last - first; ++k) threads.emplace_back(compose);
+    for (std::size_t k = 0; k < composers; ++k) threads.emplace_back(compose);
   } catch (const std::system_error&) {
-    // no more threads to be had: the ones started and this one compose them all
+    // no more threads to be had: the ones started, or else this one, compose them all
   }
-  compose();
+  if (threads.empty()) compose();
   for (std::thread& t : threads) t.join();
   return drafts;
 }
@@ -100,8 +105,12 @@ void ENVIAR_AVISOS(const std::vector<QueEmailEntry>& QUEEMAIL, AvisosContext& ct
   // Composed a batch at a time, filed one by one in queue order.
   for (std::size_t first = 0; first < QUEEMAIL.size(); first += kBatch) {
     const std::size_t last = std::min(QUEEMAIL.size(), first + kBatch);
-    const std::vector<NoticeDraft> drafts = compose_notices(QUEEMAIL, first, last, settings, ctx);
+    std::vector<NoticeDraft> drafts = compose_notices(QUEEMAIL, first, last, settings, ctx);
     for (std::size_t i = first; i < last; ++i) send_notice(QUEEMAIL[i], settings, ctx, drafts[i - first]);
+    drafts.clear();
+    // The batch's messages are freed: their memory goes back to the system
+    // rather than lingering between the run's lasting records.
+    ::malloc_trim(0);
   }
 }
 
