@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <system_error>
 
 #include "platform/report/cairo_page_renderer.hpp"
 #include "platform/report/font_library.hpp"
@@ -39,7 +40,21 @@ void PdfPagePool::draw(Long key, Page page, std::string path) {
   if (workers_.empty()) {
     // The fonts are set up before any worker draws with them.
     FontLibrary::shared();
-    for (std::size_t i = 0; i < threads_; ++i) workers_.emplace_back([this] { work(); });
+    try {
+      for (std::size_t i = 0; i < threads_; ++i) workers_.emplace_back([this] { work(); });
+    } catch (const std::system_error&) {
+      // as many workers as the system gives; with none, the page is drawn here
+    }
+  }
+  if (workers_.empty()) {
+    lock.unlock();
+    std::string error = drawn(*job);
+    lock.lock();
+    job->page = Page{};
+    job->error = std::move(error);
+    job->done = true;
+    jobs_.push_back(std::move(job));
+    return;
   }
   job_done_.wait(lock, [this] { return waiting_.size() < threads_ * kWaitingPerWorker; });
   jobs_.push_back(job);
@@ -59,13 +74,17 @@ std::vector<PdfPagePool::Drawn> PdfPagePool::take_drawn(bool wait) {
   return out;
 }
 
-bool PdfPagePool::idle() const {
-  std::lock_guard lock(mutex_);
-  return jobs_.empty();
+// The page written to its PDF: empty, or why it could not be.
+std::string PdfPagePool::drawn(const Job& job) {
+  try {
+    write_pdf_page(job.page, job.path, FontLibrary::shared());
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return {};
 }
 
 void PdfPagePool::work() {
-  FontLibrary& fonts = FontLibrary::shared();
   for (;;) {
     std::shared_ptr<Job> job;
     {
@@ -76,12 +95,7 @@ void PdfPagePool::work() {
       waiting_.pop_front();
     }
     job_done_.notify_all();  // room for one more page
-    std::string error;
-    try {
-      write_pdf_page(job->page, job->path, fonts);
-    } catch (const std::exception& e) {
-      error = e.what();
-    }
+    std::string error = drawn(*job);
     {
       std::lock_guard lock(mutex_);
       job->page = Page{};

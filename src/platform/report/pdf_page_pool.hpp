@@ -33,7 +33,6 @@ class PdfPagePool {
   // The pages drawn, from the oldest not yet given back up to the first
   // still being drawn; with `wait`, every page handed over.
   std::vector<Drawn> take_drawn(bool wait);
-  bool idle() const;  // every page handed over was given back
 
   PdfPagePool(const PdfPagePool&) = delete;
   PdfPagePool& operator=(const PdfPagePool&) = delete;
@@ -47,9 +46,10 @@ class PdfPagePool {
     std::string error;
   };
   void work();
+  static std::string drawn(const Job& job);
 
   std::size_t threads_;
-  mutable std::mutex mutex_;
+  std::mutex mutex_;
   std::condition_variable work_ready_, job_done_;
   std::deque<std::shared_ptr<Job>> jobs_;     // handed over, not yet given back, oldest first
   std::deque<std::shared_ptr<Job>> waiting_;  // not yet taken by a worker
