@@ -1,24 +1,17 @@
 #include "platform/report/pdf_page_pool.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
 #include "support/pdf_words.hpp"
+#include "support/temp_dir.hpp"
 
 using namespace pgw52;
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path fresh_folder(const std::string& name) {
-  const fs::path p = fs::temp_directory_path() / ("pgw52_" + name + "_" + std::to_string(::getpid()));
-  fs::remove_all(p);
-  fs::create_directories(p);
-  return p;
-}
 
 Page page_saying(const std::string& word) {
   Page page{8500, 11000, {}};
@@ -36,7 +29,8 @@ Page page_saying(const std::string& word) {
 }  // namespace
 
 TEST(PdfPagePool, PagesComeBackInTheOrderHandedOverEachWithItsOwnOutcome) {
-  const fs::path dir = fresh_folder("pdf_pool");
+  const test::TempDir temp;
+  const fs::path& dir = temp.path();
   constexpr Long kPages = 40;
   constexpr Long kUnwritable = 7;
   fs::create_directories(dir / "page7.pdf");  // a folder where the PDF must go
@@ -66,5 +60,4 @@ TEST(PdfPagePool, PagesComeBackInTheOrderHandedOverEachWithItsOwnOutcome) {
     ASSERT_EQ(words.size(), 1u);
     EXPECT_EQ(words[0].text, "Pagina" + std::to_string(n));
   }
-  fs::remove_all(dir);
 }
