@@ -20,9 +20,19 @@ struct NoticeDraft::Parts {
   NoticeMessage message;
   std::vector<std::string> problems;
   std::string who;    // the recipients as typed, in UTF-8, for the report
-  std::string eml;    // the message, when it could be composed
+  std::string eml;    // the message, composed and not yet written
   std::string error;  // why it could not
   std::string fault;  // something unexpected met while composing
+  std::filesystem::path staged;  // the message written and flushed into the outbox, not yet numbered
+
+  Parts() = default;
+  Parts(const Parts&) = delete;
+  Parts& operator=(const Parts&) = delete;
+  ~Parts() {
+    if (staged.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove(staged, ec);  // a message never numbered leaves nothing behind
+  }
 };
 
 namespace {
@@ -119,8 +129,8 @@ NoticeDraft MailService::compose(std::string_view company, std::string_view reci
       d.who = to_utf8(clip(recipients));  // the report is UTF-8, as every text of the notice
       if (settings_.outbox.empty())
         d.error = "mail.outbox no está definido";
-      else
-        compose_message(d.message, d.eml, d.error);
+      else if (compose_message(d.message, d.eml, d.error) && Outbox(settings_.outbox).stage(d.eml, d.staged, d.error))
+        std::string().swap(d.eml);  // on disk now: the text is not needed again
     } catch (const std::exception& e) {
       d.fault = e.what();
     }
@@ -141,12 +151,14 @@ NoticeResult MailService::O_ENVIARMAIL(Byte automatic, const NoticeDraft& draft)
   return {};
 }
 
-NoticeResult MailService::notice(Byte automatic, const Draft& d) {
+NoticeResult MailService::notice(Byte automatic, Draft& d) {
   const std::string& who = d.who;
   NoticeResult result;
   std::string error = d.error;
   Outbox& outbox = outbox_;
-  if (!error.empty() || d.eml.empty() || !outbox.store(d.eml, result.file, error)) {
+  const bool stored = error.empty() && !d.staged.empty() && outbox.store_staged(d.staged, result.file, error);
+  if (stored) d.staged.clear();
+  if (!stored) {
     result.reason = error;
     tell("Aviso de pago a " + who + " no guardado: " + error);
     return result;

@@ -66,7 +66,7 @@ class MailService {
   const MailSettings& settings() const { return settings_; }
 
  private:
-  NoticeResult notice(Byte automatic, const NoticeDraft::Parts& d);
+  NoticeResult notice(Byte automatic, NoticeDraft::Parts& d);
   NoticeResult send_now(const std::filesystem::path& stored);
   void tell(const std::string& line);
 

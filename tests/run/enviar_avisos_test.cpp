@@ -141,6 +141,9 @@ TEST(EnviarAvisos, NoticesOfManyBatchesAreFiledInQueueOrder) {
   EXPECT_TRUE(f.report.empty());
   const std::vector<fs::path> filed = Outbox(f.settings.outbox).pending();
   ASSERT_EQ(filed.size(), queue.size());
+  // Each message was written beside the others before it got its number: none is left unnamed.
+  for (const fs::directory_entry& e : fs::directory_iterator(f.settings.outbox))
+    EXPECT_EQ(e.path().extension(), ".eml") << e.path();
   for (std::size_t i = 0; i < filed.size(); ++i) {
     const std::string nro = std::to_string(i + 1);
     SCOPED_TRACE(filed[i]);
