@@ -228,7 +228,7 @@ void GENERAR_CHEQUES(OrderContext& ctx) {
   clear_record(DTO_Desc, &ctx.DTO);
   LEER_AJUSTES_CONTABLES(ctx.db, ctx.CTR);
   const std::size_t count = ctx.db.GLO.QGCIG.size();
-  // A notice entry is large: room for one per order, made once.
+  // Room for one notice entry per order, made once.
   if (ctx.hooks.sends_notices()) ctx.QUEEMAIL.reserve(ctx.QUEEMAIL.size() + count);
   for (std::size_t pos = 1; pos <= count; ++pos) {
     if (ctx.hooks.cancel_requested()) {

@@ -66,6 +66,7 @@ void CheckRun::run() {
     steps();
   } catch (const ExitPoint&) {
   } catch (const std::exception& e) {
+    notice_pages_drawn(true);
     // Nothing the run expects: a fault of the platform, told as it is.
     outcome_.record_fault(e.what());
     tell_user(to_cp1252(e.what()));
@@ -136,6 +137,7 @@ void CheckRun::steps() {
   interrupt_.emplace();
   OrderContext ctx = order_context();
   GENERAR_CHEQUES(ctx);
+  notice_pages_drawn(true);
   respuesta_ = 1;
   finish_output();
   TERMINAR_CORRIDA();
@@ -266,20 +268,7 @@ void CheckRun::print_detail() {
   order.page = report_.finished_pages() + 1;  // the page being filled holds the detail
   register_.placed(CTR.POSICION, order.page, DTO.BANCO.view(), DTO.SUCURSAL.view(), DTO.CTA_BCO.view(),
                    LOC.N_CHEQUE.view());
-  if (es_email(db_.KVT.DESTINO.view())) {
-    // The payment notice carries a page of its own with only this order's check.
-    const std::string base = notice_page_base(output_base(), CTR.POSICION);
-    try {
-      report_.render_detail_alone(base + ".wmf", base + ".pdf");
-      output_file(base + ".wmf");
-      output_file(base + ".pdf");
-    } catch (const std::exception& e) {
-      const std::string why = std::string("No se pudo preparar el aviso de pago: ") + e.what();
-      say(why);
-      RunOutcome::output_failed(order, why);
-      output_fault(why);
-    }
-  }
+  if (es_email(db_.KVT.DESTINO.view())) notice_page(order);
 }
 
 // The last page is finished in the output finishing; if it cannot be

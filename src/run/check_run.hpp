@@ -13,6 +13,7 @@
 #include "orders/order_context.hpp"
 #include "platform/page_folder.hpp"
 #include "platform/preview.hpp"
+#include "platform/report/pdf_page_pool.hpp"
 #include "platform/report/report_engine.hpp"
 #include "platform/textfile.hpp"
 #include "register/register_writer.hpp"
@@ -80,6 +81,10 @@ class CheckRun final : private CycleHooks, private ReportPages {
   void output_fault(const std::string& why_utf8);
   void page_fault(const std::string& why_utf8);
   void settle_outcome();
+  // The pages of the payment notices (check_run_notices.cpp).
+  void notice_page(OrderOutcome& order);
+  void notice_pages_drawn(bool wait);
+  void notice_page_failed(OrderOutcome& order, const std::string& error);
 
   // CycleHooks
   void progress_line(std::string_view text) override;
@@ -126,6 +131,7 @@ class CheckRun final : private CycleHooks, private ReportPages {
   RunFieldBinding fields_;
   PageFolder page_folder_;  // the report's page files, removed with the run
   ReportEngine report_;
+  PdfPagePool notice_pdfs_;  // the notices' PDFs, drawn while the orders go on
   std::vector<std::string> PREVIEWQUEUE;
   PrintPreviewClass preview_;
   Byte imprimir_ = 1;  // print decision

@@ -46,6 +46,7 @@ void CheckRun::error_log_line(const RRU_Record& line) {
 }
 
 void CheckRun::order_finished(bool committed) {
+  notice_pages_drawn(false);  // a notice page that failed stops the cycle before the next order
   OrderOutcome& o = outcome_.orders.at(std::size_t(CTR.POSICION) - 1);
   if (const auto& fault = db_.platform_fault()) outcome_.record_fault(*fault);
   o.committed = committed;

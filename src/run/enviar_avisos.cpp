@@ -1,6 +1,12 @@
 #include "run/enviar_avisos.hpp"
 
+#include <malloc.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <system_error>
+#include <thread>
 
 #include "services/leervsv.hpp"
 
@@ -8,6 +14,8 @@ namespace pgw52 {
 namespace {
 
 constexpr int kStockIcon = 4;
+constexpr std::size_t kBatch = 64;     // notices composed ahead of their filing
+constexpr std::size_t kComposers = 8;  // threads composing them, at most
 
 struct NoticeSettings {
   Byte automatic = 0;  // automatic flag
@@ -21,29 +29,67 @@ NoticeSettings read_notice_settings(AvisosContext& ctx) {
   return s;
 }
 
-void send_notice(const QueEmailEntry& entry, const NoticeSettings& s, AvisosContext& ctx) {
+// What the notice of one entry says and carries, as the mail routine takes it.
+struct NoticeTexts {
   CStr<255> subject;
-  subject = "Pago de Facturas con Comprobante No. " + std::string(entry.COMPROBANTE.clipped());
   CStr<1000> recipients;
-  recipients = entry.EMAIL.clipped();
   Str<255> attachment;
-  attachment = notice_page_base(ctx.tmpfile, entry.NRO) + ".wmf";
+};
 
+NoticeTexts notice_texts(const QueEmailEntry& entry, const AvisosContext& ctx) {
+  NoticeTexts t;
+  t.subject = "Pago de Facturas con Comprobante No. " + std::string(entry.COMPROBANTE.clipped());
+  t.recipients = entry.EMAIL.clipped();
+  t.attachment = notice_page_base(ctx.tmpfile, entry.NRO) + ".wmf";
+  return t;
+}
+
+void send_notice(const QueEmailEntry& entry, const NoticeSettings& s, AvisosContext& ctx, const NoticeDraft& draft) {
+  const NoticeTexts t = notice_texts(entry, ctx);
   if (!entry.cut_address.empty() && ctx.tell_user)
-    ctx.tell_user("Aviso de pago a " + std::string(recipients.clipped()) + ": la direccion " + entry.cut_address +
+    ctx.tell_user("Aviso de pago a " + std::string(t.recipients.clipped()) + ": la direccion " + entry.cut_address +
                   " no cabe entera en el campo de direcciones del proveedor y no recibe el aviso");
   if (s.sender.blank()) {
     ctx.message("Defina el Email del Remiten del Correo", "Revise la Variable RPT:DirEnviaPago", kStockIcon);
     return;
   }
-  if (recipients.blank()) {
+  if (t.recipients.blank()) {
     ctx.message("Defina el Email del Proveedor", "Email del Proveedor No Encontrado", kStockIcon);
     return;
   }
   if (!ctx.mail) return;
-  const NoticeResult r = ctx.mail->O_ENVIARMAIL(s.automatic, ctx.company, recipients.clipped(), s.sender.clipped(),
-                                                subject.clipped(), attachment.clipped(), ctx.proceso, 0);
+  const NoticeResult r = ctx.mail->O_ENVIARMAIL(s.automatic, draft);
   if (ctx.notice_done) ctx.notice_done(entry, r);
+}
+
+// The messages of entries [first, last) composed on a few threads at once;
+// an entry that sends no notice gets an empty draft.
+std::vector<NoticeDraft> compose_notices(const std::vector<QueEmailEntry>& queue, std::size_t first, std::size_t last,
+                                         const NoticeSettings& s, const AvisosContext& ctx) {
+  std::vector<NoticeDraft> drafts(last - first);
+  if (!ctx.mail || s.sender.blank()) return drafts;
+  std::atomic<std::size_t> next{first};
+  const auto compose = [&] {
+    for (std::size_t i; (i = next++) < last;) {
+      const NoticeTexts t = notice_texts(queue[i], ctx);
+      if (t.recipients.blank()) continue;
+      drafts[i - first] = ctx.mail->compose(ctx.company, t.recipients.clipped(), s.sender.clipped(),
+                                            t.subject.clipped(), t.attachment.clipped());
+    }
+  };
+  // The messages' large buffers live and die on the composing threads, not
+  // among the run's own lasting records.
+  const std::size_t composers = std::min(std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kComposers),
+                                         last - first);
+  std::vector<std::thread> threads;
+  try {
+    for (std::size_t k = 0; k < composers; ++k) threads.emplace_back(compose);
+  } catch (const std::system_error&) {
+    // no more threads to be had: the ones started, or else this one, compose them all
+  }
+  if (threads.empty()) compose();
+  for (std::thread& t : threads) t.join();
+  return drafts;
 }
 
 }  // namespace
@@ -56,7 +102,16 @@ std::string notice_page_base(std::string_view tmpfile, Long nro) {
 
 void ENVIAR_AVISOS(const std::vector<QueEmailEntry>& QUEEMAIL, AvisosContext& ctx) {
   const NoticeSettings settings = read_notice_settings(ctx);
-  for (const QueEmailEntry& entry : QUEEMAIL) send_notice(entry, settings, ctx);
+  // Composed a batch at a time, filed one by one in queue order.
+  for (std::size_t first = 0; first < QUEEMAIL.size(); first += kBatch) {
+    const std::size_t last = std::min(QUEEMAIL.size(), first + kBatch);
+    std::vector<NoticeDraft> drafts = compose_notices(QUEEMAIL, first, last, settings, ctx);
+    for (std::size_t i = first; i < last; ++i) send_notice(QUEEMAIL[i], settings, ctx, drafts[i - first]);
+    drafts.clear();
+    // The batch's messages are freed: their memory goes back to the system
+    // rather than lingering between the run's lasting records.
+    ::malloc_trim(0);
+  }
 }
 
 }  // namespace pgw52

@@ -1,5 +1,7 @@
 #include "services/o_enviarmail.hpp"
 
+#include <new>
+#include <stdexcept>
 #include <vector>
 
 #include "data/cp1252.hpp"
@@ -13,12 +15,29 @@
 namespace fs = std::filesystem;
 
 namespace pgw52 {
-namespace {
 
-struct Draft {
+struct NoticeDraft::Parts {
   NoticeMessage message;
   std::vector<std::string> problems;
+  std::string who;    // the recipients as typed, in UTF-8, for the report
+  std::string eml;    // the message, composed and not yet written
+  std::string error;  // why it could not
+  std::string fault;  // something unexpected met while composing
+  std::filesystem::path staged;  // the message written and flushed into the outbox, not yet numbered
+
+  Parts() = default;
+  Parts(const Parts&) = delete;
+  Parts& operator=(const Parts&) = delete;
+  ~Parts() {
+    if (staged.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove(staged, ec);  // a message never numbered leaves nothing behind
+  }
 };
+
+namespace {
+
+using Draft = NoticeDraft::Parts;
 
 std::string joined(const std::vector<std::string>& items, std::string_view separator) {
   std::string out;
@@ -92,29 +111,54 @@ NoticeResult MailService::O_ENVIARMAIL(Byte automatic, std::string_view company,
                                        std::string_view sender, std::string_view subject,
                                        std::string_view attachment, std::string_view /*proceso*/,
                                        Byte /*flag*/) noexcept {
+  return O_ENVIARMAIL(automatic, compose(company, recipients, sender, subject, attachment));
+}
+
+NoticeDraft MailService::compose(std::string_view company, std::string_view recipients, std::string_view sender,
+                                 std::string_view subject, std::string_view attachment) const noexcept {
+  NoticeDraft draft;
   try {
-    return notice(automatic, company, recipients, sender, subject, attachment);
+    draft.parts = std::make_shared<Draft>();
+    Draft& d = *draft.parts;
+    try {
+      add_sender(d, clip(sender));
+      add_recipients(d, clip(recipients));
+      add_attachments(d, clip(attachment));
+      d.message.subject = to_utf8(clip(subject));
+      d.message.body = body_text(to_utf8(clip(company)), d.message.subject);
+      d.who = to_utf8(clip(recipients));  // the report is UTF-8, as every text of the notice
+      if (settings_.outbox.empty())
+        d.error = "mail.outbox no está definido";
+      else if (compose_message(d.message, d.eml, d.error) && Outbox(settings_.outbox).stage(d.eml, d.staged, d.error))
+        std::string().swap(d.eml);  // on disk now: the text is not needed again
+    } catch (const std::exception& e) {
+      d.fault = e.what();
+    }
+  } catch (const std::exception&) {
+    draft.parts.reset();  // no memory even for the draft: told when it is filed
+  }
+  return draft;
+}
+
+NoticeResult MailService::O_ENVIARMAIL(Byte automatic, const NoticeDraft& draft) noexcept {
+  try {
+    if (!draft.parts) throw std::bad_alloc();
+    if (!draft.parts->fault.empty()) throw std::runtime_error(draft.parts->fault);
+    return notice(automatic, *draft.parts);
   } catch (const std::exception& e) {
     tell(std::string("Aviso de pago no enviado: ") + e.what());
   }
   return {};
 }
 
-NoticeResult MailService::notice(Byte automatic, std::string_view company, std::string_view recipients,
-                                 std::string_view sender, std::string_view subject, std::string_view attachment) {
-  Draft d;
-  add_sender(d, clip(sender));
-  add_recipients(d, clip(recipients));
-  add_attachments(d, clip(attachment));
-  d.message.subject = to_utf8(clip(subject));
-  d.message.body = body_text(to_utf8(clip(company)), d.message.subject);
-  const std::string who = to_utf8(clip(recipients));  // the report is UTF-8, as every text of the notice
-
+NoticeResult MailService::notice(Byte automatic, Draft& d) {
+  const std::string& who = d.who;
   NoticeResult result;
-  std::string eml, error;
+  std::string error = d.error;
   Outbox& outbox = outbox_;
-  if (settings_.outbox.empty()) error = "mail.outbox no está definido";
-  if (!error.empty() || !compose_message(d.message, eml, error) || !outbox.store(eml, result.file, error)) {
+  const bool stored = error.empty() && !d.staged.empty() && outbox.store_staged(d.staged, result.file, error);
+  if (stored) d.staged.clear();
+  if (!stored) {
     result.reason = error;
     tell("Aviso de pago a " + who + " no guardado: " + error);
     return result;

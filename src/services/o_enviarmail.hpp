@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,14 @@ struct NoticeResult {
   std::string reason;
 };
 
+// One notice's message composed ahead of its filing: what O_ENVIARMAIL
+// composes first, so that the messages of a run can be composed on several
+// threads while they are filed in the outbox in their order.
+struct NoticeDraft {
+  struct Parts;
+  std::shared_ptr<Parts> parts;
+};
+
 class MailService {
  public:
   using Report = std::function<void(std::string_view line)>;
@@ -47,11 +56,17 @@ class MailService {
                             std::string_view sender = {}, std::string_view subject = {},
                             std::string_view attachment = {}, std::string_view proceso = {}, Byte flag = 0) noexcept;
 
+  // The notice as O_ENVIARMAIL takes it, composed without touching the
+  // outbox; may run on any thread. Never throws.
+  NoticeDraft compose(std::string_view company, std::string_view recipients, std::string_view sender,
+                      std::string_view subject, std::string_view attachment) const noexcept;
+  // O_ENVIARMAIL for a notice composed by compose().
+  NoticeResult O_ENVIARMAIL(Byte automatic, const NoticeDraft& draft) noexcept;
+
   const MailSettings& settings() const { return settings_; }
 
  private:
-  NoticeResult notice(Byte automatic, std::string_view company, std::string_view recipients, std::string_view sender,
-                      std::string_view subject, std::string_view attachment);
+  NoticeResult notice(Byte automatic, NoticeDraft::Parts& d);
   NoticeResult send_now(const std::filesystem::path& stored);
   void tell(const std::string& line);
 

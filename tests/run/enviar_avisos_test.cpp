@@ -126,6 +126,35 @@ TEST(EnviarAvisos, ThreeOrdersGetTheirOwnNoticeInQueueOrder) {
   EXPECT_TRUE(Outbox(f.settings.outbox).pending().empty());
 }
 
+TEST(EnviarAvisos, NoticesOfManyBatchesAreFiledInQueueOrder) {
+  // Messages are composed several at a time; the outbox numbers them in queue order.
+  AvisosFixture f;
+  f.server.reset();
+  f.settings.transport = "outbox";
+  std::vector<QueEmailEntry> queue;
+  for (Long nro = 1; nro <= 150; ++nro) {
+    test::write_file(notice_page_base(f.tmpfile, nro) + ".wmf", page_content(nro, ".wmf"));
+    test::write_file(notice_page_base(f.tmpfile, nro) + ".pdf", page_content(nro, ".pdf"));
+    queue.push_back(entry(nro, "p" + std::to_string(nro) + "@uno.test", "E-" + std::to_string(nro)));
+  }
+  f.run(queue);
+  EXPECT_TRUE(f.report.empty());
+  const std::vector<fs::path> filed = Outbox(f.settings.outbox).pending();
+  ASSERT_EQ(filed.size(), queue.size());
+  // Each message was written beside the others before it got its number: none is left unnamed.
+  for (const fs::directory_entry& e : fs::directory_iterator(f.settings.outbox))
+    EXPECT_EQ(e.path().extension(), ".eml") << e.path();
+  for (std::size_t i = 0; i < filed.size(); ++i) {
+    const std::string nro = std::to_string(i + 1);
+    SCOPED_TRACE(filed[i]);
+    const std::string eml = test::read_file(filed[i].string());
+    EXPECT_NE(eml.find("\r\nSubject: Pago de Facturas con Comprobante No. E-" + nro + "\r\n"), std::string::npos);
+    EXPECT_NE(eml.find("\r\nTo: p" + nro + "@uno.test\r\n"), std::string::npos);
+    const std::string page = fs::path(notice_page_base(f.tmpfile, Long(i + 1))).filename().string() + ".pdf";
+    EXPECT_NE(eml.find("filename=" + page), std::string::npos);
+  }
+}
+
 TEST(EnviarAvisos, MessageBoxesForMissingAddresses) {
   struct Case {
     const char* label;

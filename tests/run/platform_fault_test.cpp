@@ -6,6 +6,7 @@
 // rest exactly once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -185,6 +186,40 @@ TEST(OutputNotWritable, PostingStopsAtTheFirstPageOrNoticePageThatCannotBeWritte
     if (!c.in_page_folder) fs::remove(blocked);
     expect_rerun_posts_the_rest(company, c.failed_at, kOrders);
   }
+}
+
+TEST(OutputNotWritable, ANoticePdfThatCannotBeWrittenFailsItsOrderAndStopsTheRun) {
+  // The notices' PDFs are drawn while later orders go on: the one that cannot
+  // be written fails its order and stops the cycle, the others still go out.
+  constexpr int kOrders = 8;
+  BulkCompany company(kOrders);
+  const fs::path blocked = company.out() / "cheques_aviso004.pdf";
+  fs::create_directories(blocked);
+  const RunOutcome o = company.run("Email");
+  EXPECT_EQ(o.exit_status(), kExitFault);
+  ASSERT_TRUE(o.fault);
+  EXPECT_TRUE(has(*o.fault, "No se pudo preparar el aviso de pago: ")) << *o.fault;
+  EXPECT_TRUE(has(*o.fault, blocked.string())) << *o.fault;
+  const std::size_t committed = expect_stopped_after_one_order(o);
+  ASSERT_GE(committed, 4u);
+  for (std::size_t i = 0; i < committed; ++i) {
+    SCOPED_TRACE(o.orders[i].cns);
+    const std::string pdf = (company.out() / ("cheques_aviso00" + std::to_string(i + 1) + ".pdf")).string();
+    const bool listed = std::find(o.files.begin(), o.files.end(), pdf) != o.files.end();
+    if (i == 3) {
+      EXPECT_EQ(o.orders[i].state, OrderState::Failed);
+      EXPECT_EQ(o.orders[i].reason, *o.fault);
+      EXPECT_FALSE(listed);
+    } else {
+      EXPECT_EQ(o.orders[i].state, OrderState::Printed) << o.orders[i].reason;
+      EXPECT_TRUE(listed);
+      EXPECT_TRUE(fs::is_regular_file(pdf));
+    }
+  }
+  const PostingState state = expect_posting_invariants(*company.db.connect());
+  EXPECT_EQ(state.posted.size(), committed);
+  fs::remove(blocked);
+  expect_rerun_posts_the_rest(company, committed, kOrders);
 }
 
 }  // namespace

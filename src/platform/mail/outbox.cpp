@@ -112,7 +112,14 @@ bool Outbox::number_taken(unsigned n) const {
 
 bool Outbox::store(std::string_view eml, fs::path& stored, std::string& error) {
   fs::path temp;
-  if (!ensure_folder(dir_, error) || !write_temporary(dir_, eml, temp, error)) return false;
+  return stage(eml, temp, error) && store_staged(temp, stored, error);
+}
+
+bool Outbox::stage(std::string_view eml, fs::path& staged, std::string& error) const {
+  return ensure_folder(dir_, error) && write_temporary(dir_, eml, staged, error);
+}
+
+bool Outbox::store_staged(const fs::path& temp, fs::path& stored, std::string& error) {
   if (next_ == 0) next_ = next_number();
   // link() never replaces a file, so a name taken meanwhile by another run is skipped.
   for (unsigned n = next_;; ++n) {

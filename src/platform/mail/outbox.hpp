@@ -23,6 +23,11 @@ class Outbox {
   // Stores a message under the next free sequence number. The folders are
   // read for it once; later messages of this outbox take the numbers after.
   bool store(std::string_view eml, std::filesystem::path& stored, std::string& error);
+  // store() in two steps: the message written to a hidden file of the outbox
+  // and flushed to disk, which may be done on any thread for several messages
+  // at once; then given its number, in the order the messages are to keep.
+  bool stage(std::string_view eml, std::filesystem::path& staged, std::string& error) const;
+  bool store_staged(const std::filesystem::path& staged, std::filesystem::path& stored, std::string& error);
 
   // The messages waiting to be sent, in name order.
   std::vector<std::filesystem::path> pending() const;

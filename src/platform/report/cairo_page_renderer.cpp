@@ -158,6 +158,12 @@ void PdfDocument::finish() {
   }
 }
 
+void write_pdf_page(const Page& page, const std::string& path, FontLibrary& fonts) {
+  PdfDocument pdf(path);
+  pdf.add(page, fonts);
+  pdf.finish();
+}
+
 namespace {
 
 // The page drawn on white paper at `dpi` dots per inch.

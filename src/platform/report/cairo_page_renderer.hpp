@@ -39,6 +39,11 @@ class PdfDocument {
   std::size_t pages_ = 0;
 };
 
+// Writes the page alone as a one-page PDF. Pages may be written so on several
+// threads at once: each has its own document, and the fonts' faces are used
+// only through cairo, which locks a face while it reads it.
+void write_pdf_page(const Page& page, const std::string& path, FontLibrary& fonts);
+
 // Writes the page as a PNG image at `dpi` dots per inch, white background.
 void write_png_page(const Page& page, const std::string& path, FontLibrary& fonts, double dpi = 100);
 

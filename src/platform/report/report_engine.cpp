@@ -191,14 +191,16 @@ void ReportEngine::render_pdf_png(std::size_t number, const std::string& pdf_pat
 }
 
 void ReportEngine::render_detail_alone(const std::string& wmf_path, const std::string& pdf_path) {
+  write_pdf_page(detail_alone(wmf_path), pdf_path, FontLibrary::shared());
+}
+
+Page ReportEngine::detail_alone(const std::string& wmf_path) {
   require_open("render_detail_alone");
   Page page = blank_page();
   place_band(layout_, detail_band_, fields_, font_, FontLibrary::shared(), layout_.area_left, layout_.area_top,
              page);
   write_wmf_page(page, wmf_path);
-  PdfDocument pdf(pdf_path);
-  pdf.add(page, FontLibrary::shared());
-  pdf.finish();
+  return page;
 }
 
 void ReportEngine::close() {

@@ -1,0 +1,63 @@
+#include "platform/report/pdf_page_pool.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/pdf_words.hpp"
+#include "support/temp_dir.hpp"
+
+using namespace pgw52;
+namespace fs = std::filesystem;
+
+namespace {
+
+Page page_saying(const std::string& word) {
+  Page page{8500, 11000, {}};
+  PlacedText t;
+  t.text = word;
+  t.left = 500;
+  t.top = 500;
+  t.right = 4000;
+  t.bottom = 800;
+  t.font = FontSpec{"Arial", 12, 400};
+  page.texts.push_back(t);
+  return page;
+}
+
+}  // namespace
+
+TEST(PdfPagePool, PagesComeBackInTheOrderHandedOverEachWithItsOwnOutcome) {
+  const test::TempDir temp;
+  const fs::path& dir = temp.path();
+  constexpr Long kPages = 40;
+  constexpr Long kUnwritable = 7;
+  fs::create_directories(dir / "page7.pdf");  // a folder where the PDF must go
+  {
+    PdfPagePool pool(4);
+    std::vector<PdfPagePool::Drawn> drawn;
+    for (Long n = 1; n <= kPages; ++n) {
+      pool.draw(n, page_saying("Pagina" + std::to_string(n)), (dir / ("page" + std::to_string(n) + ".pdf")).string());
+      for (auto& d : pool.take_drawn(false)) drawn.push_back(std::move(d));
+    }
+    for (auto& d : pool.take_drawn(true)) drawn.push_back(std::move(d));
+    ASSERT_EQ(drawn.size(), std::size_t(kPages));
+    for (Long n = 1; n <= kPages; ++n) {
+      SCOPED_TRACE(n);
+      const PdfPagePool::Drawn& d = drawn[std::size_t(n - 1)];
+      EXPECT_EQ(d.key, n);
+      EXPECT_EQ(d.error.empty(), n != kUnwritable) << d.error;
+    }
+    EXPECT_NE(drawn[kUnwritable - 1].error.find((dir / "page7.pdf").string()), std::string::npos);
+    EXPECT_TRUE(pool.take_drawn(true).empty());
+  }
+  if (!test::have_pdftotext()) GTEST_SKIP() << "pdftotext is not installed";
+  for (Long n = 1; n <= kPages; ++n) {
+    if (n == kUnwritable) continue;
+    SCOPED_TRACE(n);
+    const auto words = test::pdf_words((dir / ("page" + std::to_string(n) + ".pdf")).string());
+    ASSERT_EQ(words.size(), 1u);
+    EXPECT_EQ(words[0].text, "Pagina" + std::to_string(n));
+  }
+}
