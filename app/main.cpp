@@ -173,7 +173,7 @@ int run_command(RunOptions& o) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
   start_messages();
   CLI::App app{tr("pgw52: imprime los cheques y comprobantes de una selección de órdenes de pago"), "pgw52"};
   app.require_subcommand(0, 1);  // none only with --version
@@ -296,4 +296,9 @@ int main(int argc, char** argv) {
     return kExitFault;
   }
   return kUsage;
+} catch (const std::exception& e) {
+  // Out of memory while the command line is set up, or the like: one line and
+  // the fault status, as for a fault of the run, not an abort.
+  std::cerr << "pgw52: " << e.what() << "\n";
+  return kExitFault;
 }

@@ -210,7 +210,9 @@ void Config::require_known_keys(const std::vector<std::string>& known) const {
   for (const std::string& k : known) patterns.push_back(parts_of(k));
   std::vector<std::pair<Path, toml::source_position>> keys;
   collect_keys(impl_->table, {}, keys);
-  for (const auto& [k, at] : keys) {
+  for (const auto& key : keys) {
+    const Path& k = key.first;
+    const toml::source_position& at = key.second;
     if (!k.empty() && k.front() == "positive_pay") continue;  // the layouts, checked whole by `pgw52 positive-pay`
     if (std::none_of(patterns.begin(), patterns.end(), [&](const Path& p) { return matches(k, p); }))
       wrong(impl_, at, trf("la clave de configuración {} no se conoce", key_name(k)));

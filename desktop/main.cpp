@@ -46,5 +46,5 @@ int main(int argc, char** argv) {
   if (login.exec() != QDialog::Accepted) return 1;
   SelectionWindow window(*session);
   window.show();
-  return app.exec();
+  return QApplication::exec();
 }

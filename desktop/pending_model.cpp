@@ -24,7 +24,7 @@ void PendingModel::set_orders(std::vector<PendingOrder> orders) {
   beginResetModel();
   orders_ = std::move(orders);
   checked_.assign(orders_.size(), false);
-  for (std::size_t i = 0; i < orders_.size(); ++i) checked_[i] = kept.count({orders_[i].kind, orders_[i].cns}) > 0;
+  for (std::size_t i = 0; i < orders_.size(); ++i) checked_[i] = kept.contains({orders_[i].kind, orders_[i].cns});
   endResetModel();
   emit checks_changed();
 }

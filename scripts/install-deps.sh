@@ -1,7 +1,7 @@
 #!/bin/bash
 # Installs the Debian packages that pgw52 needs and that are missing.
 #   install-deps.sh run    what building and running the check run needs
-#   install-deps.sh test   also what the test suite needs (servers, tools, Qt 6 for the desktop)
+#   install-deps.sh test   also what the test suite needs (servers, tools, Qt 6 for the desktop, clang-format and clang-tidy)
 set -euo pipefail
 
 build_packages=(
@@ -15,6 +15,7 @@ test_packages=(
   postgresql cups printer-driver-cups-pdf python3 python3-aiosmtpd iproute2
   dpkg-dev binutils man-db groff-base fontconfig
   qt6-base-dev
+  clang-format clang-tidy
 )
 
 wanted=("${build_packages[@]}")

@@ -39,19 +39,19 @@ char32_t cp1252_code_point(unsigned char b) {
   return b;
 }
 
-std::string to_utf8(std::string_view s) {
+std::string to_utf8(std::string_view cp1252) {
   std::string out;
-  out.reserve(s.size());
-  for (char ch : s) append_utf8(out, cp1252_code_point(static_cast<unsigned char>(ch)));
+  out.reserve(cp1252.size());
+  for (char ch : cp1252) append_utf8(out, cp1252_code_point(static_cast<unsigned char>(ch)));
   return out;
 }
 
-std::string to_cp1252(std::string_view s, bool* lossless) {
+std::string to_cp1252(std::string_view utf8, bool* lossless) {
   std::string out;
-  out.reserve(s.size());
+  out.reserve(utf8.size());
   bool ok = true;
-  for (std::size_t i = 0; i < s.size();) {
-    const unsigned char b = static_cast<unsigned char>(s[i]);
+  for (std::size_t i = 0; i < utf8.size();) {
+    const unsigned char b = static_cast<unsigned char>(utf8[i]);
     char32_t c = 0;
     std::size_t len = 0;
     if (b < 0x80) {
@@ -67,9 +67,9 @@ std::string to_cp1252(std::string_view s, bool* lossless) {
       c = b & 0x07;
       len = 4;
     }
-    bool valid = len > 0 && i + len <= s.size();
+    bool valid = len > 0 && i + len <= utf8.size();
     for (std::size_t k = 1; valid && k < len; ++k) {
-      const unsigned char cb = static_cast<unsigned char>(s[i + k]);
+      const unsigned char cb = static_cast<unsigned char>(utf8[i + k]);
       if ((cb & 0xC0) != 0x80) valid = false;
       c = (c << 6) | (cb & 0x3F);
     }

@@ -27,6 +27,7 @@ struct FieldDesc {
   std::size_t size;
 };
 
+// clang-format off
 template <class T> struct KindOf;
 template <std::size_t N> struct KindOf<Str<N>> { static constexpr Kind value = Kind::String; };
 template <std::size_t N> struct KindOf<CStr<N>> { static constexpr Kind value = Kind::CString; };
@@ -38,6 +39,7 @@ template <> struct KindOf<Int64F> { static constexpr Kind value = Kind::Int64; }
 template <> struct KindOf<RealF> { static constexpr Kind value = Kind::Real; };
 template <> struct KindOf<DateF> { static constexpr Kind value = Kind::Date; };
 template <> struct KindOf<TimeF> { static constexpr Kind value = Kind::Time; };
+// clang-format on
 
 // What the data module knows of one record: its file label, size and fields.
 struct RecordDesc {

@@ -9,10 +9,8 @@ std::string upper_1252(std::string_view s) {
   std::string out(s);
   for (char& c : out) {
     const unsigned char u = static_cast<unsigned char>(c);
-    if (u >= 'a' && u <= 'z') {
-      c = char(u - 32);
-    } else if (u >= 0xE0 && u <= 0xFE && u != 0xF7) {
-      c = char(u - 32);  // Latin-1 lower-case letters
+    if ((u >= 'a' && u <= 'z') || (u >= 0xE0 && u <= 0xFE && u != 0xF7)) {
+      c = char(u - 32);  // ASCII and Latin-1 lower-case letters
     } else if (u == 0x9A || u == 0x9C || u == 0x9E) {
       c = char(u - 16);  // s, oe, z with caron/ligature
     } else if (u == 0xFF) {

@@ -133,8 +133,8 @@ struct Ymd {
   int day = 0;
 };
 Long day_number(int year, int month, int day);
-Ymd calendar_date(Long day_number);
-std::string iso_date(Long day_number);           // "YYYY-MM-DD"; empty for 0
+Ymd calendar_date(Long n);                       // of day number n
+std::string iso_date(Long n);                    // "YYYY-MM-DD"; empty for 0
 bool parse_iso_date(std::string_view s, Long& out);  // accepts "YYYY-MM-DD"; "" gives 0
 Long today();
 Long time_of_day();

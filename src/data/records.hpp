@@ -7,6 +7,8 @@
 
 namespace pgw52 {
 
+// The record tables keep their hand-laid columns: name, type, offset.
+// clang-format off
 // Payment order.
 #define PGW52_FIELDS_CIG(F)              \
   F(COMPANIA, CStr<21>, 0)               \
@@ -261,4 +263,5 @@ PGW52_RECORD(CHQIMP, "CHQIMP", PGW52_FIELDS_CHQIMP, 157)
 #define PGW52_FIELDS_QGCIG(F) F(CNS, CStr<188>, 0) F(TIPO, CStr<21>, 188)
 PGW52_RECORD(QGCIG, "QGCIG", PGW52_FIELDS_QGCIG, 209)
 
+// clang-format on
 }  // namespace pgw52

@@ -130,7 +130,7 @@ void queue_notice(OrderContext& ctx) {
   if (whole.empty())
     e.EMAIL = db.PRO.EMAIL.view();
   else  // a list longer than its field keeps only the addresses it holds whole
-    e.EMAIL = addresses_within(whole, db.PRO.EMAIL.width - 1, e.cut_address);
+    e.EMAIL = addresses_within(whole, decltype(db.PRO.EMAIL)::width - 1, e.cut_address);
   e.NRO = ctx.CTR.POSICION;
   e.IDTERCERO = db.PRO.IDTERCERO.view();
   e.COMPROBANTE = db.CIG.N_CBTE.view();

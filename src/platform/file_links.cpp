@@ -22,6 +22,8 @@ std::string staging_name(const std::string& to) {
 }
 
 bool links_unavailable(int error) {
+  // ENOTSUP and EOPNOTSUPP are one number on Linux, two elsewhere.
+  // NOLINTNEXTLINE(misc-redundant-expression)
   return error == EXDEV || error == EPERM || error == EMLINK || error == ENOTSUP || error == EOPNOTSUPP;
 }
 

@@ -9,8 +9,6 @@
 
 #include "data/fields.hpp"
 
-extern char** environ;
-
 namespace pgw52 {
 namespace {
 

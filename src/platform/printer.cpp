@@ -13,8 +13,6 @@
 #include "platform/cups_printer.hpp"
 #include "platform/textfile.hpp"
 
-extern char** environ;
-
 namespace pgw52 {
 namespace {
 

@@ -197,10 +197,8 @@ VoidStatus cancel_cheque(Connection& c, const VoidRequest& request, VoidResult& 
     const std::string name = f.name;
     columns += (columns.empty() ? "" : ", ") + name;
     std::string value = name;
-    if (name == "COMPROBANTE") value = "?";
+    if (name == "COMPROBANTE" || name == "DETALLE" || name == "USUARIO") value = "?";
     else if (name == "TIPO") value = "CASE WHEN TIPO = 'DB' THEN 'CR' ELSE 'DB' END";
-    else if (name == "DETALLE") value = "?";
-    else if (name == "USUARIO") value = "?";
     select += (select.empty() ? "" : ", ") + value;
   }
   auto reverse = c.prepare("INSERT INTO MCH (" + columns + ") SELECT " + select +

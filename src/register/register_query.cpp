@@ -15,9 +15,9 @@ bool read_register(Connection& c, const RegisterQuery& q, std::vector<CHQ_Record
   std::string where;
   std::vector<SqlValue> values;
   auto require = [&](const std::string& condition) { where += (where.empty() ? "WHERE " : " AND ") + condition; };
-  if (q.bank) require("BANCO = ?"), values.push_back(*q.bank);
-  if (q.branch) require("SUCURSAL = ?"), values.push_back(*q.branch);
-  if (q.account) require("CTA_BCO = ?"), values.push_back(*q.account);
+  if (q.bank) require("BANCO = ?"), values.emplace_back(*q.bank);
+  if (q.branch) require("SUCURSAL = ?"), values.emplace_back(*q.branch);
+  if (q.account) require("CTA_BCO = ?"), values.emplace_back(*q.account);
   if (q.from || q.to) {
     const std::string from = q.from ? iso_date(q.from) : kEarliest, to = q.to ? iso_date(q.to) : kLatest;
     std::string dates = "(FECHA >= ? AND FECHA <= ?)";
@@ -29,7 +29,7 @@ bool read_register(Connection& c, const RegisterQuery& q, std::vector<CHQ_Record
     }
     require(dates);
   }
-  if (q.state) require("ESTADO = ?"), values.push_back(*q.state);
+  if (q.state) require("ESTADO = ?"), values.emplace_back(*q.state);
   if (q.not_exported)
     require("NOT EXISTS (SELECT 1 FROM CHQEXP e WHERE e.BANCO = CHQ.BANCO AND e.SUCURSAL = CHQ.SUCURSAL AND "
             "e.CTA_BCO = CHQ.CTA_BCO AND e.N_CHEQUE = CHQ.N_CHEQUE AND e.ESTADO = CHQ.ESTADO)");

@@ -80,7 +80,7 @@ void RegisterWriter::pages_output(const std::vector<std::size_t>& pages) {
   const std::set<std::size_t> done(pages.begin(), pages.end());
   std::vector<const ChequeKey*> printed;
   for (const Placed& p : placed_)
-    if (done.count(p.page)) printed.push_back(&p.cheque);
+    if (done.contains(p.page)) printed.push_back(&p.cheque);
   if (printed.empty()) return;
   write("que los cheques se imprimieron", [&] {
     Statement* st = db_.cached(std::string("UPDATE CHQ SET SALIDA_CHEQUE = ?, IMPRESIONES = IMPRESIONES + 1") + kKey +

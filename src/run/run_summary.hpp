@@ -9,6 +9,6 @@
 
 namespace pgw52 {
 
-std::string summary_json(const RunOutcome& outcome);
+std::string summary_json(const RunOutcome& r);
 
 }  // namespace pgw52

@@ -10,12 +10,14 @@
 
 namespace pgw52 {
 
+// clang-format off
 enum class File : int {
   CIG, CIGT, CIGD, PRO, BCO, BCU, FCT, FPF, CUE, RRU, MCH, BCT, VSV, PRM, SECUENCIA,
   CBT, CUI, IPF, GCSP, TDR, WDUM, WQBS, MBC, MBCD, FCTI, EPR, MCP, SAC, CBTN, TRC, CUZ,
   CIGN, GCSS, CIGH, CHQ, CHQEXP, CHQIMP,
   Count
 };
+// clang-format on
 inline constexpr int kFileCount = static_cast<int>(File::Count);
 
 struct FileInfo {

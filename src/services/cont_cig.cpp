@@ -260,7 +260,7 @@ void write_voucher(DataModule& db, const Order& o, const Voucher& v, const DTO_R
     std::map<std::string, Real> by_account;
     std::vector<std::string> order;
     for (const PaidLine& l : lines) {
-      if (!by_account.count(l.cuenta)) order.push_back(l.cuenta);
+      if (!by_account.contains(l.cuenta)) order.push_back(l.cuenta);
       by_account[l.cuenta] += l.valor;
     }
     for (const std::string& c : order) {

@@ -85,7 +85,7 @@ void add_recipients(Draft& d, std::string_view recipients_1252) {
   // Kept in To as typed, so that the stored message shows what must be corrected.
   d.message.to.insert(d.message.to.end(), list.malformed.begin(), list.malformed.end());
   if (!list.malformed.empty()) d.problems.push_back("direccion mal formada: " + joined(list.malformed, ", "));
-  if (list.addresses.empty() && list.malformed.empty()) d.problems.push_back("no hay destinatarios");
+  if (list.addresses.empty() && list.malformed.empty()) d.problems.emplace_back("no hay destinatarios");
 }
 
 void add_attachments(Draft& d, std::string_view attachment) {

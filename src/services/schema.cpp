@@ -59,7 +59,7 @@ std::vector<const FieldDesc*> missing_columns(Connection& c, const FileInfo& fi,
   std::set<std::string> present;
   for (int i = 0; i < st->column_count(); ++i) present.insert(upper(st->column_name(i)));
   for (const FieldDesc& f : fi.desc->fields)
-    if (f.kind != Kind::Filler && !present.count(upper(f.name))) missing.push_back(&f);
+    if (f.kind != Kind::Filler && !present.contains(upper(f.name))) missing.push_back(&f);
   return missing;
 }
 

@@ -32,7 +32,7 @@ CommandHelp help_of(const std::string& command) {
   std::vector<std::string> args;
   std::istringstream words(command);
   for (std::string w; words >> w;) args.push_back(w);
-  args.push_back("--help");
+  args.emplace_back("--help");
   const Outcome o = run_pgw52(args);
   if (o.status != 0 || o.out.empty()) throw std::runtime_error("pgw52 " + command + " --help failed: " + o.err);
   CommandHelp h{command, {}, section_words(o.out, "Subcomandos:")};

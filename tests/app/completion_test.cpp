@@ -86,13 +86,13 @@ TEST(Pgw52Completion, OffersEveryOptionOfEachCommand) {
     std::vector<std::string> words{"pgw52"};
     std::istringstream command(help.command);
     for (std::string w; command >> w;) words.push_back(w);
-    words.push_back("-");
+    words.emplace_back("-");
     const Words have = offered(words), want(help.options.begin(), help.options.end());
     std::string missing, extra;
     for (const std::string& o : want)
-      if (!have.count(o)) missing += " " + o;
+      if (!have.contains(o)) missing += " " + o;
     for (const std::string& o : have)
-      if (!want.count(o)) extra += " " + o;
+      if (!want.contains(o)) extra += " " + o;
     EXPECT_TRUE(missing.empty() && extra.empty())
         << "the options of `pgw52 " << help.command << "` in packaging/pgw52.bash lack:" << missing
         << "; have besides:" << extra;

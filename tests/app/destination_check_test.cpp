@@ -52,7 +52,7 @@ void expect_stops_before_posting(const SampleCompany& company, const StopCase& c
   EXPECT_NE(o.err.find(c.said), std::string::npos) << o.err;
   EXPECT_EQ(database_dump(company.db()), before) << "the run wrote to the database";
   EXPECT_EQ(files_below(company.folder()), files) << "the run left files";
-  if (!c.env.count("TMPDIR")) {
+  if (!c.env.contains("TMPDIR")) {
     EXPECT_TRUE(fs::is_empty(run.scratch_tmp())) << "the page folder was left";
   }
 }

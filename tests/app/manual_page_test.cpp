@@ -64,11 +64,11 @@ TEST(Pgw52ManualPage, DescribesEveryOptionOfEveryCommandAndNoOther) {
       continue;
     }
     for (const std::string& o : options)
-      if (!section->second.count(o))
+      if (!section->second.contains(o))
         faults.push_back("`pgw52 " + help.command + (help.command.empty() ? "" : " ") + "--help` lists " + o +
                          ", which " + where + " does not describe");
     for (const std::string& o : section->second)
-      if (!options.count(o)) faults.push_back(where + " describes " + o + ", which the program does not have");
+      if (!options.contains(o)) faults.push_back(where + " describes " + o + ", which the program does not have");
   }
   std::string all;
   for (const std::string& f : faults) all += "\n  " + f;

@@ -13,19 +13,19 @@
 #include <stdexcept>
 #include <thread>
 
-extern char** environ;
+
 
 namespace fs = std::filesystem;
 
 namespace pgw52::e2e {
 namespace {
 
-std::vector<std::string> environment(std::map<std::string, std::string> env) {
+std::vector<std::string> environment(const std::map<std::string, std::string>& env) {
   std::vector<std::string> out;
   for (char** e = environ; *e; ++e) {
     const std::string entry(*e);
     const auto eq = entry.find('=');
-    if (eq != std::string::npos && env.count(entry.substr(0, eq))) continue;
+    if (eq != std::string::npos && env.contains(entry.substr(0, eq))) continue;
     out.push_back(entry);
   }
   for (const auto& [name, value] : env) out.push_back(name + "=" + value);
@@ -63,23 +63,23 @@ Pgw52Process::Pgw52Process(const std::string& program, const std::vector<std::st
   std::string pattern = (fs::temp_directory_path() / "pgw52-e2e-child-XXXXXX").string();
   if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot create a scratch folder");
   scratch_ = pattern;
-  if (env.count("TMPDIR")) {
+  if (env.contains("TMPDIR")) {
     tmp_ = env["TMPDIR"];
   } else {
     tmp_ = scratch_ / "tmp";
     fs::create_directory(tmp_);
     env["TMPDIR"] = tmp_.string();
   }
-  if (!env.count("CUPS_SERVER")) env["CUPS_SERVER"] = (scratch_ / "no-print-server.sock").string();
-  if (!env.count("XDG_CONFIG_HOME")) env["XDG_CONFIG_HOME"] = (scratch_ / "config").string();
-  if (!env.count("PGW52_CONFIG")) env["PGW52_CONFIG"] = "";
+  if (!env.contains("CUPS_SERVER")) env["CUPS_SERVER"] = (scratch_ / "no-print-server.sock").string();
+  if (!env.contains("XDG_CONFIG_HOME")) env["XDG_CONFIG_HOME"] = (scratch_ / "config").string();
+  if (!env.contains("PGW52_CONFIG")) env["PGW52_CONFIG"] = "";
   // The messages in the program's own language unless a test asks for another.
   for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"})
-    if (!env.count(name)) env[name] = "";
+    if (!env.contains(name)) env[name] = "";
 
   std::vector<std::string> argv_texts{program};
   argv_texts.insert(argv_texts.end(), args.begin(), args.end());
-  std::vector<std::string> env_texts = environment(std::move(env));
+  std::vector<std::string> env_texts = environment(env);
   auto argv = pointers(argv_texts);
   auto envp = pointers(env_texts);
 

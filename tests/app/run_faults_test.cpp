@@ -17,7 +17,6 @@
 #include "support/temp_dir.hpp"
 #include "support/test_database.hpp"
 
-namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace pgw52::e2e {

@@ -39,7 +39,7 @@ TEST(Pgw52Summary, OnAMixedRunItMatchesTheErrorLogTheDatabaseAndTheFiles) {
       {"N:OP-9999", "failed", false},  // not in the database
   };
   std::vector<std::string> args{"--destination", "Email", "--mode", "post", "--tmpfile", company.base(), "--summary", "-"};
-  for (const Expected& e : expected) args.push_back(e.order);
+  for (const Expected& e : expected) args.emplace_back(e.order);
   const Outcome o = company.run(args);
   EXPECT_EQ(o.status, 3) << o.err;
   // Standard output holds the document and nothing else.

@@ -103,7 +103,7 @@ WindowScript::Act press(const char* button) {
   return [button](QWidget* w) { click(w, button); };
 }
 
-WindowScript::Act choose(const char* destination, std::function<void(QWidget*)> more) {
+WindowScript::Act choose(const char* destination, const std::function<void(QWidget*)>& more) {
   return [destination, more](QWidget* d) {
     click(d, destination);
     if (more) more(d);

@@ -86,7 +86,7 @@ void click_later(QWidget* window, const char* button);
 // A step that clicks the button of that name.
 WindowScript::Act press(const char* button);
 // The device dialog answered with a destination (and `more` done before its OK).
-WindowScript::Act choose(const char* destination, std::function<void(QWidget*)> more = {});
+WindowScript::Act choose(const char* destination, const std::function<void(QWidget*)>& more = {});
 // Checks or unchecks an order as a clerk does from the keyboard: a click on its
 // row, then Space.
 void check_order(SelectionWindow& w, const QString& cns);

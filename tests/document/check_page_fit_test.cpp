@@ -134,7 +134,7 @@ TEST(CheckPageFit, WordsOfLongAmountsPrintWholeInsideTheirBoxesInEveryFont) {
   test::TempDir dir;
   FontLibrary& library = FontLibrary::shared();
   for (const FontChoice& font : fonts) {
-    const Long asked = std::lround((font.face ? double(font.size) : 10.0) * 1000.0 / 72.0);
+    const Long asked = Long(std::lround((font.face ? double(font.size) : 10.0) * 1000.0 / 72.0));
     for (const Real amount : kLongWordAmounts) {
       SCOPED_TRACE(describe(font) + ", amount " + std::to_string(Long(amount)));
       const DetailPage page = long_detail(amount, font, dir, "words");

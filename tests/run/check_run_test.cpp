@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <utility>
 
 #include "orders/company_fixture.hpp"
 #include "run/pgw52.hpp"
@@ -34,7 +35,7 @@ class RunTest : public CompanyTest {
     }
   }
   void run(std::optional<std::string> destination) {
-    RunPlatform platform{user, printer, nullptr, destination, false, pages};
+    RunPlatform platform{user, printer, nullptr, std::move(destination), false, pages};
     PGW52(*dm, platform);
   }
   // Every relation manager the run opened is closed again.

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -23,8 +24,6 @@
 #include "support/posting_invariants.hpp"
 #include "support/register_invariants.hpp"
 #include "support/test_database.hpp"
-
-extern char** environ;
 
 using namespace pgw52;
 using namespace pgw52::test;

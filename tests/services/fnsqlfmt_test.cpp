@@ -32,7 +32,7 @@ class FnsqlfmtOnSqlite : public ::testing::Test {
     std::filesystem::remove(path_);
     ASSERT_EQ(sqlite3_open(path_.c_str(), &db_), SQLITE_OK);
     exec("CREATE TABLE MCH (ID INTEGER PRIMARY KEY, MCPCNS TEXT NOT NULL)");
-    for (std::size_t i = 0; i < values_.size(); ++i) insert(values_[i]);
+    for (const std::string& value : values_) insert(value);
     insert(values_[1]);  // one value on two movements
   }
   void TearDown() override {
@@ -94,7 +94,7 @@ class FnsqlfmtOnSqlite : public ::testing::Test {
       "_",
       "\"double\"",
       "line\r\nbreak",
-      "\xD1" "ANDU",  // Windows-1252 text
+      "\321ANDU",  // Windows-1252 text
   };
   std::filesystem::path path_;
   sqlite3* db_ = nullptr;
@@ -106,9 +106,9 @@ class FnsqlfmtOnSqlite : public ::testing::Test {
 
 TEST_F(FnsqlfmtOnSqlite, SelectsExactlyTheRowsEqualToEachHostileValue) {
   std::vector<std::string> probes = values_;
-  probes.push_back("x' OR ''='");  // stored nowhere: must select nothing
-  probes.push_back("leading");     // differs from a stored value only by blanks
-  probes.push_back("trailing");
+  probes.emplace_back("x' OR ''='");  // stored nowhere: must select nothing
+  probes.emplace_back("leading");     // differs from a stored value only by blanks
+  probes.emplace_back("trailing");
   for (const auto& v : probes) {
     const std::string sql =
         "SELECT ID FROM MCH WHERE MCH.MCPCNS = " + FNSQLFMT(v) + " ORDER BY ID";

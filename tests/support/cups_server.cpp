@@ -7,7 +7,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <algorithm>
@@ -16,7 +15,6 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include <cairo-pdf.h>
@@ -25,8 +23,6 @@
 #include <cups/cups.h>
 
 #include "platform/cups_printer.hpp"
-
-extern char** environ;
 
 namespace pgw52::test {
 namespace fs = std::filesystem;

@@ -90,7 +90,7 @@ PostingState expect_posting_invariants(Connection& c) {
   std::map<std::string, std::vector<long>> cheques_of_account;
   std::map<std::string, long> last_of_sequence;
   for (const auto& r : rows_of(c, "SELECT NOMBRE, ULTIMO FROM SECUENCIA")) last_of_sequence[r[0]] = std::stol(r[1]);
-  const bool by_account = !last_of_sequence.count("EGRESO") && !last_of_sequence.empty();
+  const bool by_account = !last_of_sequence.contains("EGRESO") && !last_of_sequence.empty();
   for (const auto& [cns, v] : state.posted) {
     std::string key = "EGRESO";
     if (by_account) {

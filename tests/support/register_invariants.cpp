@@ -66,11 +66,11 @@ std::vector<std::string> register_faults(Connection& c) {
       faults.push_back("posted order " + order + ": its lines carry other cheque numbers than " + row.number);
     if (row.voucher != o.voucher)
       faults.push_back("posted order " + order + ": voucher " + o.voucher + ", register " + row.voucher);
-    if (!o.accounts.count(row.account))
+    if (!o.accounts.contains(row.account))
       faults.push_back("posted order " + order + ": the register pays it from " + row.account);
   }
   for (const auto& [order, rows] : issued)
-    if (!posted.count(order))
+    if (!posted.contains(order))
       for (const RegisterRow& row : rows)
         faults.push_back("cheque " + row.account + " " + row.number + " is issued for " + order +
                          ", which is not posted");

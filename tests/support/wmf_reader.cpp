@@ -77,7 +77,7 @@ WmfFont read_font(const Bytes& f, std::size_t p, std::size_t end) {
   return font;
 }
 
-void create_object(State& s, std::optional<WmfFont> object) {
+void create_object(State& s, const std::optional<WmfFont>& object) {
   auto slot = std::find(s.objects.begin(), s.objects.end(), std::nullopt);
   if (slot == s.objects.end()) slot = s.objects.insert(slot, std::nullopt);
   *slot = object ? object : std::optional<WmfFont>(WmfFont{"(not a font)"});

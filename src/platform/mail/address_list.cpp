@@ -51,8 +51,8 @@ bool one_bare_address(std::string_view a) {
 }  // namespace
 
 bool valid_address(std::string_view a) {
-  const std::size_t at = a.rfind('@');
-  if (at == std::string_view::npos || at > 64 || a.size() > 254 || !printable_ascii(a)) return false;
+  const std::size_t at = a.rfind('@');  // npos, no '@', is beyond 64 too
+  if (at > 64 || a.size() > 254 || !printable_ascii(a)) return false;
   return host_name(a.substr(at + 1)) && one_bare_address(a);
 }
 

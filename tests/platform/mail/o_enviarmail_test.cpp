@@ -26,7 +26,7 @@ struct NoticeFixture {
   std::vector<std::string> lines;
   fs::path wmf = tmp.path / "run_aviso001.wmf";
   fs::path pdf = tmp.path / "run_aviso001.pdf";
-  std::string wmf_bytes = std::string("\xD7\xCD\xC6\x9A\0\0.\r\n.x", 12) + std::string(3000, '\x01');
+  std::string wmf_bytes = std::string("\xD7\xCD\xC6\x9A\0\0.\r\n.x\0", 12) + std::string(3000, '\x01');
   std::string pdf_bytes = "%PDF-1.4\n.\n%%EOF\n";
 
   NoticeFixture() {
@@ -59,11 +59,11 @@ TEST(MailO_ENVIARMAIL, SendsTheNoticeWithBothPagesAttached) {
   EXPECT_EQ(m.headers.at("From"), "pagos@empresa.test");
   EXPECT_EQ(m.headers.at("To"), "ana@prov.test, luis@prov.test, jefe@otro.test");
   EXPECT_EQ(m.headers.at("Subject"), "Pago de Facturas con Comprobante No. 77-\xC3\x91");
-  EXPECT_TRUE(m.headers.count("Date") && m.headers.count("Message-ID"));
+  EXPECT_TRUE(m.headers.contains("Date") && m.headers.contains("Message-ID"));
   EXPECT_NE(m.body.find("Compa\xC3\xB1\xC3\xAD" "a Andina S.A."), std::string::npos) << m.body;
   EXPECT_EQ(m.attachments, (std::map<std::string, std::string>{{"run_aviso001.wmf", f.wmf_bytes},
                                                                {"run_aviso001.pdf", f.pdf_bytes}}));
-  EXPECT_EQ(m.raw.find("\xF1"), std::string::npos);  // 7-bit headers and encoded parts
+  EXPECT_EQ(m.raw.find('\xF1'), std::string::npos);  // 7-bit headers and encoded parts
   EXPECT_EQ(r.file, fs::path(f.settings.outbox) / "sent" / "00000001.eml");
   EXPECT_TRUE(fs::exists(r.file));
   EXPECT_TRUE(Outbox(f.settings.outbox).pending().empty());
