@@ -245,9 +245,9 @@ void PgFloor::post(const std::string& cns, const std::string& company, const std
 // One movement with every column bound: the texts given, the amount, 100 %.
 void PgFloor::movement(std::vector<std::string> texts, double valor) {
   std::vector<std::string> values;
-  for (bool text : mch_text_) values.push_back(text ? "" : "0");
-  texts.push_back(std::to_string(valor));
-  texts.push_back("100");
+  for (bool text : mch_text_) values.emplace_back(text ? "" : "0");
+  texts.emplace_back(std::to_string(valor));
+  texts.emplace_back("100");
   for (std::size_t i = 0; i < texts.size(); ++i) values[std::size_t(mch_set_[i])] = texts[i];
   insert_mch_->run(values);
 }

@@ -27,7 +27,7 @@ class Outbox {
   // and flushed to disk, which may be done on any thread for several messages
   // at once; then given its number, in the order the messages are to keep.
   bool stage(std::string_view eml, std::filesystem::path& staged, std::string& error) const;
-  bool store_staged(const std::filesystem::path& staged, std::filesystem::path& stored, std::string& error);
+  bool store_staged(const std::filesystem::path& temp, std::filesystem::path& stored, std::string& error);
 
   // The messages waiting to be sent, in name order.
   std::vector<std::filesystem::path> pending() const;
