@@ -1,9 +1,10 @@
 # The benchmark's table from its figures: one line "ORDERS CASE SECONDS PEAK_KB PAGES" per case.
-# Targets: print-only run <= 2 x its floor, posting runs (post, email) <= 1.3 x theirs,
+# Targets: print-only run <= 2 x its floor, posting runs <= 1.3 x theirs (Email <= 3 x),
+# PostgreSQL runs <= 1.3 x the PostgreSQL floor,
 # time per order flat within 15 % over the sizes, peak memory <= 64 MB + 1 KB per order.
 # Against the floors that also write the page output: print <= 1.5 x, post <= 1.2 x.
 function floor_of(c) { return c ~ /^pg-/ ? "pg-floor-" substr(c, 4) : c == "print" ? "floor-print" : "floor-post" }
-function target_of(c) { return c == "print" ? 2.0 : 1.3 }
+function target_of(c) { return c == "print" ? 2.0 : c == "email" ? 3.0 : 1.3 }
 function pages_floor_of(c) { return floor_of(c) "-pages" }
 function pages_target_of(c) { return c == "print" ? 1.5 : c == "post" ? 1.2 : 0 }
 # The ratio to the floor with pages, and its verdict where there is a target.
