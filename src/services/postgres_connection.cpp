@@ -11,7 +11,8 @@
 // statement therefore runs under a savepoint, and a refused statement is
 // rolled back to it alone: the order's transaction stays usable. The savepoint,
 // the statement and the savepoint's release go out together in one pipeline
-// (one round trip); only a failed statement costs a second one, the undo.
+// (one round trip), the savepoint and the release as statements prepared once
+// per session; only a failed statement costs a second round trip, the undo.
 #include "services/postgres_connection.hpp"
 
 #include <libpq-fe.h>
@@ -32,6 +33,10 @@ namespace {
 
 constexpr const char* kSavepoint = "SAVEPOINT pgw52_statement";
 constexpr const char* kReleaseSavepoint = "RELEASE SAVEPOINT pgw52_statement";
+// The savepoint and its release, prepared once per session under these names
+// so that a statement's guard is not parsed again for every statement.
+constexpr const char* kSavepointName = "pgw52_savepoint";
+constexpr const char* kReleaseName = "pgw52_release";
 constexpr const char* kUndoSavepoint =
     "ROLLBACK TO SAVEPOINT pgw52_statement; RELEASE SAVEPOINT pgw52_statement";
 
@@ -106,6 +111,14 @@ class Session {
   bool run(const std::string& sql) {
     settle();
     Result r(PQexec(conn_, sql.c_str()));
+    if (r && result_ok(r.get())) return true;
+    error = refusal_of(r.get(), conn_);
+    note_failure(r.get(), false);
+    return false;
+  }
+  // Prepares a command without parameters under `name`; false with `error` set.
+  bool prepare_command(const char* name, const char* sql) {
+    Result r(PQprepare(conn_, name, sql, 0, nullptr));
     if (r && result_ok(r.get())) return true;
     error = refusal_of(r.get(), conn_);
     note_failure(r.get(), false);
@@ -247,9 +260,9 @@ bool Session::send_guarded(const std::string& name, const std::vector<const char
     return false;
   }
   const bool sent =
-      PQsendQueryParams(conn_, kSavepoint, 0, nullptr, nullptr, nullptr, nullptr, 0) &&
+      PQsendQueryPrepared(conn_, kSavepointName, 0, nullptr, nullptr, nullptr, 0) &&
       PQsendQueryPrepared(conn_, name.c_str(), int(values.size()), values.data(), nullptr, nullptr, 0) &&
-      PQsendQueryParams(conn_, kReleaseSavepoint, 0, nullptr, nullptr, nullptr, nullptr, 0) && PQpipelineSync(conn_);
+      PQsendQueryPrepared(conn_, kReleaseName, 0, nullptr, nullptr, nullptr, 0) && PQpipelineSync(conn_);
   if (!sent) {
     error = message_of(PQerrorMessage(conn_));
     note_failure(nullptr, false);
@@ -456,7 +469,9 @@ class PgConnection final : public Connection {
     // Every statement waits at most the run's one second for a lock held by
     // another session; a transaction's begin sets its own wait.
     return session_->run("SET standard_conforming_strings = on") &&
-           session_->run("SET client_encoding = 'UTF8'") && session_->run("SET lock_timeout = '1000ms'");
+           session_->run("SET client_encoding = 'UTF8'") && session_->run("SET lock_timeout = '1000ms'") &&
+           session_->prepare_command(kSavepointName, kSavepoint) &&
+           session_->prepare_command(kReleaseName, kReleaseSavepoint);
   }
 
  private:
