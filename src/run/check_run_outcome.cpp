@@ -23,6 +23,7 @@ void CheckRun::begin_outcome() {
   outcome_.company = to_utf8(db_.GLO.CIAUSR.clipped());
   outcome_.mode = same_text(clip(db_.GLO.STRING99.view()).substr(0, 1), "0") ? "post" : "print";
   outcome_.database = db_.connection().backend() == Backend::PostgreSQL ? "postgresql" : "sqlite";
+  outcome_.orders.reserve(db_.GLO.QGCIG.size());
   for (const QGCIG_Record& q : db_.GLO.QGCIG) {
     OrderOutcome o;
     o.kind = to_utf8(q.TIPO.clipped());

@@ -26,8 +26,9 @@ std::string RunOutcome::full_path(const std::string& path) {
 }
 
 void RunOutcome::add_file(const std::string& path) {
-  const std::string full = full_path(path);
-  if (std::find(files.begin(), files.end(), full) == files.end()) files.push_back(full);
+  std::string full = full_path(path);
+  const bool new_hash = file_hashes_.insert(std::hash<std::string>{}(full)).second;
+  if (new_hash || std::find(files.begin(), files.end(), full) == files.end()) files.push_back(std::move(full));
 }
 
 std::size_t RunOutcome::count(OrderState state) const {

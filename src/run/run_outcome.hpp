@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace pgw52 {
@@ -40,7 +41,7 @@ struct RunOutcome {
                                   // orders it did not reach are left NotReached
   std::optional<std::string> fault;  // the first fault of the platform: its real cause
   std::vector<OrderOutcome> orders;  // in selection order
-  std::vector<std::string> files;    // every output file written, absolute paths
+  std::vector<std::string> files;    // every output file written, absolute paths, each once
 
   // The first fault is the one that counts; later ones follow from it.
   void record_fault(std::string cause);
@@ -52,6 +53,11 @@ struct RunOutcome {
 
   int exit_status() const;
   std::string exit_reason() const;
+
+ private:
+  // The hashes of the names in `files`: a name whose hash is new is new,
+  // without comparing it with every file of the run (several an order).
+  std::unordered_set<std::size_t> file_hashes_;
 };
 
 // A new run id: the time it started (UTC) and a random part, "20261222T151502Z-5f3a9c1e".
