@@ -129,6 +129,7 @@ int run_command(RunOptions& o) {
                          "tablas con: pgw52 init --db {0}",
                          o.db, missing)};
   DataModule db(std::move(connection));
+  db.GLO.QGCIG.reserve(o.orders.size());
   for (const std::string& order : o.orders) {
     std::string kind, cns;
     parse_order(order, kind, cns);
@@ -137,6 +138,7 @@ int run_command(RunOptions& o) {
     q.CNS = cns;
     db.GLO.QGCIG.push_back(q);
   }
+  std::vector<std::string>().swap(o.orders);  // the selection now lives in GLO:QGCIG only
   db.GLO.STRING99 = o.mode == "post" ? "0" : "1";
   set_text(db.GLO.CIAUSR, o.company, "--company");
   set_text(db.KVT.USUARIO, o.user, "--user");

@@ -25,10 +25,23 @@ std::string RunOutcome::full_path(const std::string& path) {
   return std::filesystem::absolute(path, ec).lexically_normal().string();
 }
 
-void RunOutcome::add_file(const std::string& path) {
+std::uint32_t RunOutcome::add_file(const std::string& path) {
   std::string full = full_path(path);
-  const bool new_hash = file_hashes_.insert(std::hash<std::string>{}(full)).second;
-  if (new_hash || std::find(files.begin(), files.end(), full) == files.end()) files.push_back(std::move(full));
+  const auto place = std::uint32_t(files.size());
+  const auto [at, added] = file_places_.try_emplace(std::hash<std::string>{}(full), place);
+  if (!added) {
+    if (files[at->second] == full) return at->second;
+    // Two names of one hash: rare enough to look through the list.
+    if (const auto same = std::find(files.begin(), files.end(), full); same != files.end())
+      return std::uint32_t(same - files.begin());
+  }
+  files.push_back(std::move(full));
+  return place;
+}
+
+const std::string& RunOutcome::file(std::uint32_t place) const {
+  static const std::string none;
+  return place < files.size() ? files[place] : none;
 }
 
 std::size_t RunOutcome::count(OrderState state) const {
