@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace pgw52 {
@@ -45,7 +44,7 @@ struct RunOutcome {
                                   // orders it did not reach are left NotReached
   std::optional<std::string> fault;  // the first fault of the platform: its real cause
   std::vector<OrderOutcome> orders;  // in selection order
-  std::vector<std::string> files;    // every output file written, absolute paths, each once
+  std::vector<std::string> files;    // every output file written, absolute paths, each once (by add_file)
 
   // The first fault is the one that counts; later ones follow from it.
   void record_fault(std::string cause);
@@ -60,9 +59,10 @@ struct RunOutcome {
   std::string exit_reason() const;
 
  private:
-  // The hash of each name in `files` and its place: a name is found again
-  // without comparing it with every file of the run (several an order).
-  std::unordered_map<std::size_t, std::uint32_t> file_places_;
+  // The places in `files`, open-addressed by the hash of their names (kNoFile
+  // where free, at most half full): a name is found again without comparing
+  // it with every file of the run (several an order), in 4 bytes a slot.
+  std::vector<std::uint32_t> file_slots_;
 };
 
 // A new run id: the time it started (UTC) and a random part, "20261222T151502Z-5f3a9c1e".
