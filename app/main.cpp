@@ -138,7 +138,6 @@ int run_command(RunOptions& o) {
     q.CNS = cns;
     db.GLO.QGCIG.push_back(q);
   }
-  std::vector<std::string>().swap(o.orders);  // the selection now lives in GLO:QGCIG only
   db.GLO.STRING99 = o.mode == "post" ? "0" : "1";
   set_text(db.GLO.CIAUSR, o.company, "--company");
   set_text(db.KVT.USUARIO, o.user, "--user");
