@@ -129,6 +129,7 @@ int run_command(RunOptions& o) {
                          "tablas con: pgw52 init --db {0}",
                          o.db, missing)};
   DataModule db(std::move(connection));
+  db.GLO.QGCIG.reserve(o.orders.size());
   for (const std::string& order : o.orders) {
     std::string kind, cns;
     parse_order(order, kind, cns);

@@ -50,8 +50,15 @@ void RegisterWriter::placed(Long position, std::size_t page, std::string_view ba
                             std::string_view account, std::string_view cheque) {
   Int64 number = 0;
   if (!whole_number(cheque, number)) return;
-  placed_.push_back(
-      {position, page, {std::string(clip(bank)), std::string(clip(branch)), std::string(clip(account)), number}});
+  Account named{std::string(clip(bank)), std::string(clip(branch)), std::string(clip(account))};
+  const auto [at, added] = account_index_.try_emplace(named, std::uint32_t(accounts_.size()));
+  if (added) accounts_.push_back(std::move(named));
+  placed_.push_back({position, at->second, page, number});
+}
+
+ChequeKey RegisterWriter::cheque_of(const Placed& p) const {
+  const Account& a = accounts_[p.account];
+  return {a.bank, a.branch, a.account, p.number};
 }
 
 const RegisterWriter::Placed* RegisterWriter::at_position(Long position) const {
@@ -78,9 +85,9 @@ bool RegisterWriter::write(const std::string& what, const std::function<bool()>&
 
 void RegisterWriter::pages_output(const std::vector<std::size_t>& pages) {
   const std::set<std::size_t> done(pages.begin(), pages.end());
-  std::vector<const ChequeKey*> printed;
+  std::vector<const Placed*> printed;
   for (const Placed& p : placed_)
-    if (done.contains(p.page)) printed.push_back(&p.cheque);
+    if (done.contains(p.page)) printed.push_back(&p);
   if (printed.empty()) return;
   write("que los cheques se imprimieron", [&] {
     Statement* st = db_.cached(std::string("UPDATE CHQ SET SALIDA_CHEQUE = ?, IMPRESIONES = IMPRESIONES + 1") + kKey +
@@ -90,16 +97,17 @@ void RegisterWriter::pages_output(const std::vector<std::size_t>& pages) {
         "?, ?, ?, ?, ?) ON CONFLICT (BANCO, SUCURSAL, CTA_BCO, N_CHEQUE, CORRIDA) DO NOTHING");
     if (!st || !log) return false;
     const std::string moment = register_moment();
-    for (const ChequeKey* k : printed) {
+    for (const Placed* p : printed) {
+      const ChequeKey k = cheque_of(*p);
       st->bind_text(1, kCheckPrinted);
-      bind_key(*st, 2, *k);
+      bind_key(*st, 2, k);
       st->bind_text(6, kChequeIssued);
       const bool stepped = st->step() != Step::Error;
       const bool issued = st->changes() > 0;
       st->reset();
       if (!stepped) return false;
       if (!issued) continue;  // a void cheque is not counted
-      bind_key(*log, 1, *k);
+      bind_key(*log, 1, k);
       log->bind_text(5, db_.GLO.CORRIDA);
       log->bind_text(6, to_utf8(db_.KVT.USUARIO.clipped()));
       log->bind_text(7, moment);
@@ -120,7 +128,7 @@ void RegisterWriter::notice_made(Long position, const NoticeResult& result) {
     case NoticeStatus::Pending: state = kNoticeInOutbox; break;
     default: return;  // not in the outbox to be sent: still to be made
   }
-  notices_.push_back({p->cheque, state, notice_file_name(result.file)});
+  notices_.push_back({cheque_of(*p), state, notice_file_name(result.file)});
   if (notices_.size() >= kNoticeBatch) flush();
 }
 

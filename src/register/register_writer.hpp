@@ -8,7 +8,9 @@
 #pragma once
 
 #include <filesystem>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,10 +40,17 @@ class RegisterWriter {
   void flush();
 
  private:
+  // Kept for every committed order of the run: numbers only, the account
+  // named once in accounts_ for all the cheques drawn on it.
   struct Placed {
     Long position;
+    std::uint32_t account;  // index in accounts_
     std::size_t page;
-    ChequeKey cheque;
+    Int64 number;
+  };
+  struct Account {
+    std::string bank, branch, account;
+    auto operator<=>(const Account&) const = default;
   };
   struct NoticeState {
     ChequeKey cheque;
@@ -49,11 +58,14 @@ class RegisterWriter {
     std::string file;
   };
   const Placed* at_position(Long position) const;
+  ChequeKey cheque_of(const Placed& p) const;
   bool write(const std::string& what, const std::function<bool()>& updates);
 
   DataModule& db_;
   Tell tell_;
   std::vector<Placed> placed_;  // in ascending position
+  std::vector<Account> accounts_;
+  std::map<Account, std::uint32_t> account_index_;
   std::vector<NoticeState> notices_;
 };
 

@@ -302,7 +302,7 @@ void CheckRun::say(std::string_view utf8) {
 RunOutcome PGW52(DataModule& db, RunPlatform& platform) {
   CheckRun run(db, platform);
   run.run();
-  return run.outcome();
+  return run.take_outcome();
 }
 
 }  // namespace pgw52

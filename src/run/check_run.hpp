@@ -59,7 +59,8 @@ class CheckRun final : private CycleHooks, private ReportPages {
   // The run from access check to exit; GlobalResponse holds the outcome.
   void run();
   // What the run came to, for its exit status and summary.
-  const RunOutcome& outcome() const { return outcome_; }
+  // The outcome handed over once the run is over (not copied: it holds every order).
+  RunOutcome take_outcome() { return std::move(outcome_); }
 
  private:
   struct ExitPoint {};  // where every exit of the run resumes

@@ -23,6 +23,7 @@ void CheckRun::begin_outcome() {
   outcome_.company = to_utf8(db_.GLO.CIAUSR.clipped());
   outcome_.mode = same_text(clip(db_.GLO.STRING99.view()).substr(0, 1), "0") ? "post" : "print";
   outcome_.database = db_.connection().backend() == Backend::PostgreSQL ? "postgresql" : "sqlite";
+  outcome_.orders.reserve(db_.GLO.QGCIG.size());
   for (const QGCIG_Record& q : db_.GLO.QGCIG) {
     OrderOutcome o;
     o.kind = to_utf8(q.TIPO.clipped());
@@ -68,8 +69,7 @@ void CheckRun::notice_done(const QueEmailEntry& entry, const NoticeResult& resul
   if (entry.NRO < 1 || std::size_t(entry.NRO) > outcome_.orders.size()) return;
   OrderOutcome& o = outcome_.orders[std::size_t(entry.NRO) - 1];
   if (!result.file.empty() && result.status != NoticeStatus::NotStored) {
-    o.notice = RunOutcome::full_path(result.file.string());
-    outcome_.add_file(o.notice);
+    o.notice = outcome_.add_file(result.file.string());
     // A notice that waits or failed has its reason beside it.
     std::error_code ec;
     if (const auto why = reason_path(result.file); std::filesystem::exists(why, ec)) outcome_.add_file(why.string());
@@ -118,7 +118,7 @@ void CheckRun::settle_outcome() {
         RunOutcome::output_failed(o, d.copy_errors[o.page - 1]);
         output_fault(d.copy_errors[o.page - 1]);
       } else {
-        o.page_copy = RunOutcome::full_path(d.copies[o.page - 1]);
+        o.page_copy = outcome_.add_file(d.copies[o.page - 1]);
       }
     }
     if (copies && !d.list_error.empty()) {

@@ -25,9 +25,36 @@ std::string RunOutcome::full_path(const std::string& path) {
   return std::filesystem::absolute(path, ec).lexically_normal().string();
 }
 
-void RunOutcome::add_file(const std::string& path) {
-  const std::string full = full_path(path);
-  if (std::find(files.begin(), files.end(), full) == files.end()) files.push_back(full);
+namespace {
+
+// The slot of `name` in `slots` (a power of two long): where its place is, or the free one it would take.
+std::size_t slot_of(const std::vector<std::uint32_t>& slots, const std::vector<std::string>& files,
+                    const std::string& name) {
+  const std::size_t mask = slots.size() - 1;
+  for (std::size_t i = std::hash<std::string>{}(name) & mask;; i = (i + 1) & mask)
+    if (slots[i] == kNoFile || files[slots[i]] == name) return i;
+}
+
+}  // namespace
+
+std::uint32_t RunOutcome::add_file(const std::string& path) {
+  std::string full = full_path(path);
+  if (2 * (files.size() + 1) > file_slots_.size()) {
+    file_slots_.assign(std::max<std::size_t>(64, 2 * file_slots_.size()), kNoFile);
+    for (std::uint32_t place = 0; place < files.size(); ++place)
+      file_slots_[slot_of(file_slots_, files, files[place])] = place;
+  }
+  std::uint32_t& slot = file_slots_[slot_of(file_slots_, files, full)];
+  if (slot == kNoFile) {
+    slot = std::uint32_t(files.size());
+    files.push_back(std::move(full));
+  }
+  return slot;
+}
+
+const std::string& RunOutcome::file(std::uint32_t place) const {
+  static const std::string none;
+  return place < files.size() ? files[place] : none;
 }
 
 std::size_t RunOutcome::count(OrderState state) const {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@ inline constexpr int kExitFault = 3;         // stopped early, a fault of the pl
 
 enum class OrderState { NotReached, Printed, Failed };
 
+inline constexpr std::uint32_t kNoFile = UINT32_MAX;  // no output file
+
 // One selected order. Texts are UTF-8.
 struct OrderOutcome {
   std::string kind, cns;
@@ -28,8 +31,9 @@ struct OrderOutcome {
   std::string voucher, cheque, bank, branch, account;
   double amount = 0;
   std::size_t page = 0;   // the page its check is on, from 1; 0 = none
-  std::string page_copy;  // the full path of that page's copy, when the destination keeps copies
-  std::string notice;     // the full path of its payment notice (.eml)
+  // Output files of the order, as their place in the run's `files` (kNoFile: none).
+  std::uint32_t page_copy = kNoFile;  // that page's copy, when the destination keeps copies
+  std::uint32_t notice = kNoFile;     // its payment notice (.eml)
 };
 
 struct RunOutcome {
@@ -40,18 +44,25 @@ struct RunOutcome {
                                   // orders it did not reach are left NotReached
   std::optional<std::string> fault;  // the first fault of the platform: its real cause
   std::vector<OrderOutcome> orders;  // in selection order
-  std::vector<std::string> files;    // every output file written, absolute paths
+  std::vector<std::string> files;    // every output file written, absolute paths, each once (by add_file)
 
   // The first fault is the one that counts; later ones follow from it.
   void record_fault(std::string cause);
   // A committed order whose check or notice did not reach its destination.
   static void output_failed(OrderOutcome& order, const std::string& why);
-  void add_file(const std::string& path);  // kept once, as its full path
+  std::uint32_t add_file(const std::string& path);  // kept once, as its full path; its place in `files`
+  const std::string& file(std::uint32_t place) const;  // "" for kNoFile
   static std::string full_path(const std::string& path);
   std::size_t count(OrderState state) const;
 
   int exit_status() const;
   std::string exit_reason() const;
+
+ private:
+  // The places in `files`, open-addressed by the hash of their names (kNoFile
+  // where free, at most half full): a name is found again without comparing
+  // it with every file of the run (several an order), in 4 bytes a slot.
+  std::vector<std::uint32_t> file_slots_;
 };
 
 // A new run id: the time it started (UTC) and a random part, "20261222T151502Z-5f3a9c1e".

@@ -19,7 +19,7 @@ const char* outcome_word(OrderState s) {
 
 json text_or_null(const std::string& s) { return s.empty() ? json(nullptr) : json(s); }
 
-json order_json(const OrderOutcome& o) {
+json order_json(const RunOutcome& r, const OrderOutcome& o) {
   json j;
   j["kind"] = o.kind;
   j["cns"] = o.cns;
@@ -33,13 +33,13 @@ json order_json(const OrderOutcome& o) {
   j["branch"] = known(o.branch);
   j["account"] = known(o.account);
   j["amount"] = o.committed ? json(o.amount) : json(nullptr);
-  if (!o.page_copy.empty())
-    j["page"] = o.page_copy;
+  if (o.page_copy != kNoFile)
+    j["page"] = r.file(o.page_copy);
   else if (o.committed && o.page > 0)
     j["page"] = o.page;
   else
     j["page"] = nullptr;
-  j["notice"] = text_or_null(o.notice);
+  j["notice"] = text_or_null(r.file(o.notice));
   return j;
 }
 
@@ -56,7 +56,7 @@ std::string summary_json(const RunOutcome& r) {
                 {"destination", r.destination},
                 {"database", r.database}};
   json orders = json::array();
-  for (const OrderOutcome& o : r.orders) orders.push_back(order_json(o));
+  for (const OrderOutcome& o : r.orders) orders.push_back(order_json(r, o));
   doc["orders"] = std::move(orders);
   doc["totals"] = {{"selected", r.orders.size()},
                    {"printed", r.count(OrderState::Printed)},

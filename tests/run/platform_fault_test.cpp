@@ -120,7 +120,7 @@ TEST(DatabaseLost, AtAnyStepTheCycleStopsAfterTheOrderInFlightWithTheRealCause) 
       if (order.committed) {
         // The pages of the committed orders still reach the destination.
         EXPECT_EQ(order.state, OrderState::Printed) << order.cns << ": " << order.reason;
-        EXPECT_TRUE(fs::exists(order.page_copy)) << order.cns;
+        EXPECT_TRUE(fs::exists(o.file(order.page_copy))) << order.cns;
       } else if (order.state == OrderState::Failed) {
         EXPECT_EQ(order.reason, "ERROR ORDEN " + order.cns + " NO PROCESADA: " + *o.fault);
       }
@@ -178,7 +178,7 @@ TEST(OutputNotWritable, PostingStopsAtTheFirstPageOrNoticePageThatCannotBeWritte
       SCOPED_TRACE(o.orders[i].cns);
       EXPECT_EQ(o.orders[i].state, i < c.printed ? OrderState::Printed : OrderState::Failed) << o.orders[i].reason;
       if (i < c.printed) {
-        EXPECT_TRUE(fs::exists(o.orders[i].page_copy));
+        EXPECT_TRUE(fs::exists(o.file(o.orders[i].page_copy)));
       }
     }
     const PostingState state = expect_posting_invariants(*company.db.connect());
