@@ -27,12 +27,16 @@ std::string trial_flags(const CalibrateOptions& o) {
 }  // namespace
 
 CLI::App* add_calibrate_command(CLI::App& app, CalibrateOptions& o, bool& verbose) {
-  auto* c = app.add_subcommand("calibrate", tr("Imprime una hoja de calibración: dónde pone una impresora el cheque en su formulario"));
-  c->add_option("--printer", o.printer, tr("La impresora a calibrar, como la nombra el sistema de impresión"))->required();
+  auto* c = app.add_subcommand(
+      "calibrate", tr("Imprime una hoja de calibración: dónde pone una impresora el cheque en su formulario"));
+  c->add_option("--printer", o.printer, tr("La impresora a calibrar, como la nombra el sistema de impresión"))
+      ->required();
   c->add_option("--tmpfile", o.tmpfile, tr("Imprime la hoja en este archivo (un PDF) en vez de en la impresora"));
-  c->add_option("--offset-x", o.offset_x, tr("Desplazamiento de prueba a la derecha en milésimas de pulgada (negativo: a la izquierda)"))
+  c->add_option("--offset-x", o.offset_x,
+                tr("Desplazamiento de prueba a la derecha en milésimas de pulgada (negativo: a la izquierda)"))
       ->check(CLI::Range(-32767L, 32767L));
-  c->add_option("--offset-y", o.offset_y, tr("Desplazamiento de prueba hacia abajo en milésimas de pulgada (negativo: hacia arriba)"))
+  c->add_option("--offset-y", o.offset_y,
+                tr("Desplazamiento de prueba hacia abajo en milésimas de pulgada (negativo: hacia arriba)"))
       ->check(CLI::Range(-32767L, 32767L));
   c->add_option("--config", o.config, tr("Archivo de configuración TOML"))->check(CLI::ExistingFile);
   c->add_flag("--verbose", verbose, tr("Dice qué archivo de configuración se lee"));

@@ -47,7 +47,8 @@ PrinterCalibrations read_calibrations(const Config& cfg, bool landscape) {
     if (!all.add(printer, c))
       for (const auto& [other, unused] : all.entries())
         if (same_text_nocase(other, printer))
-          cfg.reject(table, trf("nombra la misma impresora que calibration.\"{}\" (mayúsculas y minúsculas no cuentan)", other));
+          cfg.reject(table, trf("nombra la misma impresora que calibration.\"{}\" (mayúsculas y minúsculas no cuentan)",
+                                other));
   }
   return all;
 }

@@ -17,15 +17,20 @@ constexpr int kRefused = kExitNotCompleted, kFault = kExitFault;
 
 void add_output_options(CLI::App* c, RunOptions& o, std::string& destination, std::string& print_text) {
   c->add_option("--tmpfile", o.tmpfile, tr("Ruta base de todo archivo de salida (KVT:TMPFILE); por omisión ./cheques"));
-  c->add_option("--destination", destination, tr("Elección del dispositivo respondida de antemano: Impresora, Disco, Archivo, MetaFile, Email o cualquier palabra"));
+  c->add_option("--destination", destination,
+                tr("Elección del dispositivo respondida de antemano: Impresora, Disco, Archivo, MetaFile, Email o "
+                   "cualquier palabra"));
   c->add_option("--copies", o.copies, tr("Número de copias (KVT:NCOPIAS), por omisión 1"))->check(CLI::Range(1, 32767));
   c->add_option("--printer", o.printer, tr("Impresora actual (por omisión: la predeterminada del sistema)"));
   c->add_option("--genprint", o.genprint, tr("Impresora del destino Disco (KVT:GENPRINT)"));
-  c->add_option("--print", print_text, tr("La respuesta de la vista previa cuando no hay a quién preguntar: yes o no (por omisión no)"))
+  c->add_option("--print", print_text,
+                tr("La respuesta de la vista previa cuando no hay a quién preguntar: yes o no (por omisión no)"))
       ->check(CLI::IsMember({"yes", "no"}, CLI::ignore_case));
-  c->add_option("--outbox", o.mail.outbox, tr("Carpeta de los avisos de pago (mail.outbox); por omisión: outbox junto a --tmpfile"));
+  c->add_option("--outbox", o.mail.outbox,
+                tr("Carpeta de los avisos de pago (mail.outbox); por omisión: outbox junto a --tmpfile"));
   c->add_option("--smtp", o.mail.smtp_url, tr("URL del servidor SMTP (mail.smtp_url), p. ej. smtp://127.0.0.1:2525"));
-  c->add_option("--summary", o.summary, tr("Escribe el resumen de la corrida en JSON en ARCHIVO (- = salida estándar)"));
+  c->add_option("--summary", o.summary,
+                tr("Escribe el resumen de la corrida en JSON en ARCHIVO (- = salida estándar)"));
 }
 
 void add_identity_options(CLI::App* c, RunOptions& o, std::string& config, bool& verbose) {
@@ -38,9 +43,9 @@ void add_identity_options(CLI::App* c, RunOptions& o, std::string& config, bool&
   c->add_flag("--verbose", verbose, tr("Dice qué archivo de configuración se lee"));
 }
 
-CLI::App* add_void_command(CLI::App* parent, const char* name, const std::string& about, RunOptions& o, std::string& config,
-                           bool& verbose, std::string& bank, std::string& branch, std::string& account,
-                           long long& number, std::string& reason) {
+CLI::App* add_void_command(CLI::App* parent, const char* name, const std::string& about, RunOptions& o,
+                           std::string& config, bool& verbose, std::string& bank, std::string& branch,
+                           std::string& account, long long& number, std::string& reason) {
   auto* c = parent->add_subcommand(name, about);
   add_identity_options(c, o, config, verbose);
   c->add_option("--bank", bank, tr("Banco de la cuenta pagadora (CIGD BANCO)"))->required();
@@ -57,7 +62,8 @@ std::unique_ptr<Connection> open_db(const std::string& db) {
   auto c = open_connection(db, false, error);
   if (!c) throw UsageError{error};
   if (!c->table_exists("CHQ"))
-    throw UsageError{trf("la base de datos {0} no tiene registro de cheques (falta CHQ); créelo con: pgw52 init --db {0}", db)};
+    throw UsageError{
+        trf("la base de datos {0} no tiene registro de cheques (falta CHQ); créelo con: pgw52 init --db {0}", db)};
   return c;
 }
 
@@ -72,17 +78,22 @@ ChequeCommands::ChequeCommands(CLI::App& app, bool& verbose, std::function<int(R
     : verbose_(verbose), print_run_(std::move(print_run)) {
   auto* cheque = app.add_subcommand("cheque", tr("Anula un cheque registrado (y lo reemplaza) o cancela su pago"));
   cheque->require_subcommand(1);
-  void_ = add_void_command(cheque, "void", tr("Anula un cheque; con --reissue da a su pago el número siguiente y lo imprime"),
-                           o_, config_, verbose_, bank_, branch_, account_, number_, reason_);
-  void_->add_flag("--reissue", reissue_, tr("Da al mismo pago el siguiente número de cheque de la cuenta e imprime su cheque"));
+  void_ = add_void_command(cheque, "void",
+                           tr("Anula un cheque; con --reissue da a su pago el número siguiente y lo imprime"), o_,
+                           config_, verbose_, bank_, branch_, account_, number_, reason_);
+  void_->add_flag("--reissue", reissue_,
+                  tr("Da al mismo pago el siguiente número de cheque de la cuenta e imprime su cheque"));
   add_output_options(void_, o_, destination_, print_text_);
-  cancel_ = add_void_command(cheque, "cancel", tr("Anula un cheque, contabiliza un comprobante de reversión y libera su orden"),
-                             o_, config_, verbose_, bank_, branch_, account_, number_, reason_);
+  cancel_ = add_void_command(cheque, "cancel",
+                             tr("Anula un cheque, contabiliza un comprobante de reversión y libera su orden"), o_,
+                             config_, verbose_, bank_, branch_, account_, number_, reason_);
 
-  reprint_ = app.add_subcommand("reprint", tr("Imprime de nuevo los cheques de órdenes contabilizadas, o todo cheque aún pendiente"));
+  reprint_ = app.add_subcommand(
+      "reprint", tr("Imprime de nuevo los cheques de órdenes contabilizadas, o todo cheque aún pendiente"));
   add_identity_options(reprint_, o_, config_, verbose_);
   reprint_->add_option("orders", orders_, tr("TIPO:CNS: una orden contabilizada cuyo cheque se imprime de nuevo"));
-  reprint_->add_flag("--pending", pending_, tr("Todo cheque registrado aún sin imprimir (y, para Email, todo aviso no hecho)"));
+  reprint_->add_flag("--pending", pending_,
+                     tr("Todo cheque registrado aún sin imprimir (y, para Email, todo aviso no hecho)"));
   add_output_options(reprint_, o_, destination_, print_text_);
 }
 
@@ -122,7 +133,8 @@ void ChequeCommands::read_config(const std::string& given, CLI::App* command) {
 
 int ChequeCommands::print(std::vector<std::string> orders) {
   if (!destination_.empty()) o_.destination = destination_;
-  if (!print_text_.empty() && !parse_print_option(print_text_, o_.print)) throw UsageError{tr("--print debe ser yes o no")};
+  if (!print_text_.empty() && !parse_print_option(print_text_, o_.print))
+    throw UsageError{tr("--print debe ser yes o no")};
   o_.mode = "print";
   o_.orders = std::move(orders);
   return print_run_(o_);
@@ -159,7 +171,8 @@ int ChequeCommands::void_cheque(bool cancel) {
 
 int ChequeCommands::reprint() {
   read_config(config_, reprint_);
-  if (pending_ == !orders_.empty()) throw UsageError{tr("reprint lleva --pending u órdenes TIPO:CNS, no ambos ni ninguno")};
+  if (pending_ == !orders_.empty())
+    throw UsageError{tr("reprint lleva --pending u órdenes TIPO:CNS, no ambos ni ninguno")};
   for (const std::string& order : orders_) {
     std::string kind, cns;
     parse_order(order, kind, cns);
@@ -169,7 +182,8 @@ int ChequeCommands::reprint() {
   std::string message;
   const bool email = same_text(clip(destination_), "Email");
   if (pending_) {
-    if (!pending_outputs(*c, email, orders, message)) return refuse(trf("no se puede leer el registro de cheques: {}", message), kFault);
+    if (!pending_outputs(*c, email, orders, message))
+      return refuse(trf("no se puede leer el registro de cheques: {}", message), kFault);
     if (orders.empty()) {
       std::cerr << "pgw52: " << tr("no hay cheques pendientes de imprimir") << "\n";
       return kExitCompleted;
@@ -177,7 +191,8 @@ int ChequeCommands::reprint() {
   } else {
     const ReprintCheck check = orders_to_reprint(*c, orders_, orders, message);
     if (check == ReprintCheck::Refused) return refuse(message);
-    if (check == ReprintCheck::Fault) return refuse(trf("no se puede leer el registro de cheques: {}", message), kFault);
+    if (check == ReprintCheck::Fault)
+      return refuse(trf("no se puede leer el registro de cheques: {}", message), kFault);
   }
   return print(orders);
 }

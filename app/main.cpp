@@ -58,7 +58,7 @@ int init_command(const std::string& db, bool demo) {
   if (!create_schema(*c, error)) throw UsageError{error};
   if (demo && !load_demo_company(*c, error)) throw UsageError{error};
   std::cout << (demo ? trf("pgw52: base de datos lista: {} (con la empresa de ejemplo)", db)
-                    : trf("pgw52: base de datos lista: {}", db))
+                     : trf("pgw52: base de datos lista: {}", db))
             << "\n";
   return kCompleted;
 }
@@ -114,8 +114,10 @@ void validate(RunOptions& o) {
 void set_text(auto& field, const std::string& utf8, const char* what) {
   bool lossless = true;
   const std::string t = to_cp1252(utf8, &lossless);
-  if (!lossless) throw UsageError{trf("{} tiene un carácter que los registros de la base de datos no pueden guardar", what)};
-  if (t.size() > field.width - (std::is_same_v<std::decay_t<decltype(field)>, CStr<std::decay_t<decltype(field)>::width>> ? 1 : 0))
+  if (!lossless)
+    throw UsageError{trf("{} tiene un carácter que los registros de la base de datos no pueden guardar", what)};
+  if (t.size() >
+      field.width - (std::is_same_v<std::decay_t<decltype(field)>, CStr<std::decay_t<decltype(field)>::width>> ? 1 : 0))
     throw UsageError{trf("{} es demasiado largo", what)};
   field = t;
 }
@@ -155,7 +157,6 @@ int run_command(RunOptions& o) {
   }
   std::optional<std::string> destination;
   if (o.destination) {
-
     Str<9> probe;  // trailing blanks never count
     set_text(probe, std::string(clip(*o.destination)), "--destination");
     destination = std::string(probe.clipped());
@@ -168,8 +169,7 @@ int run_command(RunOptions& o) {
   RunPlatform platform{ui, printer, &mail, destination, o.print, default_page_parent()};
   platform.calibrations = o.calibrations;
   const RunOutcome outcome = PGW52(db, platform);
-  return end_run(outcome, {to_utf8(db.KVT.DESTINO.clipped()), o.tmpfile, db.error_log_lines()},
-                 o.summary.value_or(""));
+  return end_run(outcome, {to_utf8(db.KVT.DESTINO.clipped()), o.tmpfile, db.error_log_lines()}, o.summary.value_or(""));
 }
 
 }  // namespace
@@ -179,13 +179,16 @@ int main(int argc, char** argv) try {
   CLI::App app{tr("pgw52: imprime los cheques y comprobantes de una selección de órdenes de pago"), "pgw52"};
   app.require_subcommand(0, 1);  // none only with --version
   bool version = false, verbose = false;
-  app.add_flag("--version", version, tr("Muestra la versión de pgw52 (con --verbose también la de sus bibliotecas) y termina"));
+  app.add_flag("--version", version,
+               tr("Muestra la versión de pgw52 (con --verbose también la de sus bibliotecas) y termina"));
   app.add_flag("--verbose", verbose,
-               tr("Con --version, también las versiones de SQLite, libpq, cairo y libcurl; antes de un subcomando, como su --verbose"));
+               tr("Con --version, también las versiones de SQLite, libpq, cairo y libcurl; antes de un subcomando, "
+                  "como su --verbose"));
 
   std::string init_db;
   bool demo = false;
-  auto* init = app.add_subcommand("init", tr("Crea las tablas de la corrida de cheques en una base de datos (se puede repetir sin riesgo)"));
+  auto* init = app.add_subcommand(
+      "init", tr("Crea las tablas de la corrida de cheques en una base de datos (se puede repetir sin riesgo)"));
   init->add_option("--db", init_db, tr("Archivo SQLite o URI postgresql://"))->required();
   init->add_flag("--demo", demo, tr("Carga además una pequeña empresa de ejemplo"));
 
@@ -195,8 +198,10 @@ int main(int argc, char** argv) try {
   std::string font_text;
   auto* run = app.add_subcommand("run", tr("Hace la corrida de cheques de las órdenes seleccionadas"));
   run->add_option("--db", o.db, tr("Archivo SQLite o URI postgresql://"));
-  run->add_option("--config", config_file, tr("Archivo de configuración TOML (los mismos nombres que las opciones)"))->check(CLI::ExistingFile);
-  run->add_option("orders", o.orders, tr("TIPO:CNS: una orden seleccionada; TIPO \"N\" = orden individual, cualquier otro = global"));
+  run->add_option("--config", config_file, tr("Archivo de configuración TOML (los mismos nombres que las opciones)"))
+      ->check(CLI::ExistingFile);
+  run->add_option("orders", o.orders,
+                  tr("TIPO:CNS: una orden seleccionada; TIPO \"N\" = orden individual, cualquier otro = global"));
   run->add_option("--orders", orders_files, tr("Archivo con un TIPO:CNS por línea"))
       ->allow_extra_args(false)
       ->take_all()
@@ -206,19 +211,27 @@ int main(int argc, char** argv) try {
   run->add_option("--user", o.user, tr("Usuario (KVT:USUARIO)"));
   run->add_option("--application", o.application, tr("Código de la aplicación (KVT:APLICACION)"));
   run->add_option("--company", o.company, tr("Compañía del usuario (GLO:CIAUSR)"));
-  run->add_option("--tmpfile", o.tmpfile, tr("Ruta base de todo archivo de salida (KVT:TMPFILE); por omisión ./cheques"));
+  run->add_option("--tmpfile", o.tmpfile,
+                  tr("Ruta base de todo archivo de salida (KVT:TMPFILE); por omisión ./cheques"));
   std::string destination_text;
-  auto* dest = run->add_option("--destination", destination_text, tr("Elección del dispositivo respondida de antemano: Impresora, Disco, Archivo, MetaFile, Email o cualquier palabra"));
-  run->add_option("--copies", o.copies, tr("Número de copias (KVT:NCOPIAS), por omisión 1"))->check(CLI::Range(1, 32767));
+  auto* dest = run->add_option("--destination", destination_text,
+                               tr("Elección del dispositivo respondida de antemano: Impresora, Disco, Archivo, "
+                                  "MetaFile, Email o cualquier palabra"));
+  run->add_option("--copies", o.copies, tr("Número de copias (KVT:NCOPIAS), por omisión 1"))
+      ->check(CLI::Range(1, 32767));
   run->add_option("--printer", o.printer, tr("Impresora actual (por omisión: la predeterminada del sistema)"));
   run->add_option("--genprint", o.genprint, tr("Impresora del destino Disco (KVT:GENPRINT)"));
   run->add_flag("--landscape", o.landscape, tr("Imprime el reporte en horizontal (KVT:LANDSCAPE = 1)"));
-  run->add_option("--font", font_text, tr("LETRA,TAMAÑO,COLOR,ESTILO: una fuente para todos los controles (KVT:SLCFONT = 1)"));
-  run->add_option("--print", print_text, tr("La respuesta de la vista previa cuando no hay a quién preguntar: yes o no (por omisión no)"))
+  run->add_option("--font", font_text,
+                  tr("LETRA,TAMAÑO,COLOR,ESTILO: una fuente para todos los controles (KVT:SLCFONT = 1)"));
+  run->add_option("--print", print_text,
+                  tr("La respuesta de la vista previa cuando no hay a quién preguntar: yes o no (por omisión no)"))
       ->check(CLI::IsMember({"yes", "no"}, CLI::ignore_case));
-  run->add_option("--outbox", o.mail.outbox, tr("Carpeta de los avisos de pago (mail.outbox); por omisión: outbox junto a --tmpfile"));
+  run->add_option("--outbox", o.mail.outbox,
+                  tr("Carpeta de los avisos de pago (mail.outbox); por omisión: outbox junto a --tmpfile"));
   run->add_option("--smtp", o.mail.smtp_url, tr("URL del servidor SMTP (mail.smtp_url), p. ej. smtp://127.0.0.1:2525"));
-  run->add_option("--summary", o.summary, tr("Escribe el resumen de la corrida en JSON en ARCHIVO (- = salida estándar)"));
+  run->add_option("--summary", o.summary,
+                  tr("Escribe el resumen de la corrida en JSON en ARCHIVO (- = salida estándar)"));
   run->add_flag("--verbose", verbose, tr("Dice qué archivo de configuración se lee"));
 
   std::string outbox_config;
@@ -256,7 +269,8 @@ int main(int argc, char** argv) try {
     return kCompleted;
   }
   if (app.get_subcommands().empty())
-    return fail(tr("falta un subcomando: init, run, outbox, cheques, positive-pay, pending, cheque, reprint o calibrate (vea pgw52 --help)"));
+    return fail(tr("falta un subcomando: init, run, outbox, cheques, positive-pay, pending, cheque, reprint o "
+                   "calibrate (vea pgw52 --help)"));
 
   try {
     if (*init) return init_command(init_db, demo);
@@ -264,7 +278,8 @@ int main(int argc, char** argv) try {
     if (*run) {
       if (dest->count() > 0) o.destination = destination_text;
       if (!font_text.empty()) o.font = parse_font(font_text);
-      if (!print_text.empty() && !parse_print_option(print_text, o.print)) throw UsageError{tr("--print debe ser yes o no")};
+      if (!print_text.empty() && !parse_print_option(print_text, o.print))
+        throw UsageError{tr("--print debe ser yes o no")};
       if (auto file = config_file_to_read(config_file, verbose); !file.empty())
         apply_config(Config(file), *run, o, orders_files);
       for (const std::string& f : orders_files)

@@ -162,12 +162,30 @@ std::optional<std::string> Config::word(const std::string& key, const std::vecto
   reject(key, trf("debe ser {}", words));
 }
 
-const std::vector<std::string> kConfigKeys = {
-    "db",        "orders",    "mode",      "user",         "application",
-    "company",   "tmpfile",   "destination", "copies",     "printer",
-    "genprint",  "landscape", "font",      "print",        "mail.transport",
-    "mail.outbox", "mail.smtp_url", "mail.smtp_user", "mail.smtp_password_file", "mail.timeout",
-    "calibration.*.offset_x", "calibration.*.offset_y", "calibration.*.scale_x", "calibration.*.scale_y"};
+const std::vector<std::string> kConfigKeys = {"db",
+                                              "orders",
+                                              "mode",
+                                              "user",
+                                              "application",
+                                              "company",
+                                              "tmpfile",
+                                              "destination",
+                                              "copies",
+                                              "printer",
+                                              "genprint",
+                                              "landscape",
+                                              "font",
+                                              "print",
+                                              "mail.transport",
+                                              "mail.outbox",
+                                              "mail.smtp_url",
+                                              "mail.smtp_user",
+                                              "mail.smtp_password_file",
+                                              "mail.timeout",
+                                              "calibration.*.offset_x",
+                                              "calibration.*.offset_y",
+                                              "calibration.*.scale_x",
+                                              "calibration.*.scale_y"};
 
 void read_mail_config(const Config& cfg, MailSettings& mail, bool outbox_given, bool smtp_given) {
   if (auto v = cfg.word("mail.transport", {"outbox", "smtp"})) mail.transport = *v;

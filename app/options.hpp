@@ -31,7 +31,7 @@ struct RunOptions {
   bool print = false;
   MailSettings mail;
   std::optional<std::string> summary;  // --summary FILE, "-" = standard output
-  PrinterCalibrations calibrations;  // the [calibration."PRINTER"] tables
+  PrinterCalibrations calibrations;    // the [calibration."PRINTER"] tables
 };
 
 // A usage or configuration error: one line for the user, exit status 2.

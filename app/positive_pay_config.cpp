@@ -170,7 +170,8 @@ PositivePayLayout positive_pay_layout(const std::string& config_file, const std:
   PositivePayLayout chosen = merged(rd, *common, nullptr, "");
   if (const toml::node* banks = common->get("bank")) {
     const toml::table* by_code = banks->as_table();
-    if (!by_code) rd.wrong(*banks, "positive_pay.bank", tr("debe tener una tabla por banco: [positive_pay.bank.CÓDIGO]"));
+    if (!by_code)
+      rd.wrong(*banks, "positive_pay.bank", tr("debe tener una tabla por banco: [positive_pay.bank.CÓDIGO]"));
     for (auto&& [code, own] : *by_code) {
       const std::string prefix = "positive_pay.bank." + std::string(code.str()) + ".";
       if (!own.as_table()) rd.wrong(own, prefix.substr(0, prefix.size() - 1), tr("debe ser una tabla"));

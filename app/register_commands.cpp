@@ -67,8 +67,8 @@ std::unique_ptr<Connection> open_register(const std::string& db, std::initialize
   if (!c) throw UsageError{error};
   for (std::string_view t : tables)
     if (!c->table_exists(t))
-      throw UsageError{trf("la base de datos {0} no tiene registro de cheques (falta {1}); créelo con: pgw52 init --db {0}",
-                           db, t)};
+      throw UsageError{
+          trf("la base de datos {0} no tiene registro de cheques (falta {1}); créelo con: pgw52 init --db {0}", db, t)};
   return c;
 }
 
@@ -80,7 +80,8 @@ int fault(const std::string& line) {
 }  // namespace
 
 RegisterCommands::RegisterCommands(CLI::App& app, bool& verbose) : verbose_(verbose) {
-  cheques_ = app.add_subcommand("cheques", tr("Lista el registro de cheques: todo cheque emitido, su estado y sus salidas"));
+  cheques_ =
+      app.add_subcommand("cheques", tr("Lista el registro de cheques: todo cheque emitido, su estado y sus salidas"));
   add_database_options(cheques_, list_.db, list_.config, verbose_);
   add_account_options(cheques_, list_.bank, list_.branch, list_.account);
   cheques_->add_option("--from", list_.from, tr("Solo cheques con fecha desde este día (AAAA-MM-DD)"));
@@ -94,19 +95,25 @@ RegisterCommands::RegisterCommands(CLI::App& app, bool& verbose) : verbose_(verb
   add_database_options(positive_pay_, export_.db, export_.config, verbose_);
   add_account_options(positive_pay_, export_.bank, export_.branch, export_.account);
   for (const char* flag : {"--bank", "--branch", "--account"}) positive_pay_->get_option(flag)->required();
-  auto* from = positive_pay_->add_option("--from", export_.from, tr("Cheques emitidos o anulados desde este día (AAAA-MM-DD)"));
-  auto* to = positive_pay_->add_option("--to", export_.to, tr("Cheques emitidos o anulados hasta este día (AAAA-MM-DD)"));
-  positive_pay_->add_flag("--new", only_new_, tr("Solo lo que ninguna exportación --new anterior tuvo; queda recordado"))
+  auto* from =
+      positive_pay_->add_option("--from", export_.from, tr("Cheques emitidos o anulados desde este día (AAAA-MM-DD)"));
+  auto* to =
+      positive_pay_->add_option("--to", export_.to, tr("Cheques emitidos o anulados hasta este día (AAAA-MM-DD)"));
+  positive_pay_
+      ->add_flag("--new", only_new_, tr("Solo lo que ninguna exportación --new anterior tuvo; queda recordado"))
       ->excludes(from)
       ->excludes(to);
   positive_pay_->add_option("--output", output_, tr("El archivo a escribir (por omisión: la salida estándar)"));
 
-  pending_ = app.add_subcommand("pending", tr("Lista las órdenes de pago aún sin contabilizar, o las escribe como selección"));
+  pending_ =
+      app.add_subcommand("pending", tr("Lista las órdenes de pago aún sin contabilizar, o las escribe como selección"));
   add_database_options(pending_, waiting_.db, waiting_.config, verbose_);
   pending_->add_option("--company", company_, tr("Solo las órdenes de esta compañía (por omisión: todas)"));
   pending_->add_option("--bank", waiting_.bank, tr("Solo órdenes pagadas desde este banco"));
   pending_->add_option("--until", until_, tr("Solo órdenes con fecha hasta este día (AAAA-MM-DD)"));
-  pending_->add_option("--format", pending_format_, tr("table (para personas, por omisión), json u orders (líneas TIPO:CNS para run --orders)"))
+  pending_
+      ->add_option("--format", pending_format_,
+                   tr("table (para personas, por omisión), json u orders (líneas TIPO:CNS para run --orders)"))
       ->check(CLI::IsMember({"table", "json", "orders"}));
 }
 
@@ -131,8 +138,9 @@ int RegisterCommands::cheques() {
   std::vector<CHQ_Record> rows;
   std::string error;
   if (!read_register(*c, q, rows, error)) return fault(trf("no se puede leer el registro de cheques: {}", error));
-  const ListingFormat format =
-      format_ == "json" ? ListingFormat::Json : format_ == "csv" ? ListingFormat::Csv : ListingFormat::Table;
+  const ListingFormat format = format_ == "json"  ? ListingFormat::Json
+                               : format_ == "csv" ? ListingFormat::Csv
+                                                  : ListingFormat::Table;
   write_cheque_listing(rows, format, std::cout);
   std::cout.flush();
   return std::cout ? kDone : fault(tr("no se pudo escribir el listado"));
@@ -156,7 +164,8 @@ int RegisterCommands::positive_pay() {
   } else {
     std::vector<CHQ_Record> rows;
     std::string text;
-    if (!positive_pay_rows(*c, request, rows, error)) return fault(trf("no se puede leer el registro de cheques: {}", error));
+    if (!positive_pay_rows(*c, request, rows, error))
+      return fault(trf("no se puede leer el registro de cheques: {}", error));
     if (!write_positive_pay(layout, request.account, rows, today(), text, error))
       throw UsageError{trf("el formato de pago positivo no puede contener {}", error)};
     // Written out before the register remembers it: a stop in between exports the same cheques again.
@@ -170,8 +179,9 @@ int RegisterCommands::positive_pay() {
     count = rows.size();
   }
   const std::string account = export_.bank + "-" + export_.branch + "-" + export_.account;
-  std::cerr << (output_.empty() ? trf("pgw52: pago positivo de la cuenta {}: {} cheques", account, count)
-                                : trf("pgw52: pago positivo de la cuenta {}: {} cheques en {}", account, count, output_))
+  std::cerr << (output_.empty()
+                    ? trf("pgw52: pago positivo de la cuenta {}: {} cheques", account, count)
+                    : trf("pgw52: pago positivo de la cuenta {}: {} cheques en {}", account, count, output_))
             << "\n";
   return kDone;
 }

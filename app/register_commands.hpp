@@ -1,8 +1,8 @@
 // The commands of the cheque register: `pgw52 cheques` lists it,
 // `pgw52 positive-pay` writes the issue file of one paying account for its
-// bank and `pgw52 pending` lists the orders waiting to be paid. They only read the register (an export with --new also remembers what
-// it held) and need no user or access right; they take --db and --config like
-// `pgw52 run`. Also what `pgw52 outbox send` tells the register.
+// bank and `pgw52 pending` lists the orders waiting to be paid. They only read the register (an export with --new also
+// remembers what it held) and need no user or access right; they take --db and --config like `pgw52 run`. Also what
+// `pgw52 outbox send` tells the register.
 #pragma once
 
 #include <CLI/CLI.hpp>

@@ -57,7 +57,8 @@ void check_summary_target(const std::string& target) {
   if (folder.empty()) folder = ".";
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) throw UsageError{trf("no existe la carpeta de --summary: {}", folder.string())};
-  if (::access(folder.c_str(), W_OK) != 0) throw UsageError{trf("no se puede escribir en la carpeta de --summary: {}", folder.string())};
+  if (::access(folder.c_str(), W_OK) != 0)
+    throw UsageError{trf("no se puede escribir en la carpeta de --summary: {}", folder.string())};
   if (fs::is_directory(target, ec)) throw UsageError{trf("--summary nombra una carpeta: {}", target)};
 }
 

@@ -28,11 +28,16 @@ FillArgs parse(int argc, char** argv) {
       if (i + 1 >= argc) throw std::invalid_argument(arg + " needs a value");
       return argv[++i];
     };
-    if (arg == "--db") a.db = value();
-    else if (arg == "--orders") a.orders = std::atoi(value().c_str());
-    else if (arg == "--selection") a.selection = value();
-    else if (arg == "--posted") a.posted = true;
-    else throw std::invalid_argument("unknown argument " + arg);
+    if (arg == "--db")
+      a.db = value();
+    else if (arg == "--orders")
+      a.orders = std::atoi(value().c_str());
+    else if (arg == "--selection")
+      a.selection = value();
+    else if (arg == "--posted")
+      a.posted = true;
+    else
+      throw std::invalid_argument("unknown argument " + arg);
   }
   if (a.db.empty() || a.selection.empty() || a.orders < 1)
     throw std::invalid_argument("usage: pgw52_bench_fill --db FILE --orders N --selection FILE [--posted]");
@@ -40,9 +45,8 @@ FillArgs parse(int argc, char** argv) {
 }
 
 void set_notice_sender(pgw52::Connection& c) {
-  auto st = c.prepare(
-      "INSERT INTO VSV (NOMBRE, VALOR, TIPO, DESCRIPCION) VALUES ('RPT:DirEnviaPago', "
-      "'tesoreria@empresa.example', 'Alfanumerica', 'Direccion que Remite Email de Pagos')");
+  auto st = c.prepare("INSERT INTO VSV (NOMBRE, VALOR, TIPO, DESCRIPCION) VALUES ('RPT:DirEnviaPago', "
+                      "'tesoreria@empresa.example', 'Alfanumerica', 'Direccion que Remite Email de Pagos')");
   if (!st || st->step() == pgw52::Step::Error) throw std::runtime_error("notice sender: " + c.last_error());
 }
 

@@ -91,9 +91,7 @@ std::size_t FloorStatement::read_row() const {
       case SQLITE_INTEGER: bytes += std::size_t(sqlite3_column_int64(st_, c) & 1); break;
       case SQLITE_FLOAT: bytes += sqlite3_column_double(st_, c) > 0 ? 1 : 0; break;
       case SQLITE_NULL: break;
-      default:
-        sqlite3_column_text(st_, c);
-        bytes += std::size_t(sqlite3_column_bytes(st_, c));
+      default: sqlite3_column_text(st_, c); bytes += std::size_t(sqlite3_column_bytes(st_, c));
     }
   }
   return bytes;

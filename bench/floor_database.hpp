@@ -36,9 +36,9 @@ class FloorStatement {
   FloorStatement& text(int index, std::string_view value);
   FloorStatement& real(int index, double value);
   FloorStatement& integer(int index, std::int64_t value);
-  bool row();          // steps once: true while a row came; throws on a database error
-  void done();         // steps a statement without rows to its end, then resets it
-  void reset();        // ready to bind again
+  bool row();    // steps once: true while a row came; throws on a database error
+  void done();   // steps a statement without rows to its end, then resets it
+  void reset();  // ready to bind again
   std::string column(int c) const;
   int index_of(std::string_view name) const;  // result column by its name; throws when absent
   double number(int c) const { return sqlite3_column_double(st_, c); }

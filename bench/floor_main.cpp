@@ -30,12 +30,18 @@ FloorArgs parse(int argc, char** argv) {
     const std::string arg = argv[i];
     if (i + 1 >= argc) throw std::invalid_argument(arg + " needs a value");
     const std::string value = argv[++i];
-    if (arg == "--db") a.db = value;
-    else if (arg == "--orders") a.orders = value;
-    else if (arg == "--mode") a.mode = value;
-    else if (arg == "--pages") a.pages = value;
-    else if (arg == "--page-sizes") a.page_sizes = value;
-    else throw std::invalid_argument("unknown argument " + arg);
+    if (arg == "--db")
+      a.db = value;
+    else if (arg == "--orders")
+      a.orders = value;
+    else if (arg == "--mode")
+      a.mode = value;
+    else if (arg == "--pages")
+      a.pages = value;
+    else if (arg == "--page-sizes")
+      a.page_sizes = value;
+    else
+      throw std::invalid_argument("unknown argument " + arg);
   }
   if (a.db.empty() || a.orders.empty() || (a.mode != "print" && a.mode != "post") ||
       a.pages.empty() != a.page_sizes.empty())

@@ -20,13 +20,27 @@ struct MchText {
   const char* column;
   bool fixed;  // the same on every movement of the benchmark
 };
-constexpr MchText kMchTexts[] = {
-    {"COMPANIA", false},   {"ANO", true},          {"MES", true},       {"DIA", true},
-    {"MCPCNS", false},     {"COMPROBANTE", false}, {"DOCUMENTO", false}, {"FECHACTABLE", true},
-    {"CUENTA", false},     {"IDTERCERO", false},   {"DETALLE", false},  {"TIPO", false},
-    {"BANCO_G", false},    {"SUCURSAL_G", false},  {"CTA_BCO_G", false}, {"N_CHEQUE", false},
-    {"USUARIO", true},     {"PROGRAMA", true},     {"FECHA_MDF_DATE", true}, {"TABLA", true},
-    {"CNSTABLA", false}};
+constexpr MchText kMchTexts[] = {{"COMPANIA", false},
+                                 {"ANO", true},
+                                 {"MES", true},
+                                 {"DIA", true},
+                                 {"MCPCNS", false},
+                                 {"COMPROBANTE", false},
+                                 {"DOCUMENTO", false},
+                                 {"FECHACTABLE", true},
+                                 {"CUENTA", false},
+                                 {"IDTERCERO", false},
+                                 {"DETALLE", false},
+                                 {"TIPO", false},
+                                 {"BANCO_G", false},
+                                 {"SUCURSAL_G", false},
+                                 {"CTA_BCO_G", false},
+                                 {"N_CHEQUE", false},
+                                 {"USUARIO", true},
+                                 {"PROGRAMA", true},
+                                 {"FECHA_MDF_DATE", true},
+                                 {"TABLA", true},
+                                 {"CNSTABLA", false}};
 
 int column_index(const std::vector<TableColumn>& columns, const std::string& name) {
   for (std::size_t i = 0; i < columns.size(); ++i)
@@ -198,9 +212,8 @@ void FloorOrder::movement(const std::string& cns, const std::string& company, co
       st.integer(int(i) + 1, 0);
   }
   const std::string detalle = tipo == "CR" ? "CHEQUE " + cheque : "PAGO ORDEN " + cns;
-  const std::string* texts[] = {&company,      &cns,      &voucher,       &cheque,      &cuenta,
-                                &tercero,      &detalle,  &tipo,          &bank.banco,  &bank.sucursal,
-                                &bank.cta_bco, &cheque,   &cns};
+  const std::string* texts[] = {&company, &cns,        &voucher,       &cheque,       &cuenta, &tercero, &detalle,
+                                &tipo,    &bank.banco, &bank.sucursal, &bank.cta_bco, &cheque, &cns};
   static const std::string fixed[] = {"2026", "12", "15", "2026-12-15", "tesorero", "PGW52", "2026-12-22", "CIG"};
   std::size_t t = 0, f = 0;
   for (const MchText& m : kMchTexts) st.text(s.mch_index[&m - kMchTexts], m.fixed ? fixed[f++] : *texts[t++]);

@@ -34,9 +34,9 @@ class FloorOrder {
   bool detail_lines(const std::string& cns, std::vector<Line>& lines);
   void post(const std::string& cns, const std::string& company, const std::string& tercero,
             const std::vector<Line>& lines);
-  void movement(const std::string& cns, const std::string& company, const std::string& tercero,
-                const Line& bank, const std::string& cuenta, const std::string& tipo, double valor,
-                const std::string& voucher, const std::string& cheque);
+  void movement(const std::string& cns, const std::string& company, const std::string& tercero, const Line& bank,
+                const std::string& cuenta, const std::string& tipo, double valor, const std::string& voucher,
+                const std::string& cheque);
   void movements(const std::string& cns, const std::string& company);
 
   FloorDatabase& db_;

@@ -13,9 +13,7 @@
 namespace pgw52::bench {
 namespace {
 
-[[noreturn]] void fail(const std::string& what) {
-  throw std::runtime_error(what + ": " + std::strerror(errno));
-}
+[[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what + ": " + std::strerror(errno)); }
 
 void write_all(int fd, const char* p, std::size_t n, const std::string& name) {
   while (n > 0) {

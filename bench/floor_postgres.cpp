@@ -86,11 +86,11 @@ void exec(PGconn* c, const char* sql) {
 }
 
 // The texts of a movement that the floor sets; every other column is blank or 0.
-constexpr const char* kMchTexts[] = {"COMPANIA",  "ANO",         "MES",        "DIA",       "MCPCNS",
-                                     "COMPROBANTE", "DOCUMENTO", "FECHACTABLE", "CUENTA",   "IDTERCERO",
-                                     "DETALLE",   "TIPO",        "BANCO_G",    "SUCURSAL_G", "CTA_BCO_G",
-                                     "N_CHEQUE",  "USUARIO",     "PROGRAMA",   "FECHA_MDF_DATE", "TABLA",
-                                     "CNSTABLA",  "VALOR",       "PORCENTAJE"};
+constexpr const char* kMchTexts[] = {
+    "COMPANIA",       "ANO",         "MES",       "DIA",       "MCPCNS",    "COMPROBANTE",
+    "DOCUMENTO",      "FECHACTABLE", "CUENTA",    "IDTERCERO", "DETALLE",   "TIPO",
+    "BANCO_G",        "SUCURSAL_G",  "CTA_BCO_G", "N_CHEQUE",  "USUARIO",   "PROGRAMA",
+    "FECHA_MDF_DATE", "TABLA",       "CNSTABLA",  "VALOR",     "PORCENTAJE"};
 
 struct Line {
   std::string cnsfct, forma, banco, sucursal, cta_bco, cuenta;
@@ -150,24 +150,24 @@ PgFloor::PgFloor(PGconn* c, bool posting)
                           "VALOR, FECHA, CORRIDA, USUARIO, MOMENTO, ESTADO, SALIDA_CHEQUE) "
                           "VALUES ($1, $2, $3, $4, $5, 'N', $6, $7, $8, '2026-12-22', 'floor', 'tesorero', "
                           "'2026-12-22T10:00:00', 'emitido', 'pendiente')") {
-    Prepared columns(c, "SELECT upper(column_name), data_type = 'text' FROM information_schema.columns "
-                        "WHERE table_schema = current_schema() AND table_name = 'mch' ORDER BY ordinal_position");
-    columns.run({});
-    std::string names, marks;
-    for (int i = 0; i < columns.rows(); ++i) {
-      mch_columns_.push_back(columns.get(i, 0));
-      mch_text_.push_back(columns.get(i, 1) == "t");
-      names += (i ? ", " : "") + mch_columns_.back();
-      marks += (i ? ", $" : "$") + std::to_string(i + 1);
-    }
-    for (const char* t : kMchTexts) {
-      int found = -1;
-      for (std::size_t i = 0; i < mch_columns_.size(); ++i)
-        if (mch_columns_[i] == t) found = int(i);
-      if (found < 0) throw std::runtime_error(std::string("MCH has no column ") + t);
-      mch_set_.push_back(found);
-    }
-    insert_mch_ = std::make_unique<Prepared>(c, "INSERT INTO MCH (" + names + ") VALUES (" + marks + ")");
+  Prepared columns(c, "SELECT upper(column_name), data_type = 'text' FROM information_schema.columns "
+                      "WHERE table_schema = current_schema() AND table_name = 'mch' ORDER BY ordinal_position");
+  columns.run({});
+  std::string names, marks;
+  for (int i = 0; i < columns.rows(); ++i) {
+    mch_columns_.push_back(columns.get(i, 0));
+    mch_text_.push_back(columns.get(i, 1) == "t");
+    names += (i ? ", " : "") + mch_columns_.back();
+    marks += (i ? ", $" : "$") + std::to_string(i + 1);
+  }
+  for (const char* t : kMchTexts) {
+    int found = -1;
+    for (std::size_t i = 0; i < mch_columns_.size(); ++i)
+      if (mch_columns_[i] == t) found = int(i);
+    if (found < 0) throw std::runtime_error(std::string("MCH has no column ") + t);
+    mch_set_.push_back(found);
+  }
+  insert_mch_ = std::make_unique<Prepared>(c, "INSERT INTO MCH (" + names + ") VALUES (" + marks + ")");
 }
 
 bool PgFloor::detail_lines(const std::string& cns, std::vector<Line>& lines) {
@@ -177,8 +177,13 @@ bool PgFloor::detail_lines(const std::string& cns, std::vector<Line>& lines) {
             cta_bco = detail_.index_of("CTA_BCO"), valor = detail_.index_of("VALOR");
   for (int r = 0; r < detail_.rows(); ++r) {
     bytes_ += detail_.read_row(r);
-    lines.push_back({detail_.get(r, cnsfct), detail_.get(r, forma), detail_.get(r, banco), detail_.get(r, sucursal),
-                     detail_.get(r, cta_bco), {}, detail_.number(r, valor)});
+    lines.push_back({detail_.get(r, cnsfct),
+                     detail_.get(r, forma),
+                     detail_.get(r, banco),
+                     detail_.get(r, sucursal),
+                     detail_.get(r, cta_bco),
+                     {},
+                     detail_.number(r, valor)});
   }
   // The detail's rows are all at hand: each line's fetches follow.
   bool sound = !lines.empty();
@@ -227,10 +232,9 @@ void PgFloor::post(const std::string& cns, const std::string& company, const std
   const std::string cheque = cheque_.get(0, 0), bank_account = cheque_.get(0, 1);
   double total = 0;
   auto texts = [&](const std::string& cuenta, const std::string& detalle, const char* tipo) {
-    return std::vector<std::string>{company, "2026",   "12",         "15",          cns,       voucher,
-                                    cheque,  "2026-12-15", cuenta,   tercero,       detalle,   tipo,
-                                    bank.banco, bank.sucursal, bank.cta_bco, cheque, "tesorero", "PGW52",
-                                    "2026-12-22", "CIG", cns};
+    return std::vector<std::string>{company,      "2026", "12",       "15",    cns,          voucher,    cheque,
+                                    "2026-12-15", cuenta, tercero,    detalle, tipo,         bank.banco, bank.sucursal,
+                                    bank.cta_bco, cheque, "tesorero", "PGW52", "2026-12-22", "CIG",      cns};
   };
   for (const Line& l : lines) {
     movement(texts(l.cuenta, "PAGO ORDEN " + cns, "DB"), l.valor);
@@ -280,9 +284,12 @@ int main(int argc, char** argv) {
   std::string uri, orders, mode = "print";
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string arg = argv[i];
-    if (arg == "--db") uri = argv[i + 1];
-    else if (arg == "--orders") orders = argv[i + 1];
-    else if (arg == "--mode") mode = argv[i + 1];
+    if (arg == "--db")
+      uri = argv[i + 1];
+    else if (arg == "--orders")
+      orders = argv[i + 1];
+    else if (arg == "--mode")
+      mode = argv[i + 1];
   }
   if (argc % 2 == 0 || uri.empty() || orders.empty() || (mode != "print" && mode != "post")) {
     std::cerr << "usage: pgw52_floor_postgres --db URI --orders FILE --mode print|post\n";

@@ -144,10 +144,10 @@ CalibrationDialog::CalibrationDialog(const app::RunOptions& settings, QWidget* p
 
   auto* keep = new QGroupBox("Para el archivo de configuración", this);
   auto* keep_layout = new QVBoxLayout(keep);
-  auto* keep_note = new QLabel(
-      "Cuando los marcos de la hoja caigan en las casillas del cheque, ponga estas líneas en el archivo de "
-      "configuración de pgw52 (en lugar de las que tenga esa impresora):",
-      keep);
+  auto* keep_note =
+      new QLabel("Cuando los marcos de la hoja caigan en las casillas del cheque, ponga estas líneas en el archivo de "
+                 "configuración de pgw52 (en lugar de las que tenga esa impresora):",
+                 keep);
   keep_note->setWordWrap(true);
   lines_ = new QPlainTextEdit(keep);
   lines_->setObjectName("lineas");
@@ -184,7 +184,8 @@ CalibrationDialog::CalibrationDialog(const app::RunOptions& settings, QWidget* p
   layout->addWidget(preview("Cheque con esta calibración", check_, "En azul, las casillas del formulario"));
 
   connect(printer_, &QComboBox::currentIndexChanged, this, &CalibrationDialog::printer_chosen);
-  for (QSpinBox* s : {offset_x_, offset_y_}) connect(s, &QSpinBox::valueChanged, this, &CalibrationDialog::trial_changed);
+  for (QSpinBox* s : {offset_x_, offset_y_})
+    connect(s, &QSpinBox::valueChanged, this, &CalibrationDialog::trial_changed);
   for (QDoubleSpinBox* s : {scale_x_, scale_y_})
     connect(s, &QDoubleSpinBox::valueChanged, this, &CalibrationDialog::trial_changed);
   connect(reset, &QPushButton::clicked, this, &CalibrationDialog::printer_chosen);
@@ -238,8 +239,8 @@ void CalibrationDialog::printer_chosen() {
 void CalibrationDialog::trial_changed() {
   const PageCalibration t = trial();
   const std::string why = app::check_report_off_paper(t, settings_.landscape);
-  refusal_->setText(why.empty() ? QString()
-                                : "Con esta calibración un control del cheque queda fuera del papel: no se puede usar.");
+  refusal_->setText(
+      why.empty() ? QString() : "Con esta calibración un control del cheque queda fuera del papel: no se puede usar.");
   refusal_->setToolTip(from_utf8(why));
   refusal_->setVisible(!why.empty());
   print_->setEnabled(why.empty() && printer_->count() > 0);

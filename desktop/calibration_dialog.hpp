@@ -40,7 +40,7 @@ class CalibrationDialog final : public QDialog {
  private:
   void printer_chosen();
   void trial_changed();
-  std::string printer() const;  // UTF-8
+  std::string printer() const;           // UTF-8
   CalibrationSheet trial_sheet() const;  // printed with the trial
 
   const app::RunOptions& settings_;

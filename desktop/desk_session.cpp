@@ -16,9 +16,13 @@ namespace {
 using app::UsageError;
 
 template <std::size_t N>
-std::size_t capacity(const Str<N>&) { return N; }
+std::size_t capacity(const Str<N>&) {
+  return N;
+}
 template <std::size_t N>
-std::size_t capacity(const CStr<N>&) { return N - 1; }
+std::size_t capacity(const CStr<N>&) {
+  return N - 1;
+}
 
 // A setting into its field: refused when Windows-1252 cannot hold it or it does not fit.
 template <typename Field>
@@ -34,7 +38,8 @@ void put(Field& field, const std::string& utf8, const char* what) {
 
 std::string default_config_path() {
   namespace fs = std::filesystem;
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) return (fs::path(xdg) / "pgw52/pgw52.toml").string();
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
+    return (fs::path(xdg) / "pgw52/pgw52.toml").string();
   if (const char* home = std::getenv("HOME"); home && *home)
     return (fs::path(home) / ".config/pgw52/pgw52.toml").string();
   return {};

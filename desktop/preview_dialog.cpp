@@ -93,8 +93,7 @@ PreviewDialog::PreviewDialog(std::size_t pages, PageDrawer draw, QWidget* parent
   connect(next_, &QPushButton::clicked, this, [this] { go_to(page_ + 1); });
   connect(print, &QPushButton::clicked, this, &QDialog::accept);
   connect(close, &QPushButton::clicked, this, &QDialog::reject);
-  connect(new QShortcut(QKeySequence(Qt::Key_PageUp), this), &QShortcut::activated, previous_,
-          &QPushButton::click);
+  connect(new QShortcut(QKeySequence(Qt::Key_PageUp), this), &QShortcut::activated, previous_, &QPushButton::click);
   connect(new QShortcut(QKeySequence(Qt::Key_PageDown), this), &QShortcut::activated, next_, &QPushButton::click);
   connect(new QShortcut(QKeySequence::Print, this), &QShortcut::activated, print, &QPushButton::click);
   connect(thumbs_, &QListWidget::currentRowChanged, this, [this](int row) {
@@ -174,7 +173,8 @@ void PreviewDialog::render() {
   const double fit_height = room.height() / inches_.height();
   double fit_width = room.width() / inches_.width();
   // A sheet taller than the room brings the vertical scroll bar, which takes its width.
-  if (fit_width > fit_height) fit_width = (room.width() - area_->verticalScrollBar()->sizeHint().width()) / inches_.width();
+  if (fit_width > fit_height)
+    fit_width = (room.width() - area_->verticalScrollBar()->sizeHint().width()) / inches_.width();
   switch (zoom_) {
     case Zoom::FitWidth: dpi_ = fit_width; break;
     case Zoom::FitPage: dpi_ = std::min(fit_width, fit_height); break;

@@ -50,7 +50,7 @@ class PreviewDialog final : public QDialog {
   std::size_t page_ = 0;
   Zoom zoom_ = Zoom::FitWidth;
   double dpi_ = 0;
-  QSizeF inches_;  // the paper of the first page
+  QSizeF inches_;                             // the paper of the first page
   std::pair<std::size_t, long> shown_{0, 0};  // page and resolution on the sheet
   QListWidget* thumbs_;
   QScrollArea* area_;

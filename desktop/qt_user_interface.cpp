@@ -38,8 +38,7 @@ std::optional<std::string> QtUserInterface::choose(std::string_view title, const
 }
 
 std::optional<DeviceChoice> QtUserInterface::choose_device(std::string_view title,
-                                                           const std::vector<std::string>& destinations,
-                                                           short copies) {
+                                                           const std::vector<std::string>& destinations, short copies) {
   DeviceDialog dialog(from_1252(title), destinations, copies, printer_.current_name(), parent_);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   if (!dialog.printer().empty()) printer_.select(dialog.printer());

@@ -58,11 +58,12 @@ std::optional<Reason> ask_reason(QWidget* parent, bool cancel, const QString& ch
   d.setObjectName(cancel ? "cancelar_pago" : "anular");
   d.setWindowTitle(cancel ? "Cancelar pago" : "Anular cheque");
   auto* layout = new QVBoxLayout(&d);
-  auto* what = new QLabel(cancel ? QString("Se anula el cheque %1, se contabiliza un comprobante de reversión y la "
-                                           "orden %2 queda libre para pagarse de nuevo.")
-                                       .arg(cheque, order)
-                                 : QString("Se anula el cheque %1 de la orden %2; su número queda usado.").arg(cheque, order),
-                          &d);
+  auto* what =
+      new QLabel(cancel ? QString("Se anula el cheque %1, se contabiliza un comprobante de reversión y la "
+                                  "orden %2 queda libre para pagarse de nuevo.")
+                              .arg(cheque, order)
+                        : QString("Se anula el cheque %1 de la orden %2; su número queda usado.").arg(cheque, order),
+                 &d);
   what->setWordWrap(true);
   layout->addWidget(what);
   auto* form = new QFormLayout;
@@ -289,9 +290,10 @@ bool RegisterWindow::granted(const char* process) {
   std::string error;
   if (process_granted(session_.db().connection(), session_.user(), session_.settings().application, process, error))
     return true;
-  refuse("Acceso", error.empty() ? QString("El usuario %1 no tiene acceso al proceso %2 de la aplicación %3.")
-                                       .arg(from_utf8(session_.user()), process, from_utf8(session_.settings().application))
-                                 : "No se puede leer el acceso:\n" + from_utf8(error));
+  refuse("Acceso", error.empty()
+                       ? QString("El usuario %1 no tiene acceso al proceso %2 de la aplicación %3.")
+                             .arg(from_utf8(session_.user()), process, from_utf8(session_.settings().application))
+                       : "No se puede leer el acceso:\n" + from_utf8(error));
   return false;
 }
 
@@ -322,8 +324,8 @@ void RegisterWindow::reprint() {
   if (!r) return refuse("Reimprimir", "Elija el cheque a reimprimir.");
   std::vector<std::string> orders;
   std::string message;
-  const ReprintCheck check =
-      orders_to_reprint(session_.db().connection(), {utf8(r->TIPO.view()) + ":" + utf8(r->CNS.view())}, orders, message);
+  const ReprintCheck check = orders_to_reprint(session_.db().connection(),
+                                               {utf8(r->TIPO.view()) + ":" + utf8(r->CNS.view())}, orders, message);
   if (check != ReprintCheck::Ready) return refuse("Reimprimir", from_utf8(message));
   run_orders(orders);
 }
@@ -340,9 +342,10 @@ void RegisterWindow::void_selected(bool cancel) {
   const std::optional<Reason> reason = ask_reason(this, cancel, name, order);
   if (!reason) return;
   if (cancel) {
-    QMessageBox confirm(QMessageBox::Question, title,
-                        QString("¿Cancelar el pago del cheque %1? La orden %2 podrá pagarse de nuevo.").arg(name, order),
-                        QMessageBox::Yes | QMessageBox::No, this);
+    QMessageBox confirm(
+        QMessageBox::Question, title,
+        QString("¿Cancelar el pago del cheque %1? La orden %2 podrá pagarse de nuevo.").arg(name, order),
+        QMessageBox::Yes | QMessageBox::No, this);
     confirm.setObjectName("confirmar");
     confirm.button(QMessageBox::Yes)->setObjectName("si");
     confirm.button(QMessageBox::Yes)->setText("&Sí");
@@ -355,7 +358,8 @@ void RegisterWindow::void_selected(bool cancel) {
   VoidResult result;
   std::string message;
   Connection& c = session_.db().connection();
-  const VoidStatus status = cancel ? cancel_cheque(c, request, result, message) : void_cheque(c, request, result, message);
+  const VoidStatus status =
+      cancel ? cancel_cheque(c, request, result, message) : void_cheque(c, request, result, message);
   if (status != VoidStatus::Done) {
     refuse(title, from_utf8(message));
     return show_status("");
@@ -389,10 +393,10 @@ void RegisterWindow::export_positive_pay() {
   account->setCurrentIndex(int(choice));
   form->addRow("C&uenta:", account);
   const QDate from = limit(from_), until = limit(until_);
-  form->addRow("Fechas:", new QLabel(QString("%1 a %2")
-                                         .arg(from.isValid() ? from.toString("dd/MM/yyyy") : "(sin límite)",
-                                              until.isValid() ? until.toString("dd/MM/yyyy") : "(sin límite)"),
-                                     &d));
+  form->addRow("Fechas:",
+               new QLabel(QString("%1 a %2").arg(from.isValid() ? from.toString("dd/MM/yyyy") : "(sin límite)",
+                                                 until.isValid() ? until.toString("dd/MM/yyyy") : "(sin límite)"),
+                          &d));
   auto* only_new = new QCheckBox("Solo lo que ninguna exportación anterior tuvo (queda recordado)", &d);
   only_new->setObjectName("solo_nuevos");
   form->addRow(only_new);
@@ -401,7 +405,8 @@ void RegisterWindow::export_positive_pay() {
   const std::filesystem::path folder = std::filesystem::path(session_.settings().tmpfile).parent_path();
   auto suggest = [&] {
     const PayAccount& a = accounts_[std::size_t(account->currentIndex())];
-    file->setText(from_utf8((folder / ("pago-positivo-" + a.bank + "-" + a.branch + "-" + a.account + ".csv")).string()));
+    file->setText(
+        from_utf8((folder / ("pago-positivo-" + a.bank + "-" + a.branch + "-" + a.account + ".csv")).string()));
   };
   suggest();
   connect(account, &QComboBox::currentIndexChanged, &d, suggest);
@@ -424,7 +429,8 @@ void RegisterWindow::export_positive_pay() {
   QPushButton* accept = buttons->addButton("&Exportar", QDialogButtonBox::AcceptRole);
   accept->setObjectName("aceptar");
   buttons->addButton("&Volver", QDialogButtonBox::RejectRole)->setObjectName("volver");
-  connect(file, &QLineEdit::textChanged, accept, [accept](const QString& t) { accept->setEnabled(!t.trimmed().isEmpty()); });
+  connect(file, &QLineEdit::textChanged, accept,
+          [accept](const QString& t) { accept->setEnabled(!t.trimmed().isEmpty()); });
   connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
   form->addRow(buttons);

@@ -33,11 +33,11 @@ class RegisterWindow final : public QDialog {
 
   explicit RegisterWindow(DeskSession& session, QWidget* parent = nullptr);
 
-  void reload();                  // the register again from the database, as the filters say
-  void print_pending();           // a print-only run of every cheque whose check waits
-  void reprint();                 // a print-only run of the selected cheque's order
+  void reload();                    // the register again from the database, as the filters say
+  void print_pending();             // a print-only run of every cheque whose check waits
+  void reprint();                   // a print-only run of the selected cheque's order
   void void_selected(bool cancel);  // "Anular…" / "Cancelar pago…"
-  void export_positive_pay();     // "Pago positivo…"
+  void export_positive_pay();       // "Pago positivo…"
   const std::vector<CHQ_Record>& rows() const { return rows_; }
   const std::optional<RunReport>& last_run() const { return last_run_; }
 

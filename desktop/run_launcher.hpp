@@ -15,11 +15,11 @@
 namespace pgw52::desktop {
 
 struct RunReport {
-  bool completed = false;        // GlobalResponse 1: the run reached its order cycle
-  std::string destination;       // KVT:DESTINO as chosen (UTF-8)
-  std::string fault;             // a fault of the platform that stopped the run (UTF-8), else ""
+  bool completed = false;   // GlobalResponse 1: the run reached its order cycle
+  std::string destination;  // KVT:DESTINO as chosen (UTF-8)
+  std::string fault;        // a fault of the platform that stopped the run (UTF-8), else ""
   std::vector<PendingOrder> selection;
-  RunOutcome outcome;             // what became of every selected order, in selection order
+  RunOutcome outcome;              // what became of every selected order, in selection order
   std::vector<std::string> notes;  // the run's notes for its user (UTF-8)
 
   int printed() const { return int(outcome.count(OrderState::Printed)); }

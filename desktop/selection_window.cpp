@@ -196,7 +196,8 @@ void SelectionWindow::show_totals() {
   int hidden = 0;
   for (int r = 0; r < model_.rowCount(); ++r)
     if (model_.checked(r) && !filter_.mapFromSource(model_.index(r, 0)).isValid()) ++hidden;
-  QString text = QString("Seleccionadas: %1 · Total: %2").arg(model_.checked_count()).arg(money(model_.checked_amount()));
+  QString text =
+      QString("Seleccionadas: %1 · Total: %2").arg(model_.checked_count()).arg(money(model_.checked_amount()));
   if (hidden > 0) text += QString(" (%1 fuera del filtro)").arg(hidden);
   totals_->setText(text);
 }

@@ -29,9 +29,9 @@ class SelectionWindow final : public QMainWindow {
   explicit SelectionWindow(DeskSession& session, QWidget* parent = nullptr);
   ~SelectionWindow() override;
 
-  void reload();              // the pending orders again from the database
-  void check_all(bool on);    // the orders the filter shows
-  void generate();            // the run over the checked orders
+  void reload();            // the pending orders again from the database
+  void check_all(bool on);  // the orders the filter shows
+  void generate();          // the run over the checked orders
   const std::optional<RunReport>& last_run() const { return last_run_; }
   PendingModel& model() { return model_; }
 

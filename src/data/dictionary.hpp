@@ -56,21 +56,20 @@ void clear_record(const RecordDesc& desc, void* buffer);
 }  // namespace pgw52
 
 #define PGW52_MEMBER_(NAME, TYPE, OFF) TYPE NAME;
-#define PGW52_DESC_(NAME, TYPE, OFF) \
-  ::pgw52::FieldDesc{#NAME, ::pgw52::KindOf<TYPE>::value, OFF, sizeof(TYPE)},
+#define PGW52_DESC_(NAME, TYPE, OFF) ::pgw52::FieldDesc{#NAME, ::pgw52::KindOf<TYPE>::value, OFF, sizeof(TYPE)},
 #define PGW52_OFFSET_CHECK_(NAME, TYPE, OFF) \
   static_assert(offsetof(PGW52_REC_, NAME) == OFF, "field offset of the shared layout");
 
 // Declares struct LABEL_Record, LABEL_Fields and LABEL_Desc, checked at compile time.
-#define PGW52_RECORD(LABEL, FILE, FIELDS, SIZE)                                        \
-  struct LABEL##_Record {                                                              \
-    FIELDS(PGW52_MEMBER_)                                                              \
-  };                                                                                   \
-  static_assert(std::is_standard_layout_v<LABEL##_Record>);                            \
-  static_assert(sizeof(LABEL##_Record) == SIZE, "record size of the shared layout");   \
-  inline constexpr ::pgw52::FieldDesc LABEL##_Fields[] = {FIELDS(PGW52_DESC_)};        \
-  inline constexpr ::pgw52::RecordDesc LABEL##_Desc{FILE, SIZE, LABEL##_Fields};       \
-  namespace layout_check_##LABEL {                                                     \
-  using PGW52_REC_ = LABEL##_Record;                                                   \
-  FIELDS(PGW52_OFFSET_CHECK_)                                                          \
+#define PGW52_RECORD(LABEL, FILE, FIELDS, SIZE)                                      \
+  struct LABEL##_Record {                                                            \
+    FIELDS(PGW52_MEMBER_)                                                            \
+  };                                                                                 \
+  static_assert(std::is_standard_layout_v<LABEL##_Record>);                          \
+  static_assert(sizeof(LABEL##_Record) == SIZE, "record size of the shared layout"); \
+  inline constexpr ::pgw52::FieldDesc LABEL##_Fields[] = {FIELDS(PGW52_DESC_)};      \
+  inline constexpr ::pgw52::RecordDesc LABEL##_Desc{FILE, SIZE, LABEL##_Fields};     \
+  namespace layout_check_##LABEL {                                                   \
+    using PGW52_REC_ = LABEL##_Record;                                               \
+    FIELDS(PGW52_OFFSET_CHECK_)                                                      \
   }

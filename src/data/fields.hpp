@@ -66,7 +66,10 @@ struct Str {
     if (n) std::memcpy(b, s.data(), n);
     std::memset(b + n, ' ', N - n);
   }
-  Str& operator=(std::string_view s) { set(s); return *this; }
+  Str& operator=(std::string_view s) {
+    set(s);
+    return *this;
+  }
   std::string_view view() const { return {b, N}; }
   std::string_view clipped() const { return clip(view()); }
   std::string str() const { return std::string(clipped()); }
@@ -85,7 +88,10 @@ struct CStr {
     if (n) std::memcpy(b, s.data(), n);
     std::memset(b + n, 0, N - n);
   }
-  CStr& operator=(std::string_view s) { set(s); return *this; }
+  CStr& operator=(std::string_view s) {
+    set(s);
+    return *this;
+  }
   std::string_view view() const { return {b, ::strnlen(b, N - 1)}; }
   std::string_view clipped() const { return clip(view()); }
   std::string str() const { return std::string(clipped()); }
@@ -107,11 +113,18 @@ struct Num {
   static constexpr std::size_t width = sizeof(T);
   unsigned char b[sizeof(T)];
 
-  T get() const { T v; std::memcpy(&v, b, sizeof(T)); return v; }
+  T get() const {
+    T v;
+    std::memcpy(&v, b, sizeof(T));
+    return v;
+  }
   void set(T v) { std::memcpy(b, &v, sizeof(T)); }
   void clear() { set(T{}); }
   operator T() const { return get(); }
-  Num& operator=(T v) { set(v); return *this; }
+  Num& operator=(T v) {
+    set(v);
+    return *this;
+  }
 };
 
 using ByteF = Num<Byte>;
@@ -133,8 +146,8 @@ struct Ymd {
   int day = 0;
 };
 Long day_number(int year, int month, int day);
-Ymd calendar_date(Long n);                       // of day number n
-std::string iso_date(Long n);                    // "YYYY-MM-DD"; empty for 0
+Ymd calendar_date(Long n);                           // of day number n
+std::string iso_date(Long n);                        // "YYYY-MM-DD"; empty for 0
 bool parse_iso_date(std::string_view s, Long& out);  // accepts "YYYY-MM-DD"; "" gives 0
 Long today();
 Long time_of_day();

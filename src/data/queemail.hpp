@@ -24,7 +24,10 @@ struct HeldText {
     s = s.substr(0, std::min(N - 1, s.size()));
     text.assign(s.substr(0, s.find('\0')));
   }
-  HeldText& operator=(std::string_view s) { set(s); return *this; }
+  HeldText& operator=(std::string_view s) {
+    set(s);
+    return *this;
+  }
   std::string_view view() const { return text; }
   std::string_view clipped() const { return clip(view()); }
   std::string str() const { return std::string(clipped()); }

@@ -38,16 +38,16 @@ struct LOC_Record {
 };
 
 // Posting group handed whole to the posting routine: packed, 151 bytes.
-#define PGW52_FIELDS_DTO(F)              \
-  F(GEN_EGRESO, ByteF, 0)                \
-  F(EGRESO_BCO, ByteF, 1)                \
-  F(DETALLE, ByteF, 2)                   \
-  F(N_CBTE, CStr<21>, 3)                 \
-  F(N_CHEQUE, CStr<21>, 24)              \
-  F(BANCO, CStr<21>, 45)                 \
-  F(SUCURSAL, CStr<21>, 66)              \
-  F(CTA_BCO, CStr<21>, 87)               \
-  F(TABLACNS, CStr<41>, 108)             \
+#define PGW52_FIELDS_DTO(F)  \
+  F(GEN_EGRESO, ByteF, 0)    \
+  F(EGRESO_BCO, ByteF, 1)    \
+  F(DETALLE, ByteF, 2)       \
+  F(N_CBTE, CStr<21>, 3)     \
+  F(N_CHEQUE, CStr<21>, 24)  \
+  F(BANCO, CStr<21>, 45)     \
+  F(SUCURSAL, CStr<21>, 66)  \
+  F(CTA_BCO, CStr<21>, 87)   \
+  F(TABLACNS, CStr<41>, 108) \
   F(EGRESOBCO, CStr<2>, 149)
 PGW52_RECORD(DTO, "DTO", PGW52_FIELDS_DTO, 151)
 

@@ -146,8 +146,8 @@ std::vector<ControlBox> check_region_boxes(FontLibrary& fonts) {
   std::vector<ControlBox> boxes;
   for (std::size_t i = 0; i < kCheckRegionControls; ++i) {
     const ControlBox b = designed_box(layout, layout.controls[i], fonts);
-    boxes.push_back({layout.area_left + b.left, layout.area_top + b.top, layout.area_left + b.right,
-                     layout.area_top + b.bottom});
+    boxes.push_back(
+        {layout.area_left + b.left, layout.area_top + b.top, layout.area_left + b.right, layout.area_top + b.bottom});
   }
   return boxes;
 }

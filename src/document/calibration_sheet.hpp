@@ -24,9 +24,9 @@ struct SheetPoint {
 inline constexpr SheetPoint kSheetCrosses[] = {{1000, 2500}, {7500, 2500}, {1000, 13000}, {7500, 13000}};
 
 struct SheetValues {
-  std::string printer;                     // UTF-8
-  PageCalibration configured;              // the printer's calibration in the configuration
-  std::optional<PageCalibration> trial;    // the one the sheet is printed with, when not the configured
+  std::string printer;                   // UTF-8
+  PageCalibration configured;            // the printer's calibration in the configuration
+  std::optional<PageCalibration> trial;  // the one the sheet is printed with, when not the configured
 };
 
 struct CalibrationSheet {

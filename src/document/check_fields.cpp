@@ -50,8 +50,7 @@ std::string grouped_digits(std::uint64_t n) {
 
 void split_words(std::string_view W, Str<100>& LINMNT1, Str<100>& LINMNT2) {
   const std::string_view trimmed = left_trim(W);
-  const std::size_t k = W.size() <= WORDS_LINE_WIDTH ? WORDS_LINE_WIDTH
-                                                      : last_blank_within_line(trimmed);
+  const std::size_t k = W.size() <= WORDS_LINE_WIDTH ? WORDS_LINE_WIDTH : last_blank_within_line(trimmed);
   LINMNT1 = trimmed.substr(0, std::min(k, trimmed.size()));
   LINMNT2 = W.substr(std::min(k, W.size()));
 }
@@ -84,8 +83,8 @@ void guard_figures(Real LOC_VALOR, Str<18>& VLRNET) {
   VLRNET = field;
 }
 
-void CAMPOS_CHEQUE(Long fecha, Real neto, CheckDate& RPT, Real& LOC_VALOR, Str<100>& LINMNT1,
-                   Str<100>& LINMNT2, Str<18>& VLRNET) {
+void CAMPOS_CHEQUE(Long fecha, Real neto, CheckDate& RPT, Real& LOC_VALOR, Str<100>& LINMNT1, Str<100>& LINMNT2,
+                   Str<18>& VLRNET) {
   fill_date(fecha, RPT);
   LOC_VALOR = round_units(neto);
   split_words(MONTOESC(LOC_VALOR), LINMNT1, LINMNT2);

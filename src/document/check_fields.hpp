@@ -32,8 +32,8 @@ Long FECHA_PAGO(std::string_view tipo, Long cig_fecha, Long cigt_fecha);
 //  - LINMNT1, LINMNT2: the amount in words on two lines (see split_words);
 //  - VLRNET: the amount in figures between asterisk guards (see guard_figures).
 // Every field is overwritten completely.
-void CAMPOS_CHEQUE(Long fecha, Real neto, CheckDate& RPT, Real& LOC_VALOR, Str<100>& LINMNT1,
-                   Str<100>& LINMNT2, Str<18>& VLRNET);
+void CAMPOS_CHEQUE(Long fecha, Real neto, CheckDate& RPT, Real& LOC_VALOR, Str<100>& LINMNT1, Str<100>& LINMNT2,
+                   Str<18>& VLRNET);
 
 // Breaks the amount in words W over the check's two lines. Words of at most 80
 // characters go whole onto line 1. Longer words break after the last blank

@@ -57,12 +57,10 @@ void CONTAR_ENTERS(std::string_view observaciones, Long& ENTERS) {
   const std::string_view text = clip(observaciones);
   ENTERS = 0;
   std::size_t s = 0;
-  for (std::size_t p; (p = text.find(kCarriageReturn, s)) != std::string_view::npos; s = p + 2)
-    ++ENTERS;
+  for (std::size_t p; (p = text.find(kCarriageReturn, s)) != std::string_view::npos; s = p + 2) ++ENTERS;
 }
 
-void PARTIR_OBSERVACIONES(std::string_view observaciones, Long& ENTERS,
-                          std::array<CStr<100>, 10>& OBSERVACIONES) {
+void PARTIR_OBSERVACIONES(std::string_view observaciones, Long& ENTERS, std::array<CStr<100>, 10>& OBSERVACIONES) {
   CONTAR_ENTERS(observaciones, ENTERS);
   const std::string_view text = clip(observaciones);
   const std::size_t lines = std::size_t(ENTERS) + 1;

@@ -23,7 +23,6 @@ void CONTAR_ENTERS(std::string_view observaciones, Long& ENTERS);
 // blanks; a line that starts with a control character is emptied. ENTERS
 // receives the number of breaks. The voucher holds ten lines: lines after the
 // tenth are dropped, and lines not reached are emptied.
-void PARTIR_OBSERVACIONES(std::string_view observaciones, Long& ENTERS,
-                          std::array<CStr<100>, 10>& OBSERVACIONES);
+void PARTIR_OBSERVACIONES(std::string_view observaciones, Long& ENTERS, std::array<CStr<100>, 10>& OBSERVACIONES);
 
 }  // namespace pgw52

@@ -232,8 +232,7 @@ void GENERAR_CHEQUES(OrderContext& ctx) {
   if (ctx.hooks.sends_notices()) ctx.QUEEMAIL.reserve(ctx.QUEEMAIL.size() + count);
   for (std::size_t pos = 1; pos <= count; ++pos) {
     if (ctx.hooks.cancel_requested()) {
-      ctx.hooks.tell_user("Generacion cancelada: " + std::to_string(count - pos + 1) +
-                          " ordenes no procesadas");
+      ctx.hooks.tell_user("Generacion cancelada: " + std::to_string(count - pos + 1) + " ordenes no procesadas");
       break;
     }
     if (const auto cause = platform_fault(ctx)) {  // met before the first order

@@ -9,8 +9,8 @@ namespace pgw52 {
 void GENERAR_CHEQUES(OrderContext& ctx);
 
 // The fifteen files of each order's transaction.
-inline constexpr std::initializer_list<File> kOrderFiles = {
-    File::MCP, File::MCH, File::SAC, File::CBT,  File::CBTN, File::CIG, File::CIGD, File::CIGH,
-    File::CIGT, File::CIGN, File::MBC, File::MBCD, File::BCT, File::GCSP, File::GCSS};
+inline constexpr std::initializer_list<File> kOrderFiles = {File::MCP, File::MCH,  File::SAC,  File::CBT,  File::CBTN,
+                                                            File::CIG, File::CIGD, File::CIGH, File::CIGT, File::CIGN,
+                                                            File::MBC, File::MBCD, File::BCT,  File::GCSP, File::GCSS};
 
 }  // namespace pgw52

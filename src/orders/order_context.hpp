@@ -29,8 +29,8 @@ class CycleHooks {
   virtual void progress_line(std::string_view text) = 0;  // ?PROGRESS:USERSTRING
   virtual void ACTUALIZAR_PROGRESO() = 0;
   virtual void redraw() = 0;
-  virtual bool cancel_requested() = 0;          // the user asked to stop between two orders
-  virtual void print_detail() = 0;              // one detail of the check report
+  virtual bool cancel_requested() = 0;                // the user asked to stop between two orders
+  virtual void print_detail() = 0;                    // one detail of the check report
   virtual void tell_user(std::string_view text) = 0;  // a note on the run's console, not a message box
   // Whether the run sends payment notices, so that its orders queue them (QUEEMAIL).
   virtual bool sends_notices() { return true; }

@@ -5,13 +5,11 @@
 namespace pgw52 {
 
 void LEER_AJUSTES_CONTABLES(DataModule& db, CTR_Block& CTR) {
-  CTR.MODO_EGRESO =
-      setting_number(LEERVSV(db, "CIG:NRO_EGRESO", 0, "Forma de generar nro egreso", "Numerica", "1"));
-  CTR.CBTE_BCO = setting_number(LEERVSV(db, "MCH:Cbte_Bco", 0,
-                                        "Contabilizar Egresos por Comporbante de Cuenta Bancaria",
-                                        "Numerica", "0"));
-  CTR.DETALLE = setting_number(
-      LEERVSV(db, "Mch:Detalle", 0, "Detalle de Contabilizaci\xf3n por el Tercero", "Numerica", "0"));
+  CTR.MODO_EGRESO = setting_number(LEERVSV(db, "CIG:NRO_EGRESO", 0, "Forma de generar nro egreso", "Numerica", "1"));
+  CTR.CBTE_BCO = setting_number(
+      LEERVSV(db, "MCH:Cbte_Bco", 0, "Contabilizar Egresos por Comporbante de Cuenta Bancaria", "Numerica", "0"));
+  CTR.DETALLE =
+      setting_number(LEERVSV(db, "Mch:Detalle", 0, "Detalle de Contabilizaci\xf3n por el Tercero", "Numerica", "0"));
 }
 
 void AJUSTES_A_DTO(const CTR_Block& CTR, DTO_Record& DTO) {

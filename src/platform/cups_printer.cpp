@@ -21,8 +21,8 @@ int give_up(http_t*, void*) { return 0; }  // a server that stops answering ends
 Connection connect(std::string& message) {
   const std::string server = cups_server_name();
   int cancel = 0;
-  http_t* http = httpConnect2(server.c_str(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                              connect_wait_ms, &cancel);
+  http_t* http =
+      httpConnect2(server.c_str(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, connect_wait_ms, &cancel);
   if (!http) {
     message = fmt::format("El servidor de impresoras {} no responde", server);
     return nullptr;
@@ -99,8 +99,7 @@ CupsAnswer cups_find_printer(std::string_view name) {
   return a;
 }
 
-CupsAnswer cups_print_pdf(std::string_view printer, const std::string& pdf,
-                          std::string_view title, int copies) {
+CupsAnswer cups_print_pdf(std::string_view printer, const std::string& pdf, std::string_view title, int copies) {
   CupsAnswer a = cups_find_printer(printer);
   if (!a.ok) return a;
   Connection http = connect(a.message);
@@ -116,8 +115,7 @@ CupsAnswer cups_print_pdf(std::string_view printer, const std::string& pdf,
   cupsFreeOptions(n, options);
   if (a.job_id == 0) {
     a.ok = false;
-    a.message = fmt::format("La impresora \"{}\" no acepto el trabajo: {}", a.value,
-                            cupsLastErrorString());
+    a.message = fmt::format("La impresora \"{}\" no acepto el trabajo: {}", a.value, cupsLastErrorString());
   }
   return a;
 }

@@ -21,8 +21,7 @@ CupsAnswer cups_default_printer();
 // ok when the server knows a printer of that name.
 CupsAnswer cups_find_printer(std::string_view name);
 // Sends a PDF file as one job with the given number of copies.
-CupsAnswer cups_print_pdf(std::string_view printer, const std::string& pdf,
-                          std::string_view title, int copies);
+CupsAnswer cups_print_pdf(std::string_view printer, const std::string& pdf, std::string_view title, int copies);
 
 struct CupsPrinters {
   bool ok = false;

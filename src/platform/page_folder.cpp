@@ -52,8 +52,7 @@ PageFolder::PageFolder(const std::string& parent) {
     ::rmdir(made.c_str());
     return;
   }
-  const std::string live =
-      (fs::path(parent) / (std::string(kPrefix) + made.substr(made.size() - 6))).string();
+  const std::string live = (fs::path(parent) / (std::string(kPrefix) + made.substr(made.size() - 6))).string();
   if (::renameat2(AT_FDCWD, made.c_str(), AT_FDCWD, live.c_str(), RENAME_NOREPLACE) != 0) {
     error_ = "no se puede preparar la carpeta de las páginas " + live + ": " + std::strerror(errno);
     ::close(fd);

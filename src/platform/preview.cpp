@@ -39,9 +39,12 @@ PreviewIo PreviewIo::from_terminal() {
 }
 
 bool parse_print_option(std::string_view text, bool& print) {
-  if (same_text_nocase(text, "yes")) print = true;
-  else if (same_text_nocase(text, "no")) print = false;
-  else return false;
+  if (same_text_nocase(text, "yes"))
+    print = true;
+  else if (same_text_nocase(text, "no"))
+    print = false;
+  else
+    return false;
   return true;
 }
 

@@ -24,10 +24,10 @@ enum PreviewOption : int {
 
 // Where the preview talks to the user.
 struct PreviewIo {
-  bool interactive = false;     // a terminal on standard input and standard error
-  std::istream* in = nullptr;   // answers
-  std::ostream* out = nullptr;  // path, page list and question
-  bool may_open_viewer = false; // a display and xdg-open are there
+  bool interactive = false;      // a terminal on standard input and standard error
+  std::istream* in = nullptr;    // answers
+  std::ostream* out = nullptr;   // path, page list and question
+  bool may_open_viewer = false;  // a display and xdg-open are there
   // The standard streams, interactive when both are terminals.
   static PreviewIo from_terminal();
 };

@@ -28,7 +28,8 @@ bool run_command(const std::vector<std::string>& args, std::string& error) {
     return false;
   }
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
   error = fmt::format("{} failed", args[0]);
   return false;

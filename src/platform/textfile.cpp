@@ -164,9 +164,15 @@ bool copy_file_replacing(const std::string& from, const std::string& to, std::st
   for (;;) {
     const ssize_t r = ::read(in, buf, sizeof buf);
     if (r < 0 && errno == EINTR) continue;
-    if (r < 0) { ok = failed("cannot read", from); break; }
+    if (r < 0) {
+      ok = failed("cannot read", from);
+      break;
+    }
     if (r == 0) break;
-    if (!write_all(out, buf, static_cast<std::size_t>(r))) { ok = failed("cannot write", to); break; }
+    if (!write_all(out, buf, static_cast<std::size_t>(r))) {
+      ok = failed("cannot write", to);
+      break;
+    }
   }
   ::close(in);
   if (ok && ::fsync(out) != 0) ok = failed("cannot write", to);

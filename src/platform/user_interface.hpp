@@ -24,8 +24,8 @@ class UserInterface {
   // The device choice: a destination of `destinations` and the number of
   // copies (offered as `copies`); nothing when cancelled or nobody can be asked.
   // Without a dialog of its own it is a choice of the destination from the list.
-  virtual std::optional<DeviceChoice> choose_device(std::string_view title, const std::vector<std::string>& destinations,
-                                                    short copies) {
+  virtual std::optional<DeviceChoice> choose_device(std::string_view title,
+                                                    const std::vector<std::string>& destinations, short copies) {
     std::optional<std::string> d = choose(title, destinations);
     if (!d) return std::nullopt;
     return DeviceChoice{*d, copies};

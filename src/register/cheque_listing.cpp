@@ -52,7 +52,7 @@ void write_csv(const std::vector<CHQ_Record>& rows, std::ostream& out) {
     line.clear();
     for (const std::string& k : kChequeKeys) {
       const Json& v = o.at(k);
-      const std::string text = v.is_string() ? v.get<std::string>()
+      const std::string text = v.is_string()   ? v.get<std::string>()
                                : k == "amount" ? amount_text(amount_cents(r.VALOR))
                                                : v.dump();
       line += (&k == &kChequeKeys.front() ? "" : ",") + delimited_field(text);
@@ -62,10 +62,19 @@ void write_csv(const std::vector<CHQ_Record>& rows, std::ostream& out) {
 }
 
 void write_table(const std::vector<CHQ_Record>& rows, std::ostream& out) {
-  const std::vector<TableColumn> columns = {
-      {"Cuenta"},  {"Cheque", true}, {"Comprobante"}, {"Orden"},     {"Fecha"},          {"Beneficiario"},
-      {"Valor", true}, {"Estado"},   {"Salida"},      {"Aviso"},     {"Impresiones", true}, {"Reemplaza", true},
-      {"Reemplazado por", true}};
+  const std::vector<TableColumn> columns = {{"Cuenta"},
+                                            {"Cheque", true},
+                                            {"Comprobante"},
+                                            {"Orden"},
+                                            {"Fecha"},
+                                            {"Beneficiario"},
+                                            {"Valor", true},
+                                            {"Estado"},
+                                            {"Salida"},
+                                            {"Aviso"},
+                                            {"Impresiones", true},
+                                            {"Reemplaza", true},
+                                            {"Reemplazado por", true}};
   std::vector<std::vector<std::string>> cells;
   Int64 issued_cents = 0, void_cents = 0;
   std::size_t issued = 0, voided = 0;
@@ -89,10 +98,9 @@ void write_table(const std::vector<CHQ_Record>& rows, std::ostream& out) {
 
 }  // namespace
 
-const std::vector<std::string> kChequeKeys = {"bank",   "branch",  "account",      "number",        "voucher",
-                                              "kind",   "order",   "payee",        "amount",        "date",
-                                              "state",  "check_output", "notice_output", "reissue_of", "reissued_as",
-                                              "prints"};
+const std::vector<std::string> kChequeKeys = {
+    "bank",   "branch", "account", "number",       "voucher",       "kind",       "order",       "payee",
+    "amount", "date",   "state",   "check_output", "notice_output", "reissue_of", "reissued_as", "prints"};
 
 // Cents as units grouped in threes and two decimals: "1,234,567.50".
 std::string grouped_amount(Int64 cents) {

@@ -41,8 +41,8 @@ std::string cheque_name(const ChequeKey& key) {
   return key.bank + "-" + key.branch + "-" + key.account + " " + std::to_string(key.number);
 }
 
-bool process_granted(Connection& c, const std::string& user, const std::string& application,
-                     const std::string& process, std::string& error) {
+bool process_granted(Connection& c, const std::string& user, const std::string& application, const std::string& process,
+                     std::string& error) {
   auto st = c.prepare("SELECT 1 FROM PRM WHERE USUARIO = ? AND APLICACION = ? AND PROCESO = ?");
   if (!st) {
     error = c.last_error();
@@ -197,8 +197,10 @@ VoidStatus cancel_cheque(Connection& c, const VoidRequest& request, VoidResult& 
     const std::string name = f.name;
     columns += (columns.empty() ? "" : ", ") + name;
     std::string value = name;
-    if (name == "COMPROBANTE" || name == "DETALLE" || name == "USUARIO") value = "?";
-    else if (name == "TIPO") value = "CASE WHEN TIPO = 'DB' THEN 'CR' ELSE 'DB' END";
+    if (name == "COMPROBANTE" || name == "DETALLE" || name == "USUARIO")
+      value = "?";
+    else if (name == "TIPO")
+      value = "CASE WHEN TIPO = 'DB' THEN 'CR' ELSE 'DB' END";
     select += (select.empty() ? "" : ", ") + value;
   }
   auto reverse = c.prepare("INSERT INTO MCH (" + columns + ") SELECT " + select +
@@ -217,8 +219,10 @@ VoidStatus cancel_cheque(Connection& c, const VoidRequest& request, VoidResult& 
   // The order is free to be posted again, as before its posting.
   const bool freed =
       exec(c, "UPDATE " + table + " SET CONTABILIZADO = 0, N_CBTE = '' WHERE " + key + " = ?", {result.cns}) &&
-      (individual || exec(c, "UPDATE CIG SET CONTABILIZADO = 0 WHERE CNSCIG IN (SELECT CNSCIG FROM CIGD WHERE "
-                             "CNSCIGT = ?)", {result.cns})) &&
+      (individual || exec(c,
+                          "UPDATE CIG SET CONTABILIZADO = 0 WHERE CNSCIG IN (SELECT CNSCIG FROM CIGD WHERE "
+                          "CNSCIGT = ?)",
+                          {result.cns})) &&
       exec(c, "UPDATE CIGD SET N_CHEQUE = '' WHERE " + key + " = ?", {result.cns});
   if (!freed) return fault(c, message, "no se pudo liberar la orden " + result.cns);
   if (!c.commit()) return fault(c, message, "no se pudo confirmar la reversion");

@@ -13,9 +13,9 @@
 namespace pgw52 {
 
 struct VoidRequest {
-  ChequeKey cheque;     // texts UTF-8, as given on the command line
-  std::string reason;   // MOTIVO
-  std::string user;     // ANULADO_POR, and USUARIO of a reissued cheque
+  ChequeKey cheque;    // texts UTF-8, as given on the command line
+  std::string reason;  // MOTIVO
+  std::string user;    // ANULADO_POR, and USUARIO of a reissued cheque
   bool reissue = false;
 };
 
@@ -40,8 +40,8 @@ VoidStatus void_cheque(Connection& c, const VoidRequest& request, VoidResult& re
 VoidStatus cancel_cheque(Connection& c, const VoidRequest& request, VoidResult& result, std::string& message);
 
 // Whether PRM grants `process` to `user` in `application`.
-bool process_granted(Connection& c, const std::string& user, const std::string& application,
-                     const std::string& process, std::string& error);
+bool process_granted(Connection& c, const std::string& user, const std::string& application, const std::string& process,
+                     std::string& error);
 
 // "01-CENTRO-110-22 1001": how messages name a cheque.
 std::string cheque_name(const ChequeKey& key);

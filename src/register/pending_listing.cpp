@@ -13,15 +13,20 @@ namespace {
 void write_json(const std::vector<PendingOrder>& orders, std::ostream& out) {
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
   for (const PendingOrder& o : orders)
-    list.push_back({{"kind", o.kind},         {"order", o.cns},   {"supplier_id", o.supplier_id},
-                    {"supplier", o.supplier}, {"date", o.date},   {"amount", double(amount_cents(o.amount)) / 100},
-                    {"bank", o.bank},         {"bank_name", o.bank_name}});
+    list.push_back({{"kind", o.kind},
+                    {"order", o.cns},
+                    {"supplier_id", o.supplier_id},
+                    {"supplier", o.supplier},
+                    {"date", o.date},
+                    {"amount", double(amount_cents(o.amount)) / 100},
+                    {"bank", o.bank},
+                    {"bank_name", o.bank_name}});
   out << list.dump(2) << "\n";
 }
 
 void write_table(const std::vector<PendingOrder>& orders, std::ostream& out) {
-  const std::vector<TableColumn> columns = {{"Orden"}, {"Fecha"}, {"Tercero"}, {"Proveedor"}, {"Valor", true},
-                                            {"Banco"}, {"Nombre del banco"}};
+  const std::vector<TableColumn> columns = {{"Orden"},       {"Fecha"}, {"Tercero"},         {"Proveedor"},
+                                            {"Valor", true}, {"Banco"}, {"Nombre del banco"}};
   std::vector<std::vector<std::string>> cells;
   Int64 cents = 0;
   for (const PendingOrder& o : orders) {

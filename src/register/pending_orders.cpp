@@ -33,8 +33,8 @@ bool pending_orders(Connection& c, const std::string& company, const PendingFilt
     return false;
   }
   int i = 0;
-  for (const std::string* text : {&company, &company, &company, &company, &filter.bank, &filter.bank, &filter.until,
-                                  &filter.until})
+  for (const std::string* text :
+       {&company, &company, &company, &company, &filter.bank, &filter.bank, &filter.until, &filter.until})
     st->bind_text(++i, *text);
   Step r;
   while ((r = st->step()) == Step::Row) {

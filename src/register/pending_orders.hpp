@@ -18,8 +18,8 @@ struct PendingOrder {
   std::string supplier;     // the supplier's name; empty when the supplier is missing
   std::string date;         // "YYYY-MM-DD"
   double amount = 0;
-  std::string bank;         // the paying bank of its detail lines (the run pays from the last line's bank)
-  std::string bank_name;    // empty when the bank is missing
+  std::string bank;       // the paying bank of its detail lines (the run pays from the last line's bank)
+  std::string bank_name;  // empty when the bank is missing
 };
 
 // Which orders: a blank field does not narrow the list.
@@ -28,7 +28,8 @@ struct PendingFilter {
   std::string until;  // only orders dated on or before this "YYYY-MM-DD"
 };
 
-// The company's orders not yet posted (every company's when `company` is empty); false with `error` set when the query fails.
+// The company's orders not yet posted (every company's when `company` is empty); false with `error` set when the query
+// fails.
 bool pending_orders(Connection& c, const std::string& company, const PendingFilter& filter,
                     std::vector<PendingOrder>& orders, std::string& error);
 

@@ -70,15 +70,13 @@ struct Totals {
 std::string line_from_template(const PositivePayLayout& layout, const std::string& line, const PayAccount& account,
                                const Totals& t, Long export_date) {
   const std::string joined = account.bank + "-" + account.branch + "-" + account.account;
-  return fmt::format(fmt::runtime(line), fmt::arg("count", t.issued + t.voided),
-                     fmt::arg("total", amount_text(t.issued_cents + t.void_cents, layout.decimal_point)),
-                     fmt::arg("issued_count", t.issued),
-                     fmt::arg("issued_total", amount_text(t.issued_cents, layout.decimal_point)),
-                     fmt::arg("void_count", t.voided),
-                     fmt::arg("void_total", amount_text(t.void_cents, layout.decimal_point)),
-                     fmt::arg("date", format_date(export_date, layout.date_format)),
-                     fmt::arg("bank", account.bank), fmt::arg("branch", account.branch),
-                     fmt::arg("account_number", account.account), fmt::arg("account", joined));
+  return fmt::format(
+      fmt::runtime(line), fmt::arg("count", t.issued + t.voided),
+      fmt::arg("total", amount_text(t.issued_cents + t.void_cents, layout.decimal_point)),
+      fmt::arg("issued_count", t.issued), fmt::arg("issued_total", amount_text(t.issued_cents, layout.decimal_point)),
+      fmt::arg("void_count", t.voided), fmt::arg("void_total", amount_text(t.void_cents, layout.decimal_point)),
+      fmt::arg("date", format_date(export_date, layout.date_format)), fmt::arg("bank", account.bank),
+      fmt::arg("branch", account.branch), fmt::arg("account_number", account.account), fmt::arg("account", joined));
 }
 
 // A cell of a line: padded to the column's width; in a fixed layout without
@@ -111,8 +109,7 @@ std::string value_of(const PositivePayLayout& layout, const PayColumn& c, const 
     case PayField::IssueDate: return format_date(r.FECHA, layout.date_format);
     case PayField::Amount: return amount_text(amount_cents(r.VALOR), layout.decimal_point);
     case PayField::Payee: return utf8(r.BENEFICIARIO.view());
-    case PayField::Status:
-      return same_text(r.ESTADO.view(), kChequeVoid) ? layout.status_void : layout.status_issued;
+    case PayField::Status: return same_text(r.ESTADO.view(), kChequeVoid) ? layout.status_void : layout.status_issued;
     case PayField::Voucher: return utf8(r.N_CBTE.view());
     case PayField::Text: return c.value;
   }
@@ -145,9 +142,8 @@ std::vector<std::string_view> pay_field_names() {
 
 std::vector<PayColumn> default_pay_columns() {
   std::vector<PayColumn> columns;
-  for (PayField f : {PayField::Account, PayField::ChequeNumber, PayField::IssueDate, PayField::Amount,
-                     PayField::Payee, PayField::Status})
-  {
+  for (PayField f : {PayField::Account, PayField::ChequeNumber, PayField::IssueDate, PayField::Amount, PayField::Payee,
+                     PayField::Status}) {
     PayColumn c;
     c.field = f;
     c.name = pay_field_name(f);
@@ -203,8 +199,8 @@ std::string layout_problem(const PositivePayLayout& layout) {
   return {};
 }
 
-bool write_positive_pay(const PositivePayLayout& layout, const PayAccount& account,
-                        const std::vector<CHQ_Record>& rows, Long export_date, std::string& text, std::string& error) {
+bool write_positive_pay(const PositivePayLayout& layout, const PayAccount& account, const std::vector<CHQ_Record>& rows,
+                        Long export_date, std::string& text, std::string& error) {
   text.clear();
   Totals t;
   std::vector<std::string> lines;
@@ -227,7 +223,8 @@ bool write_positive_pay(const PositivePayLayout& layout, const PayAccount& accou
     else
       ++t.issued, t.issued_cents += amount_cents(r.VALOR);
   }
-  if (!layout.header.empty()) add_line(layout, line_from_template(layout, layout.header, account, t, export_date), text);
+  if (!layout.header.empty())
+    add_line(layout, line_from_template(layout, layout.header, account, t, export_date), text);
   if (layout.column_names) {
     std::string names, piece;
     for (std::size_t i = 0; i < layout.columns.size(); ++i) {

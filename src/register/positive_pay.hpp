@@ -15,17 +15,17 @@
 namespace pgw52 {
 
 enum class PayField {
-  Account,        // bank, branch and account joined by "-"
+  Account,  // bank, branch and account joined by "-"
   Bank,
   Branch,
   AccountNumber,  // the account alone
   ChequeNumber,
-  IssueDate,      // the date the check prints
+  IssueDate,  // the date the check prints
   Amount,
-  Payee,          // as the check prints it; the one value cut to its column's width
-  Status,         // issued or void
+  Payee,   // as the check prints it; the one value cut to its column's width
+  Status,  // issued or void
   Voucher,
-  Text,           // a fixed text: the column's value
+  Text,  // a fixed text: the column's value
 };
 
 // The field of a column by its name in the configuration ("cheque_number"), and back.
@@ -82,7 +82,7 @@ struct PayAccount {
 // The whole file for `rows` (register rows of that account, in cheque-number
 // order). False with `error` naming the cheque when one of its values does
 // not fit its column.
-bool write_positive_pay(const PositivePayLayout& layout, const PayAccount& account,
-                        const std::vector<CHQ_Record>& rows, Long export_date, std::string& text, std::string& error);
+bool write_positive_pay(const PositivePayLayout& layout, const PayAccount& account, const std::vector<CHQ_Record>& rows,
+                        Long export_date, std::string& text, std::string& error);
 
 }  // namespace pgw52

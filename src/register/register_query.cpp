@@ -24,7 +24,8 @@ bool read_register(Connection& c, const RegisterQuery& q, std::vector<CHQ_Record
     values.insert(values.end(), {from, to});
     if (q.or_void_date) {
       // MOMENTO_ANULA starts with the date of the void.
-      dates = "(" + dates + " OR (ESTADO = ? AND substr(MOMENTO_ANULA, 1, 10) >= ? AND substr(MOMENTO_ANULA, 1, 10) <= ?))";
+      dates =
+          "(" + dates + " OR (ESTADO = ? AND substr(MOMENTO_ANULA, 1, 10) >= ? AND substr(MOMENTO_ANULA, 1, 10) <= ?))";
       values.insert(values.end(), {std::string(kChequeVoid), from, to});
     }
     require(dates);

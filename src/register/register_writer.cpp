@@ -11,7 +11,7 @@ namespace fs = std::filesystem;
 namespace pgw52 {
 namespace {
 
-constexpr int kWaitSeconds = 10;         // for the register rows, held by other runs only briefly
+constexpr int kWaitSeconds = 10;  // for the register rows, held by other runs only briefly
 constexpr std::size_t kNoticeBatch = 200;
 
 constexpr const char* kKey = " WHERE BANCO = ? AND SUCURSAL = ? AND CTA_BCO = ? AND N_CHEQUE = ?";

@@ -28,8 +28,8 @@ class RegisterWriter {
   // The check of the committed order at `position` of the selection lies on
   // page `page` (from 1) of the report; `cheque` is the number it prints. A
   // number that is no whole number names no registered cheque and is passed over.
-  void placed(Long position, std::size_t page, std::string_view bank, std::string_view branch,
-              std::string_view account, std::string_view cheque);
+  void placed(Long position, std::size_t page, std::string_view bank, std::string_view branch, std::string_view account,
+              std::string_view cheque);
 
   // These pages (from 1) reached their destination.
   void pages_output(const std::vector<std::size_t>& pages);

@@ -26,8 +26,8 @@ bool pending_outputs(Connection& c, bool notices, std::vector<std::string>& orde
 ReprintCheck orders_to_reprint(Connection& c, const std::vector<std::string>& given, std::vector<std::string>& orders,
                                std::string& message) {
   orders.clear();
-  auto st = c.prepare(
-      "SELECT ESTADO, N_CHEQUE FROM CHQ WHERE CNS = ? AND (TIPO = 'N') = (? = 'N') ORDER BY N_CHEQUE DESC");
+  auto st =
+      c.prepare("SELECT ESTADO, N_CHEQUE FROM CHQ WHERE CNS = ? AND (TIPO = 'N') = (? = 'N') ORDER BY N_CHEQUE DESC");
   if (!st) {
     message = c.last_error();
     return ReprintCheck::Fault;
@@ -41,8 +41,10 @@ ReprintCheck orders_to_reprint(Connection& c, const std::vector<std::string>& gi
     std::string void_number;
     Step r;
     while ((r = st->step()) == Step::Row) {
-      if (st->column_text(0) == kChequeIssued) issued = true;
-      else if (void_number.empty()) void_number = st->column_text(1);
+      if (st->column_text(0) == kChequeIssued)
+        issued = true;
+      else if (void_number.empty())
+        void_number = st->column_text(1);
     }
     st->reset();
     if (r == Step::Error) {
@@ -50,9 +52,9 @@ ReprintCheck orders_to_reprint(Connection& c, const std::vector<std::string>& gi
       return ReprintCheck::Fault;
     }
     if (!issued) {
-      message = void_number.empty() ? "la orden " + order + " no tiene cheque en el registro de cheques"
-                                    : "el cheque " + void_number + " de la orden " + order +
-                                          " esta anulado y no se imprime de nuevo";
+      message = void_number.empty()
+                    ? "la orden " + order + " no tiene cheque en el registro de cheques"
+                    : "el cheque " + void_number + " de la orden " + order + " esta anulado y no se imprime de nuevo";
       return ReprintCheck::Refused;
     }
     orders.push_back(order);

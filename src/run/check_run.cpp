@@ -22,9 +22,9 @@ constexpr File kRelations[] = {File::CBT, File::CUI,  File::BCO,  File::CIG,  Fi
 constexpr File kClosing[] = {File::BCO,  File::CIG,  File::IPF, File::GCSP, File::TDR, File::WDUM,
                              File::WQBS, File::CIGT, File::RRU, File::CBT,  File::CUI};
 // Files whose file managers are made ready, in this order.
-constexpr File kFileManagers[] = {File::MBC, File::MBCD, File::FCTI, File::CUE,  File::FPF, File::CIGD, File::CIGH,
-                                  File::PRO, File::FCT,  File::EPR,  File::BCT,  File::BCU, File::MCH,  File::MCP,
-                                  File::SAC, File::CBTN, File::TRC,  File::CUZ,  File::CIGN, File::GCSS};
+constexpr File kFileManagers[] = {File::MBC, File::MBCD, File::FCTI, File::CUE, File::FPF,  File::CIGD, File::CIGH,
+                                  File::PRO, File::FCT,  File::EPR,  File::BCT, File::BCU,  File::MCH,  File::MCP,
+                                  File::SAC, File::CBTN, File::TRC,  File::CUZ, File::CIGN, File::GCSS};
 
 }  // namespace
 
@@ -108,8 +108,8 @@ void CheckRun::steps() {
   O_GETDEV(db_, platform_.ui, platform_.destination);
   outcome_.destination = to_utf8(KVT.DESTINO.clipped());
   if (KVT.PROCESO.blank()) TERMINAR_CORRIDA();
-  const std::string former = preparar_impresora(platform_.printer, KVT.DESTINO.view(), KVT.GENPRINT.view(),
-                                                output_base(), KVT.NCOPIAS);
+  const std::string former =
+      preparar_impresora(platform_.printer, KVT.DESTINO.view(), KVT.GENPRINT.view(), output_base(), KVT.NCOPIAS);
   if (es_disco(KVT.DESTINO.view())) KVT.SAVPRINTER = former;
   iniciar_progreso(PRG_);
   seleccionadas_ = 0;
@@ -179,8 +179,21 @@ void CheckRun::prepare_report() {
 }
 
 OrderContext CheckRun::order_context() {
-  return OrderContext{db_,  LOC,   DTO,   RPT,      VLRNET, LINMNT1, LINMNT2,        QCIG, QMCH,
-                      QMCH1, QMCH2, QUEEMAIL, CTR, seleccionadas_, *this,
+  return OrderContext{db_,
+                      LOC,
+                      DTO,
+                      RPT,
+                      VLRNET,
+                      LINMNT1,
+                      LINMNT2,
+                      QCIG,
+                      QMCH,
+                      QMCH1,
+                      QMCH2,
+                      QUEEMAIL,
+                      CTR,
+                      seleccionadas_,
+                      *this,
                       [this](std::vector<QCIG_Record>& q, std::vector<QMCH_Record>& m, DTO_Record& d) {
                         return CONT_CIG(db_, q, m, d);
                       }};
@@ -189,7 +202,13 @@ OrderContext CheckRun::order_context() {
 void CheckRun::finish_output() {
   const std::string base = output_base();
   const std::string tmpfile(db_.KVT.TMPFILE.clipped());
-  FinishingContext ctx{db_.KVT.DESTINO.view(), base, PREVIEWQUEUE, *this, preview_, platform_.printer, ASC4,
+  FinishingContext ctx{db_.KVT.DESTINO.view(),
+                       base,
+                       PREVIEWQUEUE,
+                       *this,
+                       preview_,
+                       platform_.printer,
+                       ASC4,
                        [this, &tmpfile] {
                          AvisosContext avisos;
                          avisos.LEERVSV = [this](std::string_view n, Byte f, std::string_view d, std::string_view t,
@@ -240,8 +259,8 @@ std::string CheckRun::pages_pdf() {
 // included; the page copies and the notices' pages stay as designed.
 PageCalibration CheckRun::print_calibration() {
   if (platform_.calibrations.empty()) return {};
-  const std::string printer = es_disco(db_.KVT.DESTINO.view()) ? to_utf8(db_.KVT.GENPRINT.clipped())
-                                                                : platform_.printer.current_name();
+  const std::string printer =
+      es_disco(db_.KVT.DESTINO.view()) ? to_utf8(db_.KVT.GENPRINT.clipped()) : platform_.printer.current_name();
   return platform_.calibrations.of(printer);
 }
 

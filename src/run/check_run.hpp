@@ -137,8 +137,8 @@ class CheckRun final : private CycleHooks, private ReportPages {
   PrintPreviewClass preview_;
   Byte imprimir_ = 1;  // print decision
   CTR_Block CTR;
-  Long seleccionadas_ = 0;  // number of selected orders
-  TextFile ASC4;            // the text file of the "Archivo" destination
+  Long seleccionadas_ = 0;     // number of selected orders
+  TextFile ASC4;               // the text file of the "Archivo" destination
   FinishingResult delivered_;  // what became of the pages
   std::string page_error_;     // why a page could not be written
   std::optional<CancelOnInterrupt> interrupt_;

@@ -12,12 +12,12 @@
 namespace pgw52 {
 
 struct DestinationNeeds {
-  std::string_view destino;       // KVT:DESTINO
-  std::string output_base;        // KVT:TMPFILE as the file system names it
-  std::string page_folder;        // where the report engine writes the pages; empty when it could not be made
-  std::string page_folder_error;  // why it could not be made
-  bool may_print = false;         // the preview's answer is yes, or a person may answer yes
-  const Printer& printer;         // as the printer set-up left it
+  std::string_view destino;            // KVT:DESTINO
+  std::string output_base;             // KVT:TMPFILE as the file system names it
+  std::string page_folder;             // where the report engine writes the pages; empty when it could not be made
+  std::string page_folder_error;       // why it could not be made
+  bool may_print = false;              // the preview's answer is yes, or a person may answer yes
+  const Printer& printer;              // as the printer set-up left it
   const MailSettings* mail = nullptr;  // the notices' settings ("Email")
 };
 

@@ -24,7 +24,8 @@ struct NoticeSettings {
 
 NoticeSettings read_notice_settings(AvisosContext& ctx) {
   NoticeSettings s;
-  s.automatic = Byte(setting_number(ctx.LEERVSV("RPT:AutoEmail", 1, "Generar Email de Pagos Automatico", "Numerica", "1")));
+  s.automatic =
+      Byte(setting_number(ctx.LEERVSV("RPT:AutoEmail", 1, "Generar Email de Pagos Automatico", "Numerica", "1")));
   s.sender = ctx.LEERVSV("RPT:DirEnviaPago", 1, "Direccion que Remite Email de Pagos", "Alfanumerica", "");
   return s;
 }
@@ -79,8 +80,8 @@ std::vector<NoticeDraft> compose_notices(const std::vector<QueEmailEntry>& queue
   };
   // The messages' large buffers live and die on the composing threads, not
   // among the run's own lasting records.
-  const std::size_t composers = std::min(std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kComposers),
-                                         last - first);
+  const std::size_t composers =
+      std::min(std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kComposers), last - first);
   std::vector<std::thread> threads;
   try {
     for (std::size_t k = 0; k < composers; ++k) threads.emplace_back(compose);

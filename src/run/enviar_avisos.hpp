@@ -14,11 +14,11 @@
 namespace pgw52 {
 
 struct AvisosContext {
-  std::function<std::string(std::string_view name, Byte flag, std::string_view description,
-                            std::string_view type_word, std::string_view default_value)>
+  std::function<std::string(std::string_view name, Byte flag, std::string_view description, std::string_view type_word,
+                            std::string_view default_value)>
       LEERVSV;
   std::function<void(std::string_view text, std::string_view caption, int icon)> message;  // modal message box
-  std::string company;  // GLO:CIAUSR
+  std::string company;                                                                     // GLO:CIAUSR
   std::string tmpfile;  // KVT:TMPFILE without trailing blanks
   std::string proceso;  // KVT:PROCESO, 25 characters with trailing blanks
   MailService* mail = nullptr;

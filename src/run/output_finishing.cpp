@@ -86,9 +86,7 @@ bool es_archivo(std::string_view d) { return same_text_nocase(d, "Archivo"); }
 bool es_metafile(std::string_view d) { return same_text_nocase(d, "MetaFile"); }
 bool es_email(std::string_view d) { return same_text_nocase(d, "Email"); }
 
-std::string nombre_copia(std::string_view tmpfile, Long k) {
-  return fmt::format("{}{:03d}.wmf", clip(tmpfile), k);
-}
+std::string nombre_copia(std::string_view tmpfile, Long k) { return fmt::format("{}{:03d}.wmf", clip(tmpfile), k); }
 
 std::string nombre_lista(std::string_view tmpfile) { return fmt::format("{}.wkv", clip(tmpfile)); }
 

@@ -19,8 +19,8 @@ namespace pgw52 {
 // The report engine's side of the finishing.
 struct ReportPages {
   virtual ~ReportPages() = default;
-  virtual void end_page() = 0;              // finish the last page (adds it to PREVIEWQUEUE)
-  virtual std::string pages_pdf() = 0;      // one PDF of every finished page, in order; "" if none
+  virtual void end_page() = 0;          // finish the last page (adds it to PREVIEWQUEUE)
+  virtual std::string pages_pdf() = 0;  // one PDF of every finished page, in order; "" if none
   virtual void close() = 0;
 };
 
@@ -36,16 +36,16 @@ struct FinishingResult {
 };
 
 struct FinishingContext {
-  std::string_view destino;                 // KVT:DESTINO
-  std::string_view tmpfile;                 // KVT:TMPFILE as the file system names it (UTF-8)
-  std::vector<std::string>& PREVIEWQUEUE;   // full names of the page files, in page order
+  std::string_view destino;                // KVT:DESTINO
+  std::string_view tmpfile;                // KVT:TMPFILE as the file system names it (UTF-8)
+  std::vector<std::string>& PREVIEWQUEUE;  // full names of the page files, in page order
   ReportPages& report;
   PrintPreviewClass& preview;
   Printer& printer;
-  TextFile& asc4;                           // the run's text file
-  std::function<void()> ENVIAR_AVISOS;      // payment notices, "Email" only
+  TextFile& asc4;                                   // the run's text file
+  std::function<void()> ENVIAR_AVISOS;              // payment notices, "Email" only
   std::function<void(std::string_view)> tell_user;  // a note on the run's console (UTF-8)
-  FinishingResult result{};                 // filled by the finishing; names and reasons in UTF-8
+  FinishingResult result{};                         // filled by the finishing; names and reasons in UTF-8
   // Told which pages (numbers from 1) reached the destination: their copies
   // are on disk, or the printer or the print file took them.
   std::function<void(const std::vector<std::size_t>& pages)> pages_output = {};

@@ -31,14 +31,14 @@ class RunObserver {
 struct RunPlatform {
   UserInterface& ui;
   Printer& printer;
-  MailService* mail = nullptr;              // the mail routine of the payment notices
-  std::optional<std::string> destination;   // the device choice answered in advance
-  bool print_answer = false;                // the preview's answer when nobody can be asked
-  std::string page_folder;                  // where the run makes the folder of its page files
+  MailService* mail = nullptr;                // the mail routine of the payment notices
+  std::optional<std::string> destination;     // the device choice answered in advance
+  bool print_answer = false;                  // the preview's answer when nobody can be asked
+  std::string page_folder;                    // where the run makes the folder of its page files
   ProgressScreen* progress_window = nullptr;  // a window of its own for the progress, else the terminal
   PreviewScreen* preview_window = nullptr;    // a window of its own for the preview, else the terminal
   RunObserver* observer = nullptr;
-  PrinterCalibrations calibrations{};       // how each printer needs the pages moved
+  PrinterCalibrations calibrations{};  // how each printer needs the pages moved
 };
 
 // Runs one check run; GlobalResponse is 1 after a completed run, 2 otherwise.

@@ -27,9 +27,7 @@ ProgressWindow::~ProgressWindow() {
   if (window_ && open_) window_->close();
 }
 
-ProgressWindow ProgressWindow::on_terminal() {
-  return ProgressWindow(::isatty(STDERR_FILENO) ? &std::cerr : nullptr);
-}
+ProgressWindow ProgressWindow::on_terminal() { return ProgressWindow(::isatty(STDERR_FILENO) ? &std::cerr : nullptr); }
 
 void ProgressWindow::open() {
   open_ = true;

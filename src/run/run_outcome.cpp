@@ -31,7 +31,7 @@ namespace {
 std::size_t slot_of(const std::vector<std::uint32_t>& slots, const std::vector<std::string>& files,
                     const std::string& name) {
   const std::size_t mask = slots.size() - 1;
-  for (std::size_t i = std::hash<std::string>{}(name) & mask;; i = (i + 1) & mask)
+  for (std::size_t i = std::hash<std::string>{}(name)&mask;; i = (i + 1) & mask)
     if (slots[i] == kNoFile || files[slots[i]] == name) return i;
 }
 
@@ -58,7 +58,8 @@ const std::string& RunOutcome::file(std::uint32_t place) const {
 }
 
 std::size_t RunOutcome::count(OrderState state) const {
-  return std::size_t(std::count_if(orders.begin(), orders.end(), [&](const OrderOutcome& o) { return o.state == state; }));
+  return std::size_t(
+      std::count_if(orders.begin(), orders.end(), [&](const OrderOutcome& o) { return o.state == state; }));
 }
 
 namespace {

@@ -30,18 +30,18 @@ struct OrderOutcome {
   std::string reason;  // why it failed: its log lines, or the output error of a committed order
   std::string voucher, cheque, bank, branch, account;
   double amount = 0;
-  std::size_t page = 0;   // the page its check is on, from 1; 0 = none
+  std::size_t page = 0;  // the page its check is on, from 1; 0 = none
   // Output files of the order, as their place in the run's `files` (kNoFile: none).
   std::uint32_t page_copy = kNoFile;  // that page's copy, when the destination keeps copies
   std::uint32_t notice = kNoFile;     // its payment notice (.eml)
 };
 
 struct RunOutcome {
-  std::string id;                 // names the run's lines in the run error log (RRU:CORRIDA)
-  std::string started, ended;     // ISO 8601
+  std::string id;              // names the run's lines in the run error log (RRU:CORRIDA)
+  std::string started, ended;  // ISO 8601
   std::string user, company, mode, destination, database;
-  bool completed = false;         // the order cycle was reached and returned (GlobalResponse 1);
-                                  // orders it did not reach are left NotReached
+  bool completed = false;            // the order cycle was reached and returned (GlobalResponse 1);
+                                     // orders it did not reach are left NotReached
   std::optional<std::string> fault;  // the first fault of the platform: its real cause
   std::vector<OrderOutcome> orders;  // in selection order
   std::vector<std::string> files;    // every output file written, absolute paths, each once (by add_file)
@@ -50,7 +50,7 @@ struct RunOutcome {
   void record_fault(std::string cause);
   // A committed order whose check or notice did not reach its destination.
   static void output_failed(OrderOutcome& order, const std::string& why);
-  std::uint32_t add_file(const std::string& path);  // kept once, as its full path; its place in `files`
+  std::uint32_t add_file(const std::string& path);     // kept once, as its full path; its place in `files`
   const std::string& file(std::uint32_t place) const;  // "" for kNoFile
   static std::string full_path(const std::string& path);
   std::size_t count(OrderState state) const;

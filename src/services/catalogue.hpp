@@ -22,9 +22,9 @@ inline constexpr int kFileCount = static_cast<int>(File::Count);
 
 struct FileInfo {
   File id;
-  std::string_view table;          // the file label is the table name
-  const RecordDesc* desc;          // layout of its record buffer
-  std::string_view key_name;       // primary key, empty when the file has none
+  std::string_view table;     // the file label is the table name
+  const RecordDesc* desc;     // layout of its record buffer
+  std::string_view key_name;  // primary key, empty when the file has none
   std::array<std::string_view, 5> key_fields;
   int key_count;
 };

@@ -19,7 +19,7 @@ enum class Backend { SQLite, PostgreSQL };
 class Statement {
  public:
   virtual ~Statement() = default;
-  virtual void reset() = 0;  // ready to bind and step again; the bindings are cleared
+  virtual void reset() = 0;               // ready to bind and step again; the bindings are cleared
   virtual void bind_null(int index) = 0;  // indexes from 1
   virtual void bind_text(int index, std::string_view utf8) = 0;
   virtual void bind_int(int index, std::int64_t value) = 0;

@@ -14,7 +14,7 @@ namespace pgw52 {
 namespace {
 
 struct PaidLine {
-  std::string cnsfct;     // Windows-1252
+  std::string cnsfct;  // Windows-1252
   Real valor = 0;
   std::string cuenta;     // payable account of the invoice
   std::string idtercero;  // third party of the invoice
@@ -23,9 +23,9 @@ struct PaidLine {
 
 struct Order {
   bool individual;
-  std::string table;      // CIG or CIGT
-  std::string key;        // CNSCIG or CNSCIGT
-  std::string cns;        // Windows-1252
+  std::string table;  // CIG or CIGT
+  std::string key;    // CNSCIG or CNSCIGT
+  std::string cns;    // Windows-1252
   std::string idtercero;
   Long fecha;
   Real valor;
@@ -51,7 +51,8 @@ Statement& statement(DataModule& db, const std::string& sql) {
 void run(DataModule& db, Statement& st) {
   const Step r = st.step();
   st.reset();
-  if (r == Step::Error) throw Failure{kPostingFault, "ERROR AL CONTABILIZAR: " + to_cp1252(db.connection().last_error())};
+  if (r == Step::Error)
+    throw Failure{kPostingFault, "ERROR AL CONTABILIZAR: " + to_cp1252(db.connection().last_error())};
 }
 
 std::string fault_text(DataModule& db, const Order& o, const std::string& what) {
@@ -69,8 +70,8 @@ Failure busy(DataModule& db, const Order& o) {
 
 // Marks the order posted; false when another posting got there first.
 bool mark_posted(DataModule& db, const Order& o) {
-  Statement& st = statement(db, "UPDATE " + o.table + " SET CONTABILIZADO = 1 WHERE " + o.key +
-                                    " = ? AND CONTABILIZADO = 0");
+  Statement& st =
+      statement(db, "UPDATE " + o.table + " SET CONTABILIZADO = 1 WHERE " + o.key + " = ? AND CONTABILIZADO = 0");
   st.bind_text(1, to_utf8(o.cns));
   const Step r = st.step();
   const auto changed = st.changes();
@@ -137,11 +138,10 @@ Failure numbering_refused(DataModule& db, const Order& o, const std::string& cou
 // not exist yet starts at 1. A last number that is no whole number of at least
 // 0, or whose next has more digits, refuses the order and stays as stored.
 Int64 next_in_sequence(DataModule& db, const Order& o, const std::string& name, std::size_t digits) {
-  Statement& st = statement(db,
-                            "INSERT INTO SECUENCIA (NOMBRE, ULTIMO) VALUES (?, 1) ON CONFLICT (NOMBRE) "
-                            "DO UPDATE SET ULTIMO = SECUENCIA.ULTIMO + 1 WHERE SECUENCIA.ULTIMO >= 0 AND "
-                            "SECUENCIA.ULTIMO < ? AND SECUENCIA.ULTIMO = CAST(SECUENCIA.ULTIMO AS BIGINT) "
-                            "RETURNING ULTIMO");
+  Statement& st = statement(db, "INSERT INTO SECUENCIA (NOMBRE, ULTIMO) VALUES (?, 1) ON CONFLICT (NOMBRE) "
+                                "DO UPDATE SET ULTIMO = SECUENCIA.ULTIMO + 1 WHERE SECUENCIA.ULTIMO >= 0 AND "
+                                "SECUENCIA.ULTIMO < ? AND SECUENCIA.ULTIMO = CAST(SECUENCIA.ULTIMO AS BIGINT) "
+                                "RETURNING ULTIMO");
   st.bind_text(1, to_utf8(name));
   st.bind_int(2, largest_number(digits));
   const Step r = st.step();
@@ -197,12 +197,14 @@ struct Voucher {
 // number the register already holds is never given again.
 void record_cheque(DataModule& db, const Order& o, const Voucher& v, const DTO_Record& DTO) {
   const ChequeIssue issue{{DTO.BANCO.str(), DTO.SUCURSAL.str(), DTO.CTA_BCO.str(), std::stoll(v.cheque)},
-                          v.number, round_units(o.valor), o.fecha};
+                          v.number,
+                          round_units(o.valor),
+                          o.fecha};
   if (register_issue(db, issue)) return;
   if (cheque_registered(db, issue.cheque))
-    throw Failure{kNumberingRefused, "ERROR NUMERACION ORDEN " + o.cns + " CUENTA BANCARIA " + issue.cheque.bank +
-                                         " " + issue.cheque.branch + " " + issue.cheque.account + ": CHEQUE " +
-                                         v.cheque + " YA REGISTRADO"};
+    throw Failure{kNumberingRefused, "ERROR NUMERACION ORDEN " + o.cns + " CUENTA BANCARIA " + issue.cheque.bank + " " +
+                                         issue.cheque.branch + " " + issue.cheque.account + ": CHEQUE " + v.cheque +
+                                         " YA REGISTRADO"};
   throw Failure{kPostingFault, fault_text(db, o, "REGISTRO DE CHEQUES")};
 }
 
@@ -282,8 +284,7 @@ void write_voucher(DataModule& db, const Order& o, const Voucher& v, const DTO_R
 void mark_settled_orders(DataModule& db, const Order& o, const std::vector<QCIG_Record>& QCIG) {
   for (const QCIG_Record& q : QCIG) {
     const Order settled{true, "CIG", "CNSCIG", q.CNSCIG.str(), o.idtercero, o.fecha, 0};
-    if (!mark_posted(db, settled))
-      throw Failure{kAlreadyPosted, "ERROR ORDEN " + settled.cns + " YA CONTABILIZADA"};
+    if (!mark_posted(db, settled)) throw Failure{kAlreadyPosted, "ERROR ORDEN " + settled.cns + " YA CONTABILIZADA"};
   }
 }
 
@@ -311,9 +312,9 @@ Byte post(DataModule& db, const std::vector<QCIG_Record>& QCIG, std::vector<QMCH
   if (lines.empty() || !(std::fabs(sum - o.valor) < 0.005))  // a NaN never matches
     throw Failure{kAmountMismatch, "ERROR VALOR DE LA ORDEN " + o.cns + " DIFIERE DE LA SUMA DE SU DETALLE"};
 
-  const std::string sequence =
-      DTO.EGRESO_BCO != 0 ? "EGRESO:" + DTO.BANCO.str() + ":" + DTO.SUCURSAL.str() + ":" + DTO.CTA_BCO.str()
-                          : std::string("EGRESO");
+  const std::string sequence = DTO.EGRESO_BCO != 0
+                                   ? "EGRESO:" + DTO.BANCO.str() + ":" + DTO.SUCURSAL.str() + ":" + DTO.CTA_BCO.str()
+                                   : std::string("EGRESO");
   const std::string prefix = DTO.GEN_EGRESO == 2 ? std::to_string(calendar_date(o.fecha).year) + "-" : "";
   const Int64 number = next_in_sequence(db, o, sequence, kNumberWidth - std::min(prefix.size(), kNumberWidth));
   v.number = prefix + std::to_string(number);

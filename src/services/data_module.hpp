@@ -139,7 +139,7 @@ class DataModule {
   std::vector<RRU_Record> pending_log_;
   FaultLatch faults_;  // the run error log not writable, or the database lost through the seam
   bool lost_ = false;
-  std::vector<const FieldDesc*> unread_numbers_[kFileCount];  // of the record last delivered
+  std::vector<const FieldDesc*> unread_numbers_[kFileCount];               // of the record last delivered
   std::vector<std::pair<const FieldDesc*, std::string>> cut_[kFileCount];  // of the last fetch of each file
   int open_[kFileCount] = {};
   bool ready_[kFileCount] = {};

@@ -93,7 +93,8 @@ bool load_demo_company(Connection& c, std::string& error) {
     c.rollback();
     return false;
   }
-  obs->bind_text(1, "Pago de diciembre\r\nEntregar en porter\xc3\xad" "a");
+  obs->bind_text(1, "Pago de diciembre\r\nEntregar en porter\xc3\xad"
+                    "a");
   obs->step();
   obs.reset();
   if (!c.commit()) {

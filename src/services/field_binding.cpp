@@ -40,9 +40,7 @@ void store_text(void* buffer, const FieldDesc& f, std::string_view s, std::strin
 void bind_field(Statement& st, int index, const FieldDesc& f, const void* buffer) {
   switch (f.kind) {
     case Kind::String:
-    case Kind::CString:
-      st.bind_text(index, to_utf8(text_of(buffer, f)));
-      break;
+    case Kind::CString: st.bind_text(index, to_utf8(text_of(buffer, f))); break;
     case Kind::Byte: st.bind_int(index, load<Byte>(buffer, f)); break;
     case Kind::Short: st.bind_int(index, load<Short>(buffer, f)); break;
     case Kind::Long:

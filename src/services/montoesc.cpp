@@ -19,8 +19,7 @@ Real round_units(Real amount) {
     const int int_digits = magnitude < 1.0 ? 1 : int(std::floor(std::log10(magnitude))) + 1;
     const int decimals = int_digits >= 14 ? 1 : 15 - int_digits;
     char text[64];
-    const auto end = std::to_chars(text, text + sizeof text, magnitude,
-                                   std::chars_format::fixed, decimals).ptr;
+    const auto end = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::fixed, decimals).ptr;
     std::uint64_t integer = 0;
     const char* c = text;
     for (; c != end && *c != '.'; ++c) integer = integer * 10 + std::uint64_t(*c - '0');
@@ -35,19 +34,18 @@ namespace {
 
 // Units 0 to 29 before a noun: UN, VEINTIUN (never UNO, VEINTIUNO).
 constexpr std::array<const char*, 30> kUnits = {
-    "",          "UN",          "DOS",        "TRES",        "CUATRO",      "CINCO",
-    "SEIS",      "SIETE",       "OCHO",       "NUEVE",       "DIEZ",        "ONCE",
-    "DOCE",      "TRECE",       "CATORCE",    "QUINCE",      "DIECISEIS",   "DIECISIETE",
-    "DIECIOCHO", "DIECINUEVE",  "VEINTE",     "VEINTIUN",    "VEINTIDOS",   "VEINTITRES",
-    "VEINTICUATRO", "VEINTICINCO", "VEINTISEIS", "VEINTISIETE", "VEINTIOCHO", "VEINTINUEVE"};
+    "",           "UN",         "DOS",        "TRES",         "CUATRO",      "CINCO",      "SEIS",
+    "SIETE",      "OCHO",       "NUEVE",      "DIEZ",         "ONCE",        "DOCE",       "TRECE",
+    "CATORCE",    "QUINCE",     "DIECISEIS",  "DIECISIETE",   "DIECIOCHO",   "DIECINUEVE", "VEINTE",
+    "VEINTIUN",   "VEINTIDOS",  "VEINTITRES", "VEINTICUATRO", "VEINTICINCO", "VEINTISEIS", "VEINTISIETE",
+    "VEINTIOCHO", "VEINTINUEVE"};
 
-constexpr std::array<const char*, 10> kTens = {"",        "",        "",         "TREINTA",
-                                               "CUARENTA", "CINCUENTA", "SESENTA", "SETENTA",
-                                               "OCHENTA", "NOVENTA"};
+constexpr std::array<const char*, 10> kTens = {"",          "",        "",        "TREINTA", "CUARENTA",
+                                               "CINCUENTA", "SESENTA", "SETENTA", "OCHENTA", "NOVENTA"};
 
 constexpr std::array<const char*, 10> kHundreds = {
-    "",           "CIENTO",       "DOSCIENTOS", "TRESCIENTOS", "CUATROCIENTOS",
-    "QUINIENTOS", "SEISCIENTOS",  "SETECIENTOS", "OCHOCIENTOS", "NOVECIENTOS"};
+    "",           "CIENTO",      "DOSCIENTOS",  "TRESCIENTOS", "CUATROCIENTOS",
+    "QUINIENTOS", "SEISCIENTOS", "SETECIENTOS", "OCHOCIENTOS", "NOVECIENTOS"};
 
 void add_word(std::string& out, std::string_view word) {
   if (word.empty()) return;

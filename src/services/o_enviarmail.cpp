@@ -19,10 +19,10 @@ namespace pgw52 {
 struct NoticeDraft::Parts {
   NoticeMessage message;
   std::vector<std::string> problems;
-  std::string who;    // the recipients as typed, in UTF-8, for the report
-  std::string eml;    // the message, composed and not yet written
-  std::string error;  // why it could not
-  std::string fault;  // something unexpected met while composing
+  std::string who;               // the recipients as typed, in UTF-8, for the report
+  std::string eml;               // the message, composed and not yet written
+  std::string error;             // why it could not
+  std::string fault;             // something unexpected met while composing
   std::filesystem::path staged;  // the message written and flushed into the outbox, not yet numbered
 
   Parts() = default;
@@ -108,9 +108,8 @@ void MailService::tell(const std::string& line) {
 }
 
 NoticeResult MailService::O_ENVIARMAIL(Byte automatic, std::string_view company, std::string_view recipients,
-                                       std::string_view sender, std::string_view subject,
-                                       std::string_view attachment, std::string_view /*proceso*/,
-                                       Byte /*flag*/) noexcept {
+                                       std::string_view sender, std::string_view subject, std::string_view attachment,
+                                       std::string_view /*proceso*/, Byte /*flag*/) noexcept {
   return O_ENVIARMAIL(automatic, compose(company, recipients, sender, subject, attachment));
 }
 

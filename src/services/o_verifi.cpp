@@ -10,8 +10,8 @@ Byte O_VERIFI(DataModule& db, UserInterface& ui, std::string_view user, std::str
   db.PRM.PROCESO = clip(process);
   if (!clip(user).empty() && db.fetch(File::PRM) == kNoError) return 1;
   const std::string who = clip(user).empty() ? std::string("(sin usuario)") : std::string(clip(user));
-  ui.message("El usuario " + who + " no tiene acceso al proceso " + std::string(clip(process)) +
-                 " de la aplicacion " + std::string(clip(application)),
+  ui.message("El usuario " + who + " no tiene acceso al proceso " + std::string(clip(process)) + " de la aplicacion " +
+                 std::string(clip(application)),
              "Acceso Denegado", 1);
   return 0;
 }

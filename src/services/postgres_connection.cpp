@@ -37,8 +37,7 @@ constexpr const char* kReleaseSavepoint = "RELEASE SAVEPOINT pgw52_statement";
 // so that a statement's guard is not parsed again for every statement.
 constexpr const char* kSavepointName = "pgw52_savepoint";
 constexpr const char* kReleaseName = "pgw52_release";
-constexpr const char* kUndoSavepoint =
-    "ROLLBACK TO SAVEPOINT pgw52_statement; RELEASE SAVEPOINT pgw52_statement";
+constexpr const char* kUndoSavepoint = "ROLLBACK TO SAVEPOINT pgw52_statement; RELEASE SAVEPOINT pgw52_statement";
 
 std::string message_of(const char* m) {
   std::string s = m ? m : "";
@@ -67,8 +66,7 @@ bool is_select(std::string_view sql) {
 
 bool result_ok(const PGresult* r) {
   const ExecStatusType s = PQresultStatus(r);
-  return s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK || s == PGRES_EMPTY_QUERY ||
-         s == PGRES_SINGLE_TUPLE;
+  return s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK || s == PGRES_EMPTY_QUERY || s == PGRES_SINGLE_TUPLE;
 }
 
 struct ResultDeleter {
@@ -180,8 +178,11 @@ class Session {
 class PgStatement final : public Statement {
  public:
   PgStatement(std::shared_ptr<Session> s, std::string name, int params, Result description, bool reads)
-      : session_(std::move(s)), name_(std::move(name)), params_(std::size_t(params)),
-        description_(std::move(description)), reads_(reads) {}
+      : session_(std::move(s)),
+        name_(std::move(name)),
+        params_(std::size_t(params)),
+        description_(std::move(description)),
+        reads_(reads) {}
   ~PgStatement() override {
     discard();
     session_->forget(name_);
@@ -259,10 +260,9 @@ bool Session::send_guarded(const std::string& name, const std::vector<const char
     note_failure(nullptr, false);
     return false;
   }
-  const bool sent =
-      PQsendQueryPrepared(conn_, kSavepointName, 0, nullptr, nullptr, nullptr, 0) &&
-      PQsendQueryPrepared(conn_, name.c_str(), int(values.size()), values.data(), nullptr, nullptr, 0) &&
-      PQsendQueryPrepared(conn_, kReleaseName, 0, nullptr, nullptr, nullptr, 0) && PQpipelineSync(conn_);
+  const bool sent = PQsendQueryPrepared(conn_, kSavepointName, 0, nullptr, nullptr, nullptr, 0) &&
+                    PQsendQueryPrepared(conn_, name.c_str(), int(values.size()), values.data(), nullptr, nullptr, 0) &&
+                    PQsendQueryPrepared(conn_, kReleaseName, 0, nullptr, nullptr, nullptr, 0) && PQpipelineSync(conn_);
   if (!sent) {
     error = message_of(PQerrorMessage(conn_));
     note_failure(nullptr, false);
@@ -465,12 +465,12 @@ class PgConnection final : public Connection {
 
   // Makes the session ready for the data module; false with `error` set.
   bool configure() {
-    PQsetNoticeProcessor(session_->conn(), [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(
+        session_->conn(), [](void*, const char*) {}, nullptr);
     // Every statement waits at most the run's one second for a lock held by
     // another session; a transaction's begin sets its own wait.
-    return session_->run("SET standard_conforming_strings = on") &&
-           session_->run("SET client_encoding = 'UTF8'") && session_->run("SET lock_timeout = '1000ms'") &&
-           session_->prepare_command(kSavepointName, kSavepoint) &&
+    return session_->run("SET standard_conforming_strings = on") && session_->run("SET client_encoding = 'UTF8'") &&
+           session_->run("SET lock_timeout = '1000ms'") && session_->prepare_command(kSavepointName, kSavepoint) &&
            session_->prepare_command(kReleaseName, kReleaseSavepoint);
   }
 
@@ -577,9 +577,7 @@ bool PgConnection::table_exists(std::string_view table) {
 
 }  // namespace
 
-bool is_postgres_uri(std::string_view t) {
-  return t.starts_with("postgresql://") || t.starts_with("postgres://");
-}
+bool is_postgres_uri(std::string_view t) { return t.starts_with("postgresql://") || t.starts_with("postgres://"); }
 
 std::unique_ptr<Connection> open_postgres(const std::string& uri, std::string& error) {
   if (!check_postgres_uri(uri, error)) return nullptr;

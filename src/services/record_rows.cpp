@@ -24,7 +24,8 @@ std::string column_list(const RecordDesc& d) {
 bool select_records(Connection& c, File f, std::string_view tail, const std::vector<SqlValue>& values,
                     const std::function<void(const void* buffer)>& each, std::string& error) {
   const FileInfo& fi = file_info(f);
-  const std::string sql = "SELECT " + column_list(*fi.desc) + " FROM " + std::string(fi.table) + " " + std::string(tail);
+  const std::string sql =
+      "SELECT " + column_list(*fi.desc) + " FROM " + std::string(fi.table) + " " + std::string(tail);
   std::unique_ptr<Statement> st = c.prepare(sql);
   if (!st) {
     error = c.last_error();
@@ -42,7 +43,8 @@ bool select_records(Connection& c, File f, std::string_view tail, const std::vec
     clear_record(*fi.desc, buffer.data());
     int column = 0;
     bool numbers = true;
-    for_each_column(*fi.desc, [&](const FieldDesc& fd) { numbers = read_column(*st, column++, fd, buffer.data()) && numbers; });
+    for_each_column(*fi.desc,
+                    [&](const FieldDesc& fd) { numbers = read_column(*st, column++, fd, buffer.data()) && numbers; });
     if (!numbers) {
       error = "a number column of " + std::string(fi.table) + " holds no number";
       return false;

@@ -26,8 +26,8 @@ bool select_records(Connection& c, File f, std::string_view tail, const std::vec
 template <class Record>
 bool select_records(Connection& c, File f, std::string_view tail, const std::vector<SqlValue>& values,
                     std::vector<Record>& rows, std::string& error) {
-  return select_records(c, f, tail, values, [&](const void* b) { rows.push_back(*static_cast<const Record*>(b)); },
-                        error);
+  return select_records(
+      c, f, tail, values, [&](const void* b) { rows.push_back(*static_cast<const Record*>(b)); }, error);
 }
 
 // Adds the record in `buffer` as a new row of the file's table.

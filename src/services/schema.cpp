@@ -73,8 +73,8 @@ bool build_schema(Connection& c, std::string& error) {
     for (const FieldDesc* f : missing_columns(c, fi, error)) {
       if (!c.execute("ALTER TABLE " + std::string(fi.table) + " ADD COLUMN " + f->name + " " +
                      column_definition(*f, c.backend()))) {
-        error = "cannot add column " + std::string(f->name) + " to table " + std::string(fi.table) + ": " +
-                c.last_error();
+        error =
+            "cannot add column " + std::string(f->name) + " to table " + std::string(fi.table) + ": " + c.last_error();
         return false;
       }
     }

@@ -55,7 +55,8 @@ TEST(Pgw52Calibration, ThePrintFileOfACalibratedPrinterMovesEveryTextAndNoOtherP
   const std::string config = (company.folder() / "pgw52.toml").string();
   auto print_file = [&](const std::string& genprint, bool with_config) {
     const std::string base = company.base(with_config ? "calibrado" : "disenado");
-    std::vector<std::string> args{"--destination", "Disco", "--genprint", genprint, "--print", "yes", "--tmpfile", base};
+    std::vector<std::string> args{"--destination", "Disco", "--genprint", genprint,
+                                  "--print",       "yes",   "--tmpfile",  base};
     if (with_config) args.insert(args.end(), {"--config", config});
     args.insert(args.end(), kFiveOrders.begin(), kFiveOrders.end());
     const Outcome o = company.run(args);
@@ -91,8 +92,8 @@ TEST(Pgw52Calibration, PageCopiesAndNoticePagesStayAtTheDesignedPlaces) {
     write_text(company.folder() / "pgw52.toml", kConfig);
     auto run_into = [&](const std::string& folder, bool with_config) {
       fs::create_directory(company.folder() / folder);
-      std::vector<std::string> args{"--destination", destination, "--printer", "Cheques Banco",
-                                    "--tmpfile",     company.base(folder + "/cheques")};
+      std::vector<std::string> args{"--destination", destination, "--printer",
+                                    "Cheques Banco", "--tmpfile", company.base(folder + "/cheques")};
       if (with_config) args.insert(args.end(), {"--config", (company.folder() / "pgw52.toml").string()});
       args.insert(args.end(), kFiveOrders.begin(), kFiveOrders.end());
       const Outcome o = company.run(args);
@@ -115,7 +116,7 @@ struct RefusedCase {
   const char* name;
   std::string calibration;  // the lines of one printer's table
   std::vector<std::string> flags;
-  const char* at;           // LINE:COLUMN of the refused key
+  const char* at;  // LINE:COLUMN of the refused key
   const char* said;
 };
 
@@ -123,11 +124,18 @@ TEST(Pgw52Calibration, ACalibrationThatPushesAControlOffThePaperIsRefusedAndNoth
   const std::string off = " sacaría un control del papel: ";
   const std::vector<RefusedCase> cases = {
       {"right", "offset_x = 700", {}, "1:1", "el campo LOC:N_CBTE terminaría en x "},
-      {"left, by a caption of the voucher", "offset_x = -84", {}, "1:1",
+      {"left, by a caption of the voucher",
+       "offset_x = -84",
+       {},
+       "1:1",
        "el rótulo \"Cuenta Bco. Prov. :\" empezaría en x -1, a la izquierda del papel"},
       {"up", "offset_y = -600", {}, "1:1", "el campo VLRNET empezaría en y -6, encima del papel"},
       {"down, by the second check of a page", "scale_y = 1.05", {}, "1:1", "debajo del papel, que tiene 14000 de alto"},
-      {"down on the turned page", "offset_y = 1900", {"--landscape"}, "1:1", "debajo del papel, que tiene 8500 de alto"},
+      {"down on the turned page",
+       "offset_y = 1900",
+       {"--landscape"},
+       "1:1",
+       "debajo del papel, que tiene 8500 de alto"},
       {"no scale", "scale_x = 0", {}, "2:11", ".scale_x debe ser un número mayor que 0"},
   };
   for (const RefusedCase& c : cases) {
@@ -135,14 +143,19 @@ TEST(Pgw52Calibration, ACalibrationThatPushesAControlOffThePaperIsRefusedAndNoth
     SampleCompany company;
     write_text(company.folder() / "pgw52.toml", "[calibration.\"Cheques Banco\"]\n" + c.calibration + "\n");
     const std::vector<std::string> before = files_below(company.folder());
-    std::vector<std::string> args{"--config", (company.folder() / "pgw52.toml").string(), "--destination", "Disco",
-                                  "--genprint", "Otra", "--print", "yes", "--tmpfile", company.base(), "N:OP-0001"};
+    std::vector<std::string> args{"--config",      (company.folder() / "pgw52.toml").string(),
+                                  "--destination", "Disco",
+                                  "--genprint",    "Otra",
+                                  "--print",       "yes",
+                                  "--tmpfile",     company.base(),
+                                  "N:OP-0001"};
     args.insert(args.end(), c.flags.begin(), c.flags.end());
     const Outcome o = company.run(args);
     EXPECT_EQ(o.status, 2);
     ASSERT_EQ(lines_of(o.err).size(), 1u) << o.err;
-    EXPECT_NE(o.err.find("pgw52.toml:" + std::string(c.at) + ": la clave de configuración calibration.\"Cheques Banco\""),
-              std::string::npos)
+    EXPECT_NE(
+        o.err.find("pgw52.toml:" + std::string(c.at) + ": la clave de configuración calibration.\"Cheques Banco\""),
+        std::string::npos)
         << o.err;
     EXPECT_NE(o.err.find(c.said), std::string::npos) << o.err;
     if (std::string(c.at) == "1:1") {
@@ -159,8 +172,11 @@ TEST(Pgw52Calibration, ACalibrationThatPushesAControlOffThePaperIsRefusedAndNoth
     SCOPED_TRACE(c.name);
     SampleCompany company;
     write_text(company.folder() / "pgw52.toml", "[calibration.\"Cheques Banco\"]\n" + c.calibration + "\n");
-    std::vector<std::string> args{"--config", (company.folder() / "pgw52.toml").string(), "--destination", "Disco",
-                                  "--genprint", "Cheques Banco", "--print", "yes", "--tmpfile", company.base(),
+    std::vector<std::string> args{"--config",      (company.folder() / "pgw52.toml").string(),
+                                  "--destination", "Disco",
+                                  "--genprint",    "Cheques Banco",
+                                  "--print",       "yes",
+                                  "--tmpfile",     company.base(),
                                   "N:OP-0001"};
     args.insert(args.end(), c.flags.begin(), c.flags.end());
     const Outcome o = company.run(args);
@@ -173,7 +189,7 @@ TEST(Pgw52Calibration, ACalibrationThatPushesAControlOffThePaperIsRefusedAndNoth
 struct Raster {
   int width = 0, height = 0;
   double dpi = 0;
-  std::string pixels;  // one byte a pixel, 0 black .. 255 white
+  std::string pixels;             // one byte a pixel, 0 black .. 255 white
   int at(Long x, Long y) const {  // (x, y) in thousandths of an inch
     const int px = int(std::lround(double(x) * dpi / 1000)), py = int(std::lround(double(y) * dpi / 1000));
     if (px < 0 || py < 0 || px >= width || py >= height) return 255;
@@ -235,7 +251,10 @@ TEST(Pgw52Calibration, TheSheetsFramesSitAtTheCheckRegionsBoxesMovedAsItIsPrinte
   } cases[] = {
       {"a printer without calibration", {"--printer", "Caja 1"}, 0, 0, "con la calibración configurada"},
       {"the configured calibration", {"--printer", "Caja 2"}, 50, 30, "desplazamiento x +50, y +30"},
-      {"trial offsets", {"--printer", "Caja 2", "--offset-x", "120", "--offset-y", "-80"}, 120, -80,
+      {"trial offsets",
+       {"--printer", "Caja 2", "--offset-x", "120", "--offset-y", "-80"},
+       120,
+       -80,
        "desplazamiento de prueba x +120, y -80"},
   };
   const ReportLayout& layout = check_report_layout();
@@ -263,12 +282,11 @@ TEST(Pgw52Calibration, TheSheetsFramesSitAtTheCheckRegionsBoxesMovedAsItIsPrinte
 
 TEST(Pgw52Calibration, TrialOffsetsOffThePaperAndAPrinterThatCannotPrintAreRefused) {
   SampleCompany company;
-  const Outcome off = run_pgw52({"calibrate", "--printer", "Caja", "--offset-x", "-700", "--tmpfile",
-                                 company.base("hoja.pdf")});
+  const Outcome off =
+      run_pgw52({"calibrate", "--printer", "Caja", "--offset-x", "-700", "--tmpfile", company.base("hoja.pdf")});
   EXPECT_EQ(off.status, 2);
-  EXPECT_EQ(off.err,
-            "pgw52: --offset-x -700 sacaría un control del papel: el campo LINMNT2 empezaría en x -96, "
-            "a la izquierda del papel\n");
+  EXPECT_EQ(off.err, "pgw52: --offset-x -700 sacaría un control del papel: el campo LINMNT2 empezaría en x -96, "
+                     "a la izquierda del papel\n");
   // No print server answers the test's CUPS_SERVER: the sheet cannot be printed.
   const Outcome unprinted = run_pgw52({"calibrate", "--printer", "Caja"});
   EXPECT_EQ(unprinted.status, 3);

@@ -46,9 +46,11 @@ TEST(Pgw52Completion, OffersCommandsAndTheWordsOfEachOption) {
     Words expected;
   };
   const std::vector<Case> cases = {
-      {{"pgw52", ""}, {"init", "run", "outbox", "cheques", "positive-pay", "pending", "cheque", "reprint", "calibrate"}},
+      {{"pgw52", ""},
+       {"init", "run", "outbox", "cheques", "positive-pay", "pending", "cheque", "reprint", "calibrate"}},
       {{"pgw52", "r"}, {"reprint", "run"}},
-      {{"pgw52", "--verbose", ""}, {"init", "run", "outbox", "cheques", "positive-pay", "pending", "cheque", "reprint", "calibrate"}},
+      {{"pgw52", "--verbose", ""},
+       {"init", "run", "outbox", "cheques", "positive-pay", "pending", "cheque", "reprint", "calibrate"}},
       {{"pgw52", "cheques", "--format", ""}, {"table", "json", "csv"}},
       {{"pgw52", "cheques", "--state", "a"}, {"anulado"}},
       {{"pgw52", "positive-pay", "--output", "en"}, {"enero.txt"}},

@@ -18,12 +18,18 @@ class Pgw52ConfigFile : public ::testing::Test {
   void SetUp() override {
     config = (company.folder() / "pgw52.toml").string();
     write_text(company.folder() / "ordenes.txt", "N:OP-0001\nN:OP-0002\n");
-    write_text(config, "db = \"" + company.db() + "\"\n"
-                       "user = \"tesorero\"\napplication = \"TESORERIA\"\ncompany = \"EMP01\"\n"
-                       "destination = \"MetaFile\"\n"
-                       "tmpfile = \"" + company.base("desde_archivo") + "\"\n"
-                       "orders = \"" + (company.folder() / "ordenes.txt").string() + "\"\n"
-                       "[mail]\ntransport = \"outbox\"\noutbox = \"" + (company.folder() / "buzon").string() + "\"\n");
+    write_text(config, "db = \"" + company.db() +
+                           "\"\n"
+                           "user = \"tesorero\"\napplication = \"TESORERIA\"\ncompany = \"EMP01\"\n"
+                           "destination = \"MetaFile\"\n"
+                           "tmpfile = \"" +
+                           company.base("desde_archivo") +
+                           "\"\n"
+                           "orders = \"" +
+                           (company.folder() / "ordenes.txt").string() +
+                           "\"\n"
+                           "[mail]\ntransport = \"outbox\"\noutbox = \"" +
+                           (company.folder() / "buzon").string() + "\"\n");
   }
   SampleCompany company;
   std::string config;

@@ -42,12 +42,19 @@ TEST(Pgw52ConfigSearch, TheFirstFileThatExistsInTheUsualOrder) {
   const std::map<std::string, std::string> no_named{{"XDG_CONFIG_HOME", xdg}, {"HOME", home}};
   const std::vector<std::string> everything{named, xdg_file, home_file, system};
   const std::vector<Case> cases = {
-      {"--config before everything", all_vars, everything, dir.file("given.toml"), {dir.file("given.toml"), "--config", {}}},
+      {"--config before everything",
+       all_vars,
+       everything,
+       dir.file("given.toml"),
+       {dir.file("given.toml"), "--config", {}}},
       {"PGW52_CONFIG before the search", all_vars, everything, "", {named, "PGW52_CONFIG", {}}},
       {"XDG_CONFIG_HOME first", no_named, everything, "", {xdg_file, "", {}}},
       {"XDG_CONFIG_HOME set: ~/.config is not looked at", no_named, {home_file, system}, "", {system, "", {xdg_file}}},
       {"~/.config without XDG_CONFIG_HOME", {{"HOME", home}}, everything, "", {home_file, "", {}}},
-      {"a relative XDG_CONFIG_HOME counts as unset", {{"XDG_CONFIG_HOME", "xdg"}, {"HOME", home}}, everything, "",
+      {"a relative XDG_CONFIG_HOME counts as unset",
+       {{"XDG_CONFIG_HOME", "xdg"}, {"HOME", home}},
+       everything,
+       "",
        {home_file, "", {}}},
       {"the machine's file last", no_named, {system}, "", {system, "", {xdg_file}}},
       {"no file anywhere", {{"HOME", home}}, {}, "", {"", "", {home_file, system}}},
@@ -134,7 +141,8 @@ TEST(Pgw52ConfigSearch, TheRunReadsTheFileFoundAndVerboseSaysWhich) {
   const Outcome none = run_pgw52({"outbox", "send", "--verbose", "--outbox", company.base("buzon")},
                                  {{"XDG_CONFIG_HOME", empty.string()}});
   EXPECT_EQ(none.err.rfind("pgw52: ", 0), 0u) << none.err;
-  EXPECT_NE(lines_of(none.err).at(0).find("no se encontró: " + (empty / "pgw52" / "pgw52.toml").string()), std::string::npos)
+  EXPECT_NE(lines_of(none.err).at(0).find("no se encontró: " + (empty / "pgw52" / "pgw52.toml").string()),
+            std::string::npos)
       << none.err;
 }
 
@@ -147,14 +155,20 @@ TEST(Pgw52ConfigFileErrors, NameTheFileTheLineAndTheColumn) {
   };
   const std::vector<Case> cases = {
       {"TOML syntax", "user = \"tesorero\"\nmode = \n", "2:8", "expected value"},
-      {"a whole number as text", "copies = \"dos\"\n", "1:10", "la clave de configuración copies debe ser un número entero"},
-      {"a number for a text in a table", "[mail]\noutbox = 5\n", "2:10", "la clave de configuración mail.outbox debe ser un texto"},
-      {"a text for true or false", "landscape = \"si\"\n", "1:13", "la clave de configuración landscape debe ser true o false"},
+      {"a whole number as text", "copies = \"dos\"\n", "1:10",
+       "la clave de configuración copies debe ser un número entero"},
+      {"a number for a text in a table", "[mail]\noutbox = 5\n", "2:10",
+       "la clave de configuración mail.outbox debe ser un texto"},
+      {"a text for true or false", "landscape = \"si\"\n", "1:13",
+       "la clave de configuración landscape debe ser true o false"},
       {"a word not allowed", "mode = \"posting\"\n", "1:8", "la clave de configuración mode debe ser post o print"},
       {"a number out of range", "copies = 0\n", "1:10", "la clave de configuración copies debe ir de 1 a 32767"},
-      {"a wait of no seconds", "[mail]\ntimeout = 0\n", "2:11", "la clave de configuración mail.timeout debe ir de 1 a 3600 segundos"},
-      {"a wait not in whole seconds", "[mail]\ntimeout = 1.5\n", "2:11", "la clave de configuración mail.timeout debe ser un número entero"},
-      {"a key not known", "\n\n  destinaton = \"MetaFile\"\n", "3:3", "la clave de configuración destinaton no se conoce"},
+      {"a wait of no seconds", "[mail]\ntimeout = 0\n", "2:11",
+       "la clave de configuración mail.timeout debe ir de 1 a 3600 segundos"},
+      {"a wait not in whole seconds", "[mail]\ntimeout = 1.5\n", "2:11",
+       "la clave de configuración mail.timeout debe ser un número entero"},
+      {"a key not known", "\n\n  destinaton = \"MetaFile\"\n", "3:3",
+       "la clave de configuración destinaton no se conoce"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -111,9 +111,9 @@ TEST(Pgw52DestinationCheck, OutputAndPageFoldersMustTakeFiles) {
   test::ReadOnlyFolder pages(company.folder() / "paginas");
   PGW52_NEED_READ_ONLY(pages);
   expect_stops_before_posting(
-      company, stop_case("output folder",
-                         {"--destination", "Archivo", "--tmpfile", (output.path() / "cheques").string()},
-                         "La carpeta de salida"));
+      company,
+      stop_case("output folder", {"--destination", "Archivo", "--tmpfile", (output.path() / "cheques").string()},
+                "La carpeta de salida"));
   expect_stops_before_posting(company, stop_case("page folder", {"--destination", "MetaFile"}, "carpeta de las páginas",
                                                  {{"TMPDIR", pages.path().string()}}));
 }

@@ -16,9 +16,13 @@ namespace {
 const std::vector<std::string> kFiveOrders = {"N:OP-0001", "N:OP-0002", "N:OP-0003", "N:OP-0004", "N:OP-0005"};
 
 // Payee lines of the sample company's orders, as the check prints them (Windows-1252).
-const std::string kTornillo = "*** Ferreter\xED" "a El Tornillo S.A.S. **********";
-const std::string kPapeleria = "*** Papeler\xED" "a Central Ltda **********";
-const std::string kJuan = "*** Juan P\xE9" "rez G\xF3" "mez **********";
+const std::string kTornillo = "*** Ferreter\xED"
+                              "a El Tornillo S.A.S. **********";
+const std::string kPapeleria = "*** Papeler\xED"
+                               "a Central Ltda **********";
+const std::string kJuan = "*** Juan P\xE9"
+                          "rez G\xF3"
+                          "mez **********";
 
 std::vector<std::string> texts_of(const std::string& wmf) {
   std::vector<std::string> out;
@@ -50,9 +54,8 @@ TEST(Pgw52Destinations, MetaFileAndEmailInAnyCaseLeaveNumberedPageCopiesAndTheir
     ASSERT_EQ(o.status, 0) << o.err;
 
     const std::string c1 = base + "001.wmf", c2 = base + "002.wmf", c3 = base + "003.wmf";
-    EXPECT_EQ(file_text(base + ".wkv"),
-              "#REPORT,AT(271,479,7927,10063),PAPER(PAPER:USER,8500,11000)#DETAIL,AT()\r\n" + c1 + "\r\n" + c2 +
-                  "\r\n" + c3 + "\r\n");
+    EXPECT_EQ(file_text(base + ".wkv"), "#REPORT,AT(271,479,7927,10063),PAPER(PAPER:USER,8500,11000)#DETAIL,AT()\r\n" +
+                                            c1 + "\r\n" + c2 + "\r\n" + c3 + "\r\n");
     EXPECT_FALSE(fs::exists(base + "004.wmf"));
     // Two checks a page, in selection order.
     const auto p1 = texts_of(c1), p2 = texts_of(c2), p3 = texts_of(c3);
@@ -97,8 +100,8 @@ TEST(Pgw52Destinations, DiscoInLowerCaseLeavesThePrinterAsItWas) {
   const std::string base = company.base();
   const int before = cups.last_job_id();
 
-  const Outcome lower = company.run(with({"--destination", "disco", "--printer", test::CupsServer::queue,
-                                          "--genprint", "Otra", "--print", "yes", "--tmpfile", base},
+  const Outcome lower = company.run(with({"--destination", "disco", "--printer", test::CupsServer::queue, "--genprint",
+                                          "Otra", "--print", "yes", "--tmpfile", base},
                                          kFiveOrders),
                                     env);
   ASSERT_EQ(lower.status, 0) << lower.err;
@@ -106,9 +109,8 @@ TEST(Pgw52Destinations, DiscoInLowerCaseLeavesThePrinterAsItWas) {
   const int job = cups.last_job_id();
   EXPECT_GT(job, before) << "the pages did not reach the current printer: " << lower.err;
 
-  const Outcome exact = company.run(with({"--destination", "Disco", "--printer", test::CupsServer::queue,
-                                          "--genprint", test::CupsServer::queue, "--print", "yes", "--tmpfile",
-                                          base},
+  const Outcome exact = company.run(with({"--destination", "Disco", "--printer", test::CupsServer::queue, "--genprint",
+                                          test::CupsServer::queue, "--print", "yes", "--tmpfile", base},
                                          {"N:OP-0005"}),
                                     env);
   ASSERT_EQ(exact.status, 0) << exact.err;

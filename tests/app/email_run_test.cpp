@@ -14,10 +14,10 @@ namespace pgw52::e2e {
 namespace {
 
 struct PaidOrder {
-  std::string order;       // KIND:CNS
+  std::string order;  // KIND:CNS
   std::string cns;
   std::vector<std::string> recipients;
-  std::string mark;        // a text only this order's check holds (Windows-1252)
+  std::string mark;  // a text only this order's check holds (Windows-1252)
 };
 
 const std::vector<PaidOrder> kPaid = {
@@ -34,8 +34,8 @@ class Pgw52EmailRun : public ::testing::Test {
     write_text(config, "[mail]\ntransport = \"smtp\"\n");
   }
   Outcome run(const std::string& destination, const std::string& smtp_url) const {
-    std::vector<std::string> args{"--config", config, "--destination", destination, "--mode", "post",
-                                  "--smtp",   smtp_url, "--tmpfile",   company.base()};
+    std::vector<std::string> args{"--config", config,   "--destination", destination, "--mode",
+                                  "post",     "--smtp", smtp_url,        "--tmpfile", company.base()};
     for (const auto& p : kPaid) args.push_back(p.order);
     return company.run(args);
   }
@@ -95,7 +95,8 @@ class Pgw52EmailRun : public ::testing::Test {
       }
     const auto said = lines_of(o.notes());
     ASSERT_EQ(said.size(), kPaid.size()) << o.err;
-    for (std::size_t i = 1; i < said.size(); ++i) EXPECT_NE(said[i].find("no se intentó"), std::string::npos) << said[i];
+    for (std::size_t i = 1; i < said.size(); ++i)
+      EXPECT_NE(said[i].find("no se intentó"), std::string::npos) << said[i];
   }
   SampleCompany company;
   std::string config;
@@ -153,7 +154,8 @@ TEST_F(Pgw52EmailRun, ANoticeSentAgainAfterALostAnswerKeepsItsMessageId) {
   EXPECT_FALSE(lost[0].headers.at("Message-ID").empty());
   EXPECT_EQ(mails[0].headers.at("Message-ID"), lost[0].headers.at("Message-ID"));
   EXPECT_EQ(mails[0].raw, lost[0].raw);
-  for (std::size_t i = 1; i < mails.size(); ++i) EXPECT_NE(mails[i].headers.at("Message-ID"), lost[0].headers.at("Message-ID"));
+  for (std::size_t i = 1; i < mails.size(); ++i)
+    EXPECT_NE(mails[i].headers.at("Message-ID"), lost[0].headers.at("Message-ID"));
 }
 
 TEST_F(Pgw52EmailRun, MetaFileSendsNothing) {
@@ -178,8 +180,8 @@ TEST_F(Pgw52EmailRun, AnAddressCutByItsFieldIsDroppedAndSaid) {
   ASSERT_EQ(list.find("persona09@proveedor.tld") + 21, 255u);
   company.sql("UPDATE PRO SET EMAIL = '" + list + "' WHERE IDTERCERO = '800100200'");
   test::TestSmtpServer server(company.folder() / "inbox");
-  const Outcome o = company.run({"--config", config, "--destination", "Email", "--smtp", server.url(), "--tmpfile",
-                                 company.base(), "N:OP-0001"});
+  const Outcome o = company.run(
+      {"--config", config, "--destination", "Email", "--smtp", server.url(), "--tmpfile", company.base(), "N:OP-0001"});
   ASSERT_EQ(o.status, 0) << o.err;
   const auto mails = server.received();
   ASSERT_EQ(mails.size(), 1u) << o.err;
@@ -194,7 +196,8 @@ TEST_F(Pgw52EmailRun, AnAddressCutByItsFieldIsDroppedAndSaid) {
 // notice's pages are attached under their own names, written by RFC 2231, and
 // the message stays 7-bit.
 TEST_F(Pgw52EmailRun, AttachmentNamesWithAccentsTravelByRfc2231) {
-  const fs::path folder = company.folder() / "tesorer\xC3\xAD" "a a\xC3\xB1o";
+  const fs::path folder = company.folder() / "tesorer\xC3\xAD"
+                                             "a a\xC3\xB1o";
   fs::create_directories(folder);
   const std::string page = "pagos a\xC3\xB1o_aviso001";
   test::TestSmtpServer server(company.folder() / "inbox");

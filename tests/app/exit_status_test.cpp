@@ -28,13 +28,15 @@ TEST(Pgw52ExitStatus, UsageAndConfigurationErrorsAreOneLineExit2AndWriteNothing)
       {"unknown flag", {"--bogus", dest, "MetaFile", "--tmpfile", base, "N:OP-0001"}, "--bogus"},
       {"order without colon", {dest, "MetaFile", "--tmpfile", base, "N:OP-0001", "OP-1"}, "OP-1"},
       {"order with empty consecutive", {dest, "MetaFile", "--tmpfile", base, "N:"}, "N:"},
-      {"mode other than post or print", {"--mode", "posting", dest, "MetaFile", "--tmpfile", base, "N:OP-0001"},
+      {"mode other than post or print",
+       {"--mode", "posting", dest, "MetaFile", "--tmpfile", base, "N:OP-0001"},
        "--mode"},
       {"output folder that does not exist",
        {dest, "MetaFile", "--tmpfile", (probe.folder() / "no-such-folder" / "cheques").string(), "N:OP-0001"},
        "no-such-folder"},
       {"copies out of range", {"--copies", "0", dest, "MetaFile", "--tmpfile", base, "N:OP-0001"}, "--copies"},
-      {"print other than yes or no", {"--print", "quizas", dest, "MetaFile", "--tmpfile", base, "N:OP-0001"},
+      {"print other than yes or no",
+       {"--print", "quizas", dest, "MetaFile", "--tmpfile", base, "N:OP-0001"},
        "--print"},
       {"orders file that does not exist",
        {"--orders", (probe.folder() / "missing.txt").string(), dest, "MetaFile", "--tmpfile", base},
@@ -52,7 +54,8 @@ TEST(Pgw52ExitStatus, UsageAndConfigurationErrorsAreOneLineExit2AndWriteNothing)
     SampleCompany company;
     std::vector<std::string> args = c.args;
     for (std::string& a : args)  // the paths of the probe's folder, moved to this company's folder
-      if (a.rfind(probe.folder().string(), 0) == 0) a = company.folder().string() + a.substr(probe.folder().string().size());
+      if (a.rfind(probe.folder().string(), 0) == 0)
+        a = company.folder().string() + a.substr(probe.folder().string().size());
     const Snapshot before = snapshot(company);
     const Outcome o = company.run(args);
     EXPECT_EQ(o.status, 2);
@@ -70,9 +73,9 @@ TEST(Pgw52ExitStatus, BadInputIsQuotedShortAndPrintable) {
   const std::string junk = "\x01\x02" + std::string(300, 'A') + "\x1B[2J";
   write_text(company.folder() / "ordenes.bin", "N:OP-0001\n" + junk + "\r\nN:OP-0002\n");
   const std::vector<std::vector<std::string>> sources = {
-      {junk},                                                        // an order on the command line
-      {"--orders", (company.folder() / "ordenes.bin").string()},     // a line of an orders file
-      {"--" + junk},                                                 // a flag nobody knows
+      {junk},                                                     // an order on the command line
+      {"--orders", (company.folder() / "ordenes.bin").string()},  // a line of an orders file
+      {"--" + junk},                                              // a flag nobody knows
   };
   for (const auto& source : sources) {
     std::vector<std::string> args{"--destination", "MetaFile", "--tmpfile", company.base()};
@@ -137,9 +140,9 @@ TEST(Pgw52ExitStatus, EmptySelectionIsTheMessageLineAndExit1WithNoPages) {
 TEST(Pgw52ExitStatus, UserWithoutAccessExits1WithOnlyTheRefusalAndNoFile) {
   SampleCompany company;
   const std::string before = database_dump(company.db());
-  const Outcome o = run_pgw52({"run", "--db", company.db(), "--user", "cajero", "--application", "TESORERIA",
-                               "--company", "EMP01", "--destination", "Archivo", "--tmpfile", company.base(),
-                               "N:OP-0001"});
+  const Outcome o =
+      run_pgw52({"run", "--db", company.db(), "--user", "cajero", "--application", "TESORERIA", "--company", "EMP01",
+                 "--destination", "Archivo", "--tmpfile", company.base(), "N:OP-0001"});
   EXPECT_EQ(o.status, 1);
   ASSERT_EQ(lines_of(o.notes()).size(), 1u) << o.err;
   EXPECT_EQ(o.err.rfind("Acceso Denegado: ", 0), 0u) << o.err;
@@ -159,8 +162,8 @@ TEST(Pgw52ExitStatus, CancelledDeviceChoiceExits1Silently) {
 
 TEST(Pgw52ExitStatus, RunThatReachesTheOrderCycleExits0EvenWhenEveryOrderFails) {
   SampleCompany company;
-  const Outcome o =
-      company.run({"--destination", "MetaFile", "--mode", "post", "--tmpfile", company.base(), "N:OP-9999", "G:GL-9999"});
+  const Outcome o = company.run(
+      {"--destination", "MetaFile", "--mode", "post", "--tmpfile", company.base(), "N:OP-9999", "G:GL-9999"});
   EXPECT_EQ(o.signal, 0) << o.err;
   EXPECT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(company.rru(), (std::vector<std::string>{"ERROR ORDEN NO ENCONTRADA PARA CONSECUTIVO OP-9999",

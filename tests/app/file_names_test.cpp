@@ -38,7 +38,8 @@ TEST(Pgw52FileNames, EveryDestinationWritesUnderTheUsersAccentedNames) {
        {"--mode", "post"},
        {"001.wmf", ".wkv", "_aviso001.pdf", "_aviso001.wmf", "_aviso002.pdf", "_aviso002.wmf", "/outbox"}},
   };
-  for (const std::string where : {"pagos/diciembre_a\xC3\xB1o", "tesorer\xC3\xAD" "a a\xC3\xB1o/chk"}) {
+  for (const std::string where : {"pagos/diciembre_a\xC3\xB1o", "tesorer\xC3\xAD"
+                                                                "a a\xC3\xB1o/chk"}) {
     for (const NamedRun& r : runs) {
       SCOPED_TRACE(where + " " + r.destination);
       SampleCompany company;
@@ -50,8 +51,7 @@ TEST(Pgw52FileNames, EveryDestinationWritesUnderTheUsersAccentedNames) {
       ASSERT_EQ(o.status, 0) << o.err;
       EXPECT_EQ(o.notes(), "");
       std::vector<std::string> expected;
-      for (const std::string& f : r.files)
-        expected.push_back(f[0] == '/' ? f.substr(1) : base.filename().string() + f);
+      for (const std::string& f : r.files) expected.push_back(f[0] == '/' ? f.substr(1) : base.filename().string() + f);
       std::sort(expected.begin(), expected.end());
       EXPECT_EQ(test::names_in(base.parent_path()), expected);
       expect_utf8_names(company.folder());

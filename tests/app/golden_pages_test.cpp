@@ -38,7 +38,8 @@ TEST(Pgw52GoldenPages, ThePagesOfTheSampleRunAreTheKeptOnes) {
   for (int page = 1; page <= 2; ++page) {
     SCOPED_TRACE(page);
     const std::string got = describe(test::read_wmf(base + "00" + std::to_string(page) + ".wmf"));
-    const std::string golden = std::string(PGW52_SOURCE_DIR) + "/tests/golden/sample_run_page" + std::to_string(page) + ".txt";
+    const std::string golden =
+        std::string(PGW52_SOURCE_DIR) + "/tests/golden/sample_run_page" + std::to_string(page) + ".txt";
     if (update) std::ofstream(golden, std::ios::binary) << got;
     EXPECT_EQ(got, file_text(golden));
   }

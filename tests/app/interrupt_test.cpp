@@ -40,7 +40,8 @@ std::string add_orders(const SampleCompany& c) {
 // then `second`, if any, when it has said that it stopped.
 Outcome interrupted_run(const SampleCompany& c, int first, int second = 0) {
   const std::string orders = add_orders(c);
-  Pgw52Process run(c.run_args({"--destination", "MetaFile", "--mode", "post", "--tmpfile", c.base(), "--orders", orders}));
+  Pgw52Process run(
+      c.run_args({"--destination", "MetaFile", "--mode", "post", "--tmpfile", c.base(), "--orders", orders}));
   EXPECT_TRUE(wait_for([&] { return first_page_written(run.scratch_tmp()); }));
   run.send(first);
   if (second) {
@@ -58,10 +59,10 @@ int not_reached(const std::string& err) {
 
 // Every order whole: posted with its number, cheque and two movements, or untouched.
 void expect_whole_orders_then_untouched(const SampleCompany& c, int posted) {
-  const Rows rows = c.query(
-      "SELECT CIG.CNSCIG, CONTABILIZADO, N_CBTE <> '', CIGD.N_CHEQUE <> '', "
-      "(SELECT count(*) FROM MCH WHERE MCH.MCPCNS = CIG.CNSCIG) FROM CIG JOIN CIGD ON CIGD.CNSCIG = CIG.CNSCIG "
-      "WHERE CIG.CNSCIG LIKE 'OP-1____' ORDER BY CIG.CNSCIG");
+  const Rows rows =
+      c.query("SELECT CIG.CNSCIG, CONTABILIZADO, N_CBTE <> '', CIGD.N_CHEQUE <> '', "
+              "(SELECT count(*) FROM MCH WHERE MCH.MCPCNS = CIG.CNSCIG) FROM CIG JOIN CIGD ON CIGD.CNSCIG = CIG.CNSCIG "
+              "WHERE CIG.CNSCIG LIKE 'OP-1____' ORDER BY CIG.CNSCIG");
   ASSERT_EQ(rows.size(), std::size_t(kOrders));
   for (int i = 0; i < kOrders; ++i) {
     const bool done = i < posted;
@@ -116,9 +117,9 @@ TEST(Pgw52Interrupt, APageFolderLeftByAKilledRunIsRemovedByTheNextRun) {
   fs::create_directory(tmp);
   const std::map<std::string, std::string> env{{"TMPDIR", tmp.string()}};
   const std::string orders = add_orders(company);
-  Pgw52Process killed(
-      company.run_args({"--destination", "MetaFile", "--mode", "post", "--tmpfile", company.base(), "--orders", orders}),
-      env);
+  Pgw52Process killed(company.run_args({"--destination", "MetaFile", "--mode", "post", "--tmpfile", company.base(),
+                                        "--orders", orders}),
+                      env);
   ASSERT_TRUE(wait_for([&] { return first_page_written(tmp); }));
   killed.send(SIGSTOP);  // still alive, holding its folder, while another run starts
   const std::vector<std::string> working = files_below(tmp);

@@ -44,7 +44,8 @@ std::map<std::string, std::set<std::string>> described_options() {
     }
     if (!tag_line) continue;
     tag_line = false;
-    for (std::sregex_iterator m(line.begin(), line.end(), option), end; m != end; ++m) sections[section].insert((*m)[1]);
+    for (std::sregex_iterator m(line.begin(), line.end(), option), end; m != end; ++m)
+      sections[section].insert((*m)[1]);
   }
   return sections;
 }

@@ -34,18 +34,32 @@ TEST(Pgw52Messages, SpanishByDefaultAndEnglishUnderAnEnglishLocale) {
     std::string spanish, english;
   };
   const std::vector<Case> cases = {
-      {"a usage error", {"run", "--font", "Arial"}, false,
+      {"a usage error",
+       {"run", "--font", "Arial"},
+       false,
        "pgw52: --font mal formada 'Arial': se esperaba LETRA,TAMAÑO,COLOR,ESTILO",
        "pgw52: malformed --font 'Arial': expected FACE,SIZE,COLOR,STYLE"},
-      {"a parse error of the option parser", {"run", "--copies", "0"}, false,
-       "pgw52: --copies: el valor 0 no está entre 1 y 32767", "pgw52: --copies: value 0 not in range 1 to 32767"},
-      {"an option not known", {"cheques", "--bogus"}, false, "pgw52: argumentos no esperados: --bogus",
+      {"a parse error of the option parser",
+       {"run", "--copies", "0"},
+       false,
+       "pgw52: --copies: el valor 0 no está entre 1 y 32767",
+       "pgw52: --copies: value 0 not in range 1 to 32767"},
+      {"an option not known",
+       {"cheques", "--bogus"},
+       false,
+       "pgw52: argumentos no esperados: --bogus",
        "pgw52: arguments not expected: --bogus"},
-      {"the help's usage line", {"--help"}, true, "Uso: pgw52 [OPCIONES] [SUBCOMANDO]",
+      {"the help's usage line",
+       {"--help"},
+       true,
+       "Uso: pgw52 [OPCIONES] [SUBCOMANDO]",
        "Usage: pgw52 [OPTIONS] [SUBCOMMAND]"},
       {"the help's heading", {"positive-pay", "--help"}, true, "Opciones:", "Options:"},
-      {"the closing line", {"run", "--destination", "MetaFile", "--tmpfile", company.base()}, false,
-       "pgw52: Corrida no completada: corrida ", "pgw52: Run not completed: run "},
+      {"the closing line",
+       {"run", "--destination", "MetaFile", "--tmpfile", company.base()},
+       false,
+       "pgw52: Corrida no completada: corrida ",
+       "pgw52: Run not completed: run "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -63,8 +77,15 @@ TEST(Pgw52Messages, SpanishByDefaultAndEnglishUnderAnEnglishLocale) {
 
 TEST(Pgw52Messages, EveryUsageMessageIsOneLineThatStartsWithTheProgramsName) {
   const std::vector<std::vector<std::string>> mistakes = {
-      {}, {"--bogus"}, {"init"}, {"outbox"}, {"run", "--mode", "posting"}, {"run", "--config", "/nonexistent.toml"},
-      {"positive-pay", "--bank", "07"}, {"cheques", "--from", "ayer", "--db", "x.db"}, {"run", "--db", "/nonexistent/x.db"},
+      {},
+      {"--bogus"},
+      {"init"},
+      {"outbox"},
+      {"run", "--mode", "posting"},
+      {"run", "--config", "/nonexistent.toml"},
+      {"positive-pay", "--bank", "07"},
+      {"cheques", "--from", "ayer", "--db", "x.db"},
+      {"run", "--db", "/nonexistent/x.db"},
   };
   for (const auto& args : mistakes)
     for (const auto& env : {std::map<std::string, std::string>{}, kEnglish}) {

@@ -14,7 +14,6 @@
 #include <thread>
 
 
-
 namespace fs = std::filesystem;
 
 namespace pgw52::e2e {

@@ -15,10 +15,10 @@
 namespace pgw52::e2e {
 
 struct Outcome {
-  int status = -1;   // exit status; -1 when the child ended by a signal
-  int signal = 0;    // the ending signal, 0 when it exited
-  std::string out;   // standard output
-  std::string err;   // standard error
+  int status = -1;  // exit status; -1 when the child ended by a signal
+  int signal = 0;   // the ending signal, 0 when it exited
+  std::string out;  // standard output
+  std::string err;  // standard error
 
   // The closing line of `pgw52 run` (the last line of standard error), and
   // what standard error says besides it.

@@ -59,7 +59,7 @@ SampleCompany::~SampleCompany() {
 }
 
 std::vector<std::string> SampleCompany::run_args(const std::vector<std::string>& args) const {
-  std::vector<std::string> all{"run",           "--db",      db(),      "--user", "tesorero",
+  std::vector<std::string> all{"run",           "--db",      db(),        "--user", "tesorero",
                                "--application", "TESORERIA", "--company", "EMP01"};
   all.insert(all.end(), args.begin(), args.end());
   return all;

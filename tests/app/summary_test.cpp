@@ -31,14 +31,14 @@ TEST(Pgw52Summary, OnAMixedRunItMatchesTheErrorLogTheDatabaseAndTheFiles) {
     const char* outcome;
     bool committed;
   } expected[] = {
-      {"N:OP-0001", "printed", true},
-      {"N:OP-0002", "printed", true},
+      {"N:OP-0001", "printed", true}, {"N:OP-0002", "printed", true},
       {"N:OP-0003", "failed", true},   // posted and printed, its notice refused
       {"G:GL-0001", "printed", true},  // pays lines of OP-0004 and OP-0005
       {"N:OP-0004", "failed", false},  // already paid by the global order
       {"N:OP-9999", "failed", false},  // not in the database
   };
-  std::vector<std::string> args{"--destination", "Email", "--mode", "post", "--tmpfile", company.base(), "--summary", "-"};
+  std::vector<std::string> args{"--destination", "Email",        "--mode",    "post",
+                                "--tmpfile",     company.base(), "--summary", "-"};
   for (const Expected& e : expected) args.emplace_back(e.order);
   const Outcome o = company.run(args);
   EXPECT_EQ(o.status, 3) << o.err;
@@ -48,8 +48,8 @@ TEST(Pgw52Summary, OnAMixedRunItMatchesTheErrorLogTheDatabaseAndTheFiles) {
   EXPECT_EQ(keys_of(s), (std::set<std::string>{"run", "orders", "totals", "files", "exit"}));
 
   const json& run = s["run"];
-  EXPECT_EQ(keys_of(run), (std::set<std::string>{"id", "started", "ended", "user", "company", "mode", "destination",
-                                                  "database"}));
+  EXPECT_EQ(keys_of(run),
+            (std::set<std::string>{"id", "started", "ended", "user", "company", "mode", "destination", "database"}));
   const std::string id = run["id"];
   EXPECT_NE(o.closing().find("corrida " + id + ","), std::string::npos) << o.closing();
   EXPECT_TRUE(std::regex_match(run["started"].get<std::string>(), kIso)) << run["started"];
@@ -71,7 +71,7 @@ TEST(Pgw52Summary, OnAMixedRunItMatchesTheErrorLogTheDatabaseAndTheFiles) {
     const json& order = s["orders"][i];
     SCOPED_TRACE(e.order);
     EXPECT_EQ(keys_of(order), (std::set<std::string>{"kind", "cns", "outcome", "reason", "voucher", "cheque", "bank",
-                                                      "branch", "account", "amount", "page", "notice"}));
+                                                     "branch", "account", "amount", "page", "notice"}));
     const std::string kind(e.order, 1), cns = std::string(e.order).substr(2);
     EXPECT_EQ(order["kind"], kind);
     EXPECT_EQ(order["cns"], cns);
@@ -85,11 +85,13 @@ TEST(Pgw52Summary, OnAMixedRunItMatchesTheErrorLogTheDatabaseAndTheFiles) {
     if (!e.committed) {
       EXPECT_EQ(order["reason"], logged);
       EXPECT_FALSE(logged.empty());
-      for (const char* key : {"voucher", "cheque", "amount", "page", "notice"}) EXPECT_TRUE(order[key].is_null()) << key;
+      for (const char* key : {"voucher", "cheque", "amount", "page", "notice"})
+        EXPECT_TRUE(order[key].is_null()) << key;
       continue;
     }
     const std::string table = kind == "N" ? "CIG" : "CIGT", key = kind == "N" ? "CNSCIG" : "CNSCIGT";
-    const auto posted = company.query("SELECT N_CBTE, VALOR, CONTABILIZADO FROM " + table + " WHERE " + key + " = '" + cns + "'");
+    const auto posted =
+        company.query("SELECT N_CBTE, VALOR, CONTABILIZADO FROM " + table + " WHERE " + key + " = '" + cns + "'");
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(posted[0][2], "1");
     EXPECT_EQ(order["voucher"], posted[0][0]);

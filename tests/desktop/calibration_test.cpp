@@ -104,7 +104,8 @@ class DesktopCalibration : public QObject {
     QVERIFY(check_after != check_before);
     QCOMPARE(ink_corner(sheet_after) - ink_corner(sheet_before), moved);
     QCOMPARE(ink_corner(check_after) - ink_corner(check_before), moved);
-    QCOMPARE(lines, QString("[calibration.\"PGW52PDF\"]\noffset_x = 620\noffset_y = 220\nscale_x = 1.0\nscale_y = 1.0\n"));
+    QCOMPARE(lines,
+             QString("[calibration.\"PGW52PDF\"]\noffset_x = 620\noffset_y = 220\nscale_x = 1.0\nscale_y = 1.0\n"));
   }
 
   void theRunsPreviewShowsThePagesWhereTheCalibratedPrinterPutsThem() {
@@ -144,8 +145,10 @@ class DesktopCalibration : public QObject {
   void aTrialOffThePaperIsRefusedAndCannotBePrinted_data() {
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("value");
-    QTest::newRow("right") << "offset_x" << "9000";
-    QTest::newRow("up") << "offset_y" << "-3000";
+    QTest::newRow("right") << "offset_x"
+                           << "9000";
+    QTest::newRow("up") << "offset_y"
+                        << "-3000";
     QTest::newRow("stretched") << "scale_y" << QLocale().toString(1.5);
   }
   void aTrialOffThePaperIsRefusedAndCannotBePrinted() {

@@ -35,7 +35,8 @@ DesktopCompany::DesktopCompany() {
   e2e::write_text(config, "db = \"" + company.db() + "\"\n" +
                               "application = \"TESORERIA\"\n"
                               "company = \"EMP01\"\n"
-                              "tmpfile = \"" + output + "/cheques\"\n");
+                              "tmpfile = \"" +
+                              output + "/cheques\"\n");
 }
 
 DeskSession& DesktopCompany::open() {
@@ -43,7 +44,9 @@ DeskSession& DesktopCompany::open() {
   session->set_config_file(config);
   Printer none;
   struct Silent final : UserInterface {
-    void message(std::string_view text, std::string_view, int) override { qFatal("refused: %s", std::string(text).c_str()); }
+    void message(std::string_view text, std::string_view, int) override {
+      qFatal("refused: %s", std::string(text).c_str());
+    }
     std::optional<std::string> choose(std::string_view, const std::vector<std::string>&) override { return {}; }
     std::optional<bool> confirm(std::string_view) override { return {}; }
     bool interactive() const override { return false; }

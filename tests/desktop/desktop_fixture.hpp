@@ -101,9 +101,9 @@ void screenshot(QWidget* window, const QString& name);
 
 // In initTestCase: skips the test program, saying why, when the test print
 // server cannot start; else points the program's printing at it.
-#define PGW52_DESKTOP_NEED_CUPS()                                                                      \
-  do {                                                                                                 \
-    pgw52::test::CupsServer& cups_ = pgw52::test::CupsServer::shared();                                \
+#define PGW52_DESKTOP_NEED_CUPS()                                                                                \
+  do {                                                                                                           \
+    pgw52::test::CupsServer& cups_ = pgw52::test::CupsServer::shared();                                          \
     if (!cups_.running()) QSKIP(qPrintable("no test print server: " + QString::fromStdString(cups_.why_not()))); \
-    cups_.point_here();                                                                                \
+    cups_.point_here();                                                                                          \
   } while (false)

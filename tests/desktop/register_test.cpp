@@ -105,9 +105,8 @@ class DesktopRegister : public QObject {
     DesktopCompany c;
     post_two(c);
     const std::string old = cheque_of(c, "OP-0001");
-    const std::string next =
-        c.company.scalar("SELECT MAX(N_CHEQUE) + 1 FROM CHQ WHERE CTA_BCO = (SELECT CTA_BCO FROM CHQ WHERE N_CHEQUE = " +
-                         old + ")");
+    const std::string next = c.company.scalar(
+        "SELECT MAX(N_CHEQUE) + 1 FROM CHQ WHERE CTA_BCO = (SELECT CTA_BCO FROM CHQ WHERE N_CHEQUE = " + old + ")");
     RegisterWindow w(c.open());
     w.show();
     select_cheque(&w, old);
@@ -120,7 +119,8 @@ class DesktopRegister : public QObject {
     QVERIFY2(script.finished(), qPrintable(script.left()));
     QCOMPARE(c.company.query("SELECT ESTADO, CHEQUE_NUEVO FROM CHQ WHERE N_CHEQUE = " + old),
              (e2e::Rows{{"anulado", next}}));
-    QCOMPARE(c.company.query("SELECT ESTADO, CHEQUE_ANTERIOR, SALIDA_CHEQUE, IMPRESIONES, CNS FROM CHQ WHERE N_CHEQUE = " + next),
+    QCOMPARE(c.company.query(
+                 "SELECT ESTADO, CHEQUE_ANTERIOR, SALIDA_CHEQUE, IMPRESIONES, CNS FROM CHQ WHERE N_CHEQUE = " + next),
              (e2e::Rows{{"emitido", old, "impreso", "1", "OP-0001"}}));
     QVERIFY(w.last_run() && w.last_run()->printed() == 1);
     QCOMPARE(cell(&w, old, RegisterWindow::Links), QString::fromStdString("reemplazado por el " + next));
@@ -146,8 +146,10 @@ class DesktopRegister : public QObject {
   void withoutAccessOneMessageAndNothingChanges_data() {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("process");
-    QTest::newRow("Anular") << "anular" << "PGW52ANULA";
-    QTest::newRow("Cancelar pago") << "cancelar_pago" << "PGW52REVERSA";
+    QTest::newRow("Anular") << "anular"
+                            << "PGW52ANULA";
+    QTest::newRow("Cancelar pago") << "cancelar_pago"
+                                   << "PGW52REVERSA";
   }
 
   void withoutAccessOneMessageAndNothingChanges() {
@@ -189,7 +191,9 @@ class DesktopRegister : public QObject {
     screenshot(&w, "registro");
 
     WindowScript script;
-    script.then("dispositivo", choose("MetaFile")).then("vista_previa", press("cerrar")).then("resumen", press("cerrar"));
+    script.then("dispositivo", choose("MetaFile"))
+        .then("vista_previa", press("cerrar"))
+        .then("resumen", press("cerrar"));
     click(&w, "imprimir_pendientes");
     QVERIFY2(script.finished(), qPrintable(script.left()));
     QCOMPARE(c.company.query("SELECT N_CHEQUE, SALIDA_CHEQUE, IMPRESIONES FROM CHQ ORDER BY N_CHEQUE"),

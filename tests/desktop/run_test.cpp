@@ -43,7 +43,8 @@ std::map<std::string, std::string> files_in(const std::string& folder) {
 // the time of day of the movements, the run id and moments of the log lines
 // and of the register rows.
 QString rows_without_moments(const e2e::SampleCompany& c) {
-  c.sql("UPDATE MCH SET FECHA_MDF_TIME = 0; UPDATE RRU SET CREADO = '', CORRIDA = '', MOMENTO = ''; UPDATE CHQ SET CORRIDA = '', MOMENTO = '';"
+  c.sql("UPDATE MCH SET FECHA_MDF_TIME = 0; UPDATE RRU SET CREADO = '', CORRIDA = '', MOMENTO = ''; UPDATE CHQ SET "
+        "CORRIDA = '', MOMENTO = '';"
         "UPDATE CHQIMP SET CORRIDA = '', MOMENTO = ''");
   return QString::fromStdString(e2e::database_dump(c.db()));
 }
@@ -96,8 +97,9 @@ class DesktopRun : public QObject {
                 screenshot(d, "dispositivo");
                 choose("MetaFile")(d);
               })
-        .then("progreso", [](QWidget* p) { screenshot(p, "progreso"); },
-              [](QWidget* p) { return child<QLabel>(p, "texto")->text() == "Generando Cheques 66"; })
+        .then(
+            "progreso", [](QWidget* p) { screenshot(p, "progreso"); },
+            [](QWidget* p) { return child<QLabel>(p, "texto")->text() == "Generando Cheques 66"; })
         .then("vista_previa",
               [&](QWidget* p) {
                 pages = child<QLabel>(p, "paginas")->text();
@@ -150,14 +152,15 @@ class DesktopRun : public QObject {
     QString totals;
     WindowScript script;
     script.then("dispositivo", choose("MetaFile"))
-        .then("progreso",
-              [by_key](QWidget* p) {
-                if (by_key)
-                  QTest::keyClick(p, Qt::Key_Escape);
-                else
-                  click(p, "cancelar");
-              },
-              [](QWidget* p) { return child<QLabel>(p, "texto")->text() == "Generando Cheques 33"; })
+        .then(
+            "progreso",
+            [by_key](QWidget* p) {
+              if (by_key)
+                QTest::keyClick(p, Qt::Key_Escape);
+              else
+                click(p, "cancelar");
+            },
+            [](QWidget* p) { return child<QLabel>(p, "texto")->text() == "Generando Cheques 33"; })
         .then("vista_previa", press("cerrar"))
         .then("resumen", [&](QWidget* s) {
           totals = child<QLabel>(s, "totales")->text();
@@ -203,12 +206,17 @@ class DesktopRun : public QObject {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("icon");
-    QTest::newRow("empty selection") << "" << "" << "Revise" << "No existen Comprobantes para Generar"
-                                     << int(QMessageBox::Warning);
-    QTest::newRow("no sender") << "OP-0001" << "DELETE FROM VSV WHERE NOMBRE = 'RPT:DirEnviaPago'"
-                               << "Revise la Variable RPT:DirEnviaPago" << "Defina el Email del Remiten del Correo"
-                               << int(QMessageBox::Information);
-    QTest::newRow("supplier without address") << "OP-0003" << "" << "Email del Proveedor No Encontrado"
+    QTest::newRow("empty selection") << ""
+                                     << ""
+                                     << "Revise"
+                                     << "No existen Comprobantes para Generar" << int(QMessageBox::Warning);
+    QTest::newRow("no sender") << "OP-0001"
+                               << "DELETE FROM VSV WHERE NOMBRE = 'RPT:DirEnviaPago'"
+                               << "Revise la Variable RPT:DirEnviaPago"
+                               << "Defina el Email del Remiten del Correo" << int(QMessageBox::Information);
+    QTest::newRow("supplier without address") << "OP-0003"
+                                              << ""
+                                              << "Email del Proveedor No Encontrado"
                                               << "Defina el Email del Proveedor" << int(QMessageBox::Information);
   }
 
@@ -287,45 +295,49 @@ class DesktopRun : public QObject {
     int thumbnails = 0;
     bool ink = false;
     WindowScript script;
-    script.then("dispositivo", choose("Impresora", [](QWidget* d) {
-                  auto* printers = child<QComboBox>(d, "impresora");
-                  printers->setCurrentIndex(printers->findText(pgw52::test::CupsServer::queue));
-                  auto* copies = child<QSpinBox>(d, "copias");
-                  copies->selectAll();
-                  QTest::keyClicks(copies, "2");
-                  screenshot(d, "dispositivo_impresora");
-                }))
-        .then("vista_previa", [&](QWidget* p) {
-          auto* preview = static_cast<PreviewDialog*>(p);
-          auto* count = child<QLabel>(p, "paginas");
-          thumbnails = child<QListWidget>(p, "miniaturas")->count();
-          seen << count->text();
-          click(p, "siguiente");
-          seen << count->text();
-          QTest::keyClick(p, Qt::Key_PageDown);
-          seen << count->text();
-          QTest::keyClick(p, Qt::Key_PageUp);
-          seen << count->text();
-          click(p, "anterior");
-          seen << count->text();
-          auto* area = child<QScrollArea>(p, "hoja");
-          click(p, "ancho");
-          QApplication::processEvents();
-          width_fit = preview->shown_size();
-          room_at_width = area->viewport()->size();
-          scrolls_across = area->horizontalScrollBar()->isVisible();
-          click(p, "completa");
-          QApplication::processEvents();
-          page_fit = preview->shown_size();
-          scrolls_at_page = area->horizontalScrollBar()->isVisible() || area->verticalScrollBar()->isVisible();
-          QTest::keySequence(p, QKeySequence("Ctrl+3"));
-          actual = preview->shown_size();
-          const QImage sheet = child<QLabel>(p, "pagina")->pixmap().toImage();
-          for (int y = 0; y < sheet.height() && !ink; y += 2)
-            for (int x = 0; x < sheet.width() && !ink; x += 2) ink = qGray(sheet.pixel(x, y)) < 100;
-          click(p, "imprimir");
-        },
-        [](QWidget* p) { return p->isActiveWindow(); })  // up in front of the progress window, taking the keys
+    script
+        .then("dispositivo", choose("Impresora",
+                                    [](QWidget* d) {
+                                      auto* printers = child<QComboBox>(d, "impresora");
+                                      printers->setCurrentIndex(printers->findText(pgw52::test::CupsServer::queue));
+                                      auto* copies = child<QSpinBox>(d, "copias");
+                                      copies->selectAll();
+                                      QTest::keyClicks(copies, "2");
+                                      screenshot(d, "dispositivo_impresora");
+                                    }))
+        .then(
+            "vista_previa",
+            [&](QWidget* p) {
+              auto* preview = static_cast<PreviewDialog*>(p);
+              auto* count = child<QLabel>(p, "paginas");
+              thumbnails = child<QListWidget>(p, "miniaturas")->count();
+              seen << count->text();
+              click(p, "siguiente");
+              seen << count->text();
+              QTest::keyClick(p, Qt::Key_PageDown);
+              seen << count->text();
+              QTest::keyClick(p, Qt::Key_PageUp);
+              seen << count->text();
+              click(p, "anterior");
+              seen << count->text();
+              auto* area = child<QScrollArea>(p, "hoja");
+              click(p, "ancho");
+              QApplication::processEvents();
+              width_fit = preview->shown_size();
+              room_at_width = area->viewport()->size();
+              scrolls_across = area->horizontalScrollBar()->isVisible();
+              click(p, "completa");
+              QApplication::processEvents();
+              page_fit = preview->shown_size();
+              scrolls_at_page = area->horizontalScrollBar()->isVisible() || area->verticalScrollBar()->isVisible();
+              QTest::keySequence(p, QKeySequence("Ctrl+3"));
+              actual = preview->shown_size();
+              const QImage sheet = child<QLabel>(p, "pagina")->pixmap().toImage();
+              for (int y = 0; y < sheet.height() && !ink; y += 2)
+                for (int x = 0; x < sheet.width() && !ink; x += 2) ink = qGray(sheet.pixel(x, y)) < 100;
+              click(p, "imprimir");
+            },
+            [](QWidget* p) { return p->isActiveWindow(); })  // up in front of the progress window, taking the keys
         .then("resumen", press("cerrar"));
     click(&w, "generar");
     QVERIFY2(script.finished(), qPrintable(script.left()));
@@ -335,7 +347,7 @@ class DesktopRun : public QObject {
     QCOMPARE(seen, QStringList({"Página 1 de " + QString::number(pages), "Página 2 de " + QString::number(pages),
                                 "Página 3 de " + QString::number(pages), "Página 2 de " + QString::number(pages),
                                 "Página 1 de " + QString::number(pages)}));
-    QVERIFY(ink);  // the check's texts are drawn on the sheet
+    QVERIFY(ink);                        // the check's texts are drawn on the sheet
     QCOMPARE(actual, QSize(816, 1344));  // a legal-size page at the screen's 96 dots per inch
     // Fit width fills the width without a scroll bar across; fit page shows the whole sheet.
     QVERIFY(!scrolls_across);

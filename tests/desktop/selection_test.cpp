@@ -58,7 +58,9 @@ class DesktopSelection : public QObject {
     });
     QTest::keyClick(user, Qt::Key_Return);
     QVERIFY2(script.finished(), qPrintable(script.left()));
-    QCOMPARE(refused, QString("Acceso Denegado: El usuario intruso no tiene acceso al proceso PGW52 de la aplicacion TESORERIA"));
+    QCOMPARE(
+        refused,
+        QString("Acceso Denegado: El usuario intruso no tiene acceso al proceso PGW52 de la aplicacion TESORERIA"));
     QVERIFY(login.isVisible());
     QCOMPARE(login.result(), int(QDialog::Rejected));
 

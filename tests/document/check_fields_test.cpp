@@ -29,9 +29,7 @@ struct Fields {
     LINMNT2 = rep(100, 'X');
     VLRNET = rep(18, 'X');
   }
-  void run(Long fecha, Real neto) {
-    CAMPOS_CHEQUE(fecha, neto, RPT, LOC_VALOR, LINMNT1, LINMNT2, VLRNET);
-  }
+  void run(Long fecha, Real neto) { CAMPOS_CHEQUE(fecha, neto, RPT, LOC_VALOR, LINMNT1, LINMNT2, VLRNET); }
 };
 
 }  // namespace
@@ -57,7 +55,10 @@ TEST(CheckFields, DateFieldsArePlainLeftAlignedNumbers) {
 }
 
 TEST(CheckFields, IndividualOrdersTakeTheirOwnDateAndAllOthersTheGlobalOne) {
-  struct Case { const char* tipo; Long expected; };
+  struct Case {
+    const char* tipo;
+    Long expected;
+  };
   const Case cases[] = {{"N", 1}, {"N  ", 1}, {"n", 2}, {"", 2}, {" N", 2}, {"G", 2}};
   for (const auto& c : cases) EXPECT_EQ(FECHA_PAGO(c.tipo, 1, 2), c.expected) << c.tipo;
 }
@@ -77,10 +78,8 @@ TEST(CheckFields, RoundedAmountInWordsAndFigures) {
 TEST(CheckFields, LongestWordsBreakAfterTheLastBlankWithinEighty) {
   Fields f;
   f.run(day_number(2024, 3, 5), 999999999999);
-  EXPECT_EQ(f.LINMNT1.view(),
-            padded("NOVECIENTOS NOVENTA Y NUEVE MIL NOVECIENTOS NOVENTA Y NUEVE MILLONES ", 100));
-  EXPECT_EQ(f.LINMNT2.view(),
-            padded("NOVECIENTOS NOVENTA Y NUEVE MIL NOVECIENTOS NOVENTA Y NUEVE PESOS M/CTE", 100));
+  EXPECT_EQ(f.LINMNT1.view(), padded("NOVECIENTOS NOVENTA Y NUEVE MIL NOVECIENTOS NOVENTA Y NUEVE MILLONES ", 100));
+  EXPECT_EQ(f.LINMNT2.view(), padded("NOVECIENTOS NOVENTA Y NUEVE MIL NOVECIENTOS NOVENTA Y NUEVE PESOS M/CTE", 100));
   EXPECT_EQ(f.VLRNET.view(), "* 999,999,999,999*");
 
   // The longest rest of all amounts: 81 characters, none of them lost.
@@ -91,8 +90,7 @@ TEST(CheckFields, LongestWordsBreakAfterTheLastBlankWithinEighty) {
 }
 
 TEST(CheckFields, AmountsACheckCannotCarryPrintNoWordsAndOnlyAsterisks) {
-  const Real amounts[] = {1e12, 999999999999.5, -1, -1234567,
-                          std::numeric_limits<Real>::quiet_NaN()};
+  const Real amounts[] = {1e12, 999999999999.5, -1, -1234567, std::numeric_limits<Real>::quiet_NaN()};
   for (const Real amount : amounts) {
     Fields f;
     f.run(day_number(2024, 3, 5), amount);
@@ -103,7 +101,9 @@ TEST(CheckFields, AmountsACheckCannotCarryPrintNoWordsAndOnlyAsterisks) {
 }
 
 TEST(CheckFields, WordsAreCutAsTheCheckLinesRequire) {
-  struct Case { std::string words, line1, line2; };
+  struct Case {
+    std::string words, line1, line2;
+  };
   const std::string a79 = rep(79, 'A');
   const Case cases[] = {
       // At most 80 characters: whole on line 1, even without a blank.
@@ -133,30 +133,28 @@ TEST(CheckFields, WordsAreCutAsTheCheckLinesRequire) {
 }
 
 TEST(CheckFields, PictureNDollar16) {
-  struct Case { Real value; std::string text; };
+  struct Case {
+    Real value;
+    std::string text;
+  };
   const Case cases[] = {
-      {1234567, rep(6, ' ') + "$1,234,567"},
-      {0, rep(14, ' ') + "$0"},
-      {999, rep(12, ' ') + "$999"},
-      {1000, rep(10, ' ') + "$1,000"},
-      {1234.5, rep(10, ' ') + "$1,235"},
-      {999999999999, "$999,999,999,999"},
-      {-1234, rep(9, ' ') + "-$1,234"},
-      {-99999999999, "-$99,999,999,999"},
-      {1e12, rep(16, '#')},
+      {1234567, rep(6, ' ') + "$1,234,567"}, {0, rep(14, ' ') + "$0"},           {999, rep(12, ' ') + "$999"},
+      {1000, rep(10, ' ') + "$1,000"},       {1234.5, rep(10, ' ') + "$1,235"},  {999999999999, "$999,999,999,999"},
+      {-1234, rep(9, ' ') + "-$1,234"},      {-99999999999, "-$99,999,999,999"}, {1e12, rep(16, '#')},
       {-100000000000, rep(16, '#')},
   };
   for (const auto& c : cases) EXPECT_EQ(format_N_dollar16(c.value), c.text) << c.value;
 }
 
 TEST(CheckFields, FiguresAreCentredBetweenAsteriskGuards) {
-  struct Case { Real value; const char* vlrnet; };
+  struct Case {
+    Real value;
+    const char* vlrnet;
+  };
   const Case cases[] = {
-      {1234567, "**** 1,234,567****"},
-      {123456, "***** 123,456*****"},
+      {1234567, "**** 1,234,567****"}, {123456, "***** 123,456*****"},
       {12345, "***** 12,345******"},  // odd free positions: the extra one on the right
-      {0, "******** 0********"},
-      {999999999999, "* 999,999,999,999*"},
+      {0, "******** 0********"},       {999999999999, "* 999,999,999,999*"},
   };
   for (const auto& c : cases) {
     Str<18> v;

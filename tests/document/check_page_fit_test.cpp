@@ -118,9 +118,8 @@ DetailPage long_detail(Real amount, const FontChoice& font, const test::TempDir&
 // longest words of each three-digit group in each position (found by
 // measuring every combination of groups), the longest text (454,454,454,454)
 // and the longest second line (132,454,454,454).
-constexpr Real kLongWordAmounts[] = {490490440,    814814840,    808808490,    480480440,
-                                     192454454454, 182454454454, 132454454454, 454454454454,
-                                     777777777777, 999999999999, 878878878,    373373373};
+constexpr Real kLongWordAmounts[] = {490490440,    814814840,    808808490,    480480440,    192454454454, 182454454454,
+                                     132454454454, 454454454454, 777777777777, 999999999999, 878878878,    373373373};
 
 // How far pdftotext may place a word's ends from its glyphs' origins.
 constexpr double kSlack = 4;

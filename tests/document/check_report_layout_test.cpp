@@ -181,16 +181,18 @@ TEST(CheckReportLayout, HoldsItsHundredControlsInOneDetailBand) {
   std::set<std::string> fields;
   for (const ControlSpec& c : r.controls) {
     EXPECT_EQ(c.band, kCheckDetailBand);
-    if (c.field.empty()) captions.insert(c.caption);
-    else fields.insert(c.field);
+    if (c.field.empty())
+      captions.insert(c.caption);
+    else
+      fields.insert(c.field);
   }
   EXPECT_EQ(captions, (std::multiset<std::string>{"Nit:", "Beneficiario:", "Otro Beneficiario:", "Banco Gira:",
-                                                   "Cta Bco. Gira :", "Cheque Nro:", "Cuenta Bco. Prov. :",
-                                                   "Cbte Contable :", "Cuenta", "Descripci\xf3n", "Valor", "Tipo"}));
-  std::set<std::string> expected{"VLRNET", "LINMNT1", "LINMNT2", "RPT:ANOPAG", "RPT:MESPAG", "RPT:DIAPAG",
-                                 "LOC:RAZONSOCIAL", "LOC:DSC_TERCERO", "LOC:BENEFICIARIO", "LOC:CUENTA_PRO",
-                                 "LOC:BCO_DESCRIPCION", "LOC:N_CBTE", "LOC:N_CHEQUE", "LOC:CBTE_CNT", "PRO:NIT",
-                                 "CIGD:CTA_BCO", "CIG:USUARIO"};
+                                                  "Cta Bco. Gira :", "Cheque Nro:", "Cuenta Bco. Prov. :",
+                                                  "Cbte Contable :", "Cuenta", "Descripci\xf3n", "Valor", "Tipo"}));
+  std::set<std::string> expected{
+      "VLRNET",          "LINMNT1",         "LINMNT2",          "RPT:ANOPAG",     "RPT:MESPAG",          "RPT:DIAPAG",
+      "LOC:RAZONSOCIAL", "LOC:DSC_TERCERO", "LOC:BENEFICIARIO", "LOC:CUENTA_PRO", "LOC:BCO_DESCRIPCION", "LOC:N_CBTE",
+      "LOC:N_CHEQUE",    "LOC:CBTE_CNT",    "PRO:NIT",          "CIGD:CTA_BCO",   "CIG:USUARIO"};
   for (int i = 1; i <= 18; ++i)
     for (const char* f : {"LOC:CUENTA", "LOC:DCS_CUE", "LOC:VR_CUENTA"}) expected.insert(idx(f, i));
   for (int i = 1; i <= 9; ++i) expected.insert(idx("LOC:TIPO", i));
@@ -292,15 +294,16 @@ TEST_F(ThreeOrderRun, PdfAndPngOfThePages) {
   EXPECT_GT(fs::file_size(png), 10000u);
   EXPECT_GT(fs::file_size(dir / "page1.pdf"), 1000u);
   // PGW52_SAMPLE_PNG names where to keep a copy (the picture of a check under docs/).
-  if (const char* keep = std::getenv("PGW52_SAMPLE_PNG")) fs::copy_file(png, keep, fs::copy_options::overwrite_existing);
+  if (const char* keep = std::getenv("PGW52_SAMPLE_PNG"))
+    fs::copy_file(png, keep, fs::copy_options::overwrite_existing);
 }
 
 TEST_F(ThreeOrderRun, AnOfficeSuiteOpensEveryPageFile) {
   if (std::system("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "soffice is not installed";
   const fs::path out = dir / "converted";
   for (const std::string& page : queue) {
-    const std::string cmd = "soffice --headless --convert-to pdf --outdir '" + out.string() + "' '" + page +
-                            "' >/dev/null 2>&1";
+    const std::string cmd =
+        "soffice --headless --convert-to pdf --outdir '" + out.string() + "' '" + page + "' >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << page;
     const fs::path pdf = out / fs::path(page).filename().replace_extension(".pdf");
     EXPECT_TRUE(fs::exists(pdf) && fs::file_size(pdf) > 0) << pdf;

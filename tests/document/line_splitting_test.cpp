@@ -53,7 +53,10 @@ std::vector<std::string> observation_lines(std::string_view text, Long& enters) 
 }  // namespace
 
 TEST(LineSplitting, DescriptionBreaksAfterCommasWithinNinetyPerLine) {
-  struct Case { std::string text; std::vector<std::string> lines; };
+  struct Case {
+    std::string text;
+    std::vector<std::string> lines;
+  };
   const std::string x50 = rep(50, 'X'), y50 = rep(50, 'Y');
   const std::string with_commas_90 = rep(40, 'A') + ", " + rep(45, 'B') + ", C";
   const Case cases[] = {
@@ -66,8 +69,7 @@ TEST(LineSplitting, DescriptionBreaksAfterCommasWithinNinetyPerLine) {
       // A comma exactly at 90 still ends line 1, and the text after it follows on line 1.
       {rep(89, 'A') + ", B" + rep(10, 'C'), {rep(89, 'A') + ", B" + rep(8, 'C')}},
       // A piece that overflows loses its end, and later pieces are lost with it.
-      {rep(30, 'X') + ", " + rep(120, 'Y') + ", " + rep(20, 'Z'),
-       {rep(30, 'X') + ",", " " + rep(99, 'Y')}},
+      {rep(30, 'X') + ", " + rep(120, 'Y') + ", " + rep(20, 'Z'), {rep(30, 'X') + ",", " " + rep(99, 'Y')}},
       {rep(95, 'A'), {rep(95, 'A')}},
       {rep(120, 'A'), {rep(100, 'A')}},
       // Trailing blanks do not count towards the length.
@@ -79,7 +81,10 @@ TEST(LineSplitting, DescriptionBreaksAfterCommasWithinNinetyPerLine) {
 }
 
 TEST(LineSplitting, CountsCarriageReturnsSkippingTheCharacterAfterEach) {
-  struct Case { std::string text; Long enters; };
+  struct Case {
+    std::string text;
+    Long enters;
+  };
   const Case cases[] = {
       {"", 0},
       {"uno", 0},
@@ -97,7 +102,11 @@ TEST(LineSplitting, CountsCarriageReturnsSkippingTheCharacterAfterEach) {
 }
 
 TEST(LineSplitting, ObservationsBreakAtLineBreaks) {
-  struct Case { std::string text; Long enters; std::vector<std::string> lines; };
+  struct Case {
+    std::string text;
+    Long enters;
+    std::vector<std::string> lines;
+  };
   const Case cases[] = {
       {"", 0, {}},
       {rep(40, 'o'), 0, {rep(40, 'o')}},

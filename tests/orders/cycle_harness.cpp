@@ -26,8 +26,21 @@ void CycleHarness::run(const std::vector<std::string>& selection, bool posting) 
   }
   selected = Long(selection.size());
   LOC.IMPRIME = posting ? "0" : "1";
-  OrderContext ctx{*db, LOC, DTO, RPT, VLRNET, LINMNT1, LINMNT2, QCIG, QMCH, QMCH1, QMCH2, QUEEMAIL, CTR,
-                   selected, *this,
+  OrderContext ctx{*db,
+                   LOC,
+                   DTO,
+                   RPT,
+                   VLRNET,
+                   LINMNT1,
+                   LINMNT2,
+                   QCIG,
+                   QMCH,
+                   QMCH1,
+                   QMCH2,
+                   QUEEMAIL,
+                   CTR,
+                   selected,
+                   *this,
                    [this](std::vector<QCIG_Record>& q, std::vector<QMCH_Record>& m, DTO_Record& d) {
                      posted_dto.push_back(d);
                      return CONT_CIG(*db, q, m, d);
@@ -36,8 +49,15 @@ void CycleHarness::run(const std::vector<std::string>& selection, bool posting) 
 }
 
 void CycleHarness::print_detail() {
-  PrintedDetail p{LOC, RPT, VLRNET.str(), LINMNT1.str(), LINMNT2.str(), db->PRO.NIT.str(), db->CIGD.CTA_BCO.str(),
-                  db->CIG.USUARIO.str(), db->CIG.GRUPO.str()};
+  PrintedDetail p{LOC,
+                  RPT,
+                  VLRNET.str(),
+                  LINMNT1.str(),
+                  LINMNT2.str(),
+                  db->PRO.NIT.str(),
+                  db->CIGD.CTA_BCO.str(),
+                  db->CIG.USUARIO.str(),
+                  db->CIG.GRUPO.str()};
   printed.push_back(p);
 }
 

@@ -24,13 +24,17 @@ TEST_F(OrderCycleTest, EveryFailureLandsInTheErrorLogWordForWord) {
       {"order missing", "", {"N:NOPE  "}, {"ERROR ORDEN NO ENCONTRADA PARA CONSECUTIVO NOPE"}, 0},
       {"global missing, kind n", "", {"n:OP-0001"}, {"ERROR ORDEN GLOBAL NO ENCONTRADA PARA CONSECUTIVO OP-0001"}, 0},
       {"third party missing",
-       "INSERT INTO CIG (CNSCIG, IDTERCERO, VALOR) VALUES ('X1', 'ZZ', 5);", {"N:X1"}, {"TERCERO ZZ NO ENCONTRADO"}, 0},
+       "INSERT INTO CIG (CNSCIG, IDTERCERO, VALOR) VALUES ('X1', 'ZZ', 5);",
+       {"N:X1"},
+       {"TERCERO ZZ NO ENCONTRADO"},
+       0},
       {"payment form missing and bank missing: one line per row, in row order",
        "INSERT INTO CIG (CNSCIG, IDTERCERO, VALOR) VALUES ('X2', '800100200', 5);"
        "INSERT INTO CIGD (CNSCIG, CNSFCT, FORMAPAGO, BANCO, SUCURSAL) VALUES ('X2', 'A', 'EF', '55', 'CENTRO');"
        "INSERT INTO CIGD (CNSCIG, CNSFCT, FORMAPAGO, BANCO, SUCURSAL) VALUES ('X2', 'B', 'CH', '55', 'CENTRO');",
        {"N:X2"},
-       {"ERROR FORMA DE PAGO EF NO ENCONTRADA", "ERROR BANCO 55 NO ENCONTRADO"}, 0},
+       {"ERROR FORMA DE PAGO EF NO ENCONTRADA", "ERROR BANCO 55 NO ENCONTRADO"},
+       0},
       {"not a cheque, branch missing, invoice missing",
        "INSERT INTO CIG (CNSCIG, IDTERCERO, VALOR) VALUES ('X3', '800100200', 5);"
        "INSERT INTO CIGD (CNSCIG, CNSFCT, FORMAPAGO, BANCO, SUCURSAL) VALUES ('X3', 'A', 'TR', '01', 'CENTRO');"
@@ -39,10 +43,13 @@ TEST_F(OrderCycleTest, EveryFailureLandsInTheErrorLogWordForWord) {
        "('X3', 'C', 'K-9', 'CH', '01', 'CENTRO');",
        {"N:X3"},
        {"ERROR FORMA DE PAGO TR NO ES CHEQUE", "ERROR BANCO 01 Y SUCURSAL SUR NO ENCONTRADO",
-        "ERROR COMPROMISO K-9 NO ENCONTRADA"}, 0},
+        "ERROR COMPROMISO K-9 NO ENCONTRADA"},
+       0},
       {"no detail rows: nothing of the previous order reaches the check",
-       "INSERT INTO CIG (CNSCIG, IDTERCERO, VALOR) VALUES ('X4', '800100200', 5);", {"N:OP-0002", "N:X4"},
-       {"BANCO  NO ENCONTRADO"}, 1},
+       "INSERT INTO CIG (CNSCIG, IDTERCERO, VALOR) VALUES ('X4', '800100200', 5);",
+       {"N:OP-0002", "N:X4"},
+       {"BANCO  NO ENCONTRADO"},
+       1},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -71,9 +78,11 @@ TEST_F(OrderCycleTest, DetailRowsThatStopThroughADatabaseFaultAreLoggedWithTheDa
   break_rows("CIGD", "TABLACNS");
   CycleHarness h(db_);
   h.run({"N:OP-0001"}, false);
-  EXPECT_EQ(h.error_log(), (std::vector<std::string>{
-                               "ERROR EN SENTENCIA SQL SELECT * FROM CIGD  WHERE CIGD.CNSCIG = 'OP-0001' ORDER BY "
-                               "CIGD.CNSCIG,CIGD.CNSFCT " + overflow_text()}));
+  EXPECT_EQ(
+      h.error_log(),
+      (std::vector<std::string>{"ERROR EN SENTENCIA SQL SELECT * FROM CIGD  WHERE CIGD.CNSCIG = 'OP-0001' ORDER BY "
+                                "CIGD.CNSCIG,CIGD.CNSFCT " +
+                                overflow_text()}));
   EXPECT_TRUE(h.printed.empty());
 }
 
@@ -101,8 +110,10 @@ TEST_F(OrderCycleTest, ASoundOrderPrintsItsPayeeAccountDescriptionAndQueuesItsNo
   h.run({"N:OP-0001", "N:NOPE", "G:GL-0001"}, false);
   ASSERT_EQ(h.printed.size(), 2u);
   const PrintedDetail& p = h.printed[0];
-  EXPECT_EQ(p.LOC.RAZONSOCIAL.str(), "*** Ferreter\xed" "a El Tornillo S.A.S. **********");
-  EXPECT_EQ(p.LOC.DSC_TERCERO.str(), "Ferreter\xed" "a El Tornillo S.A.S.");
+  EXPECT_EQ(p.LOC.RAZONSOCIAL.str(), "*** Ferreter\xed"
+                                     "a El Tornillo S.A.S. **********");
+  EXPECT_EQ(p.LOC.DSC_TERCERO.str(), "Ferreter\xed"
+                                     "a El Tornillo S.A.S.");
   EXPECT_EQ(p.LOC.CUENTA_PRO.str(), "123-4 - BANCO UNO - CUENTA CORRIENTE");
   EXPECT_EQ(p.LOC.DESCRIPCION.str(), "CANCELA FACTURA Nro.  FE-1001, FE-1002");
   EXPECT_EQ(p.LOC.BCO_DESCRIPCION.str(), "Banco Uno");
@@ -110,7 +121,8 @@ TEST_F(OrderCycleTest, ASoundOrderPrintsItsPayeeAccountDescriptionAndQueuesItsNo
   EXPECT_EQ(p.NIT, "800.100.200-1");
   EXPECT_EQ(p.VLRNET, "**** 1,900,000****");
   EXPECT_EQ(p.LOC.OBSERVACIONES[0].str(), "Pago de diciembre");
-  EXPECT_EQ(p.LOC.OBSERVACIONES[1].str(), "Entregar en porter\xed" "a");
+  EXPECT_EQ(p.LOC.OBSERVACIONES[1].str(), "Entregar en porter\xed"
+                                          "a");
   EXPECT_EQ(p.USUARIO, "tesorero");
 
   const PrintedDetail& g = h.printed[1];  // a global order: the order record stays cleared
@@ -169,15 +181,15 @@ TEST_F(OrderCycleTest, PartlyPaidFirstInvoiceGivesAbonoAndLaterInvoicesAreOnlyLi
   EXPECT_EQ(h.DTO.BANCO.str(), "01");                 // each bank field from the first row that has it
   EXPECT_EQ(h.DTO.TABLACNS.str(), "T-9");
   EXPECT_EQ(h.DTO.EGRESOBCO.str(), "C");
-  EXPECT_EQ(h.printed[0].CTA_BCO, "999");             // the last detail row read
+  EXPECT_EQ(h.printed[0].CTA_BCO, "999");  // the last detail row read
   EXPECT_EQ(h.printed[0].LOC.BCO_DESCRIPCION.str(), "Banco del Sur");
 }
 
 TEST_F(OrderCycleTest, ProgressCountsOnlyOrdersFound) {
   CycleHarness h(db_);
   h.run({"N:OP-0001", "N:NOPE", "N:OP-0002", "N:OP-0003"}, false);
-  EXPECT_EQ(h.progress, (std::vector<std::string>{"Generando Cheques 25", "Generando Cheques 50",
-                                                  "Generando Cheques 75"}));
+  EXPECT_EQ(h.progress,
+            (std::vector<std::string>{"Generando Cheques 25", "Generando Cheques 50", "Generando Cheques 75"}));
   EXPECT_EQ(h.progress_updates, 3);
 }
 

@@ -16,8 +16,9 @@ class VoucherLinesTest : public CompanyTest {
     for (const auto& [cuenta, tipo, valor] : rows) {
       ++n;
       sql += "INSERT INTO MCH (COMPANIA, MCPCNS, COMPROBANTE, DOCUMENTO, CUENTA, TIPO, VALOR, PORCENTAJE) VALUES "
-             "('EMP01', 'OP-0002', 'E" + std::to_string(n) + "', 'D" + std::to_string(n) + "', '" + cuenta +
-             "', '" + tipo + "', " + std::to_string(valor) + ", " + std::to_string(n) + ");";
+             "('EMP01', 'OP-0002', 'E" +
+             std::to_string(n) + "', 'D" + std::to_string(n) + "', '" + cuenta + "', '" + tipo + "', " +
+             std::to_string(valor) + ", " + std::to_string(n) + ");";
     }
     db_.sql(sql);
   }
@@ -92,7 +93,8 @@ TEST_F(VoucherLinesTest, MovementsThatStopThroughADatabaseFaultAreLoggedAndTheVo
   CycleHarness h(db_);
   h.run({"N:OP-0002"}, false);
   EXPECT_EQ(h.error_log(), (std::vector<std::string>{"ERROR EN SENTENCIA SQL SELECT * FROM MCH WHERE MCH.MCPCNS = "
-                                                     "'OP-0002' " + overflow_text()}));
+                                                     "'OP-0002' " +
+                                                     overflow_text()}));
   // The order itself is sound: it is printed, with a voucher that shows no half of its movements.
   ASSERT_EQ(h.printed.size(), 1u);
   EXPECT_EQ(h.printed[0].LOC.CUENTA[0].str(), "");
@@ -100,11 +102,12 @@ TEST_F(VoucherLinesTest, MovementsThatStopThroughADatabaseFaultAreLoggedAndTheVo
 }
 
 TEST_F(VoucherLinesTest, AConsecutiveHoldingAQuoteSelectsOnlyItsOwnRows) {
-  db_.sql("INSERT INTO CIG (CNSCIG, IDTERCERO, FECHA, VALOR) VALUES ('O''R; -- 1\\', '900300400', '2026-01-05', 10);"
-          "INSERT INTO CIGD (CNSCIG, CNSFCT, FORMAPAGO, BANCO, SUCURSAL, VALOR) VALUES "
-          "('O''R; -- 1\\', 'F-005', 'CH', '02', 'NORTE', 10);"
-          "INSERT INTO MCH (COMPANIA, MCPCNS, CUENTA, TIPO, VALOR) VALUES ('EMP01', 'O''R; -- 1\\', '23359501', 'DB', 10);"
-          "INSERT INTO MCH (COMPANIA, MCPCNS, CUENTA, TIPO, VALOR) VALUES ('EMP01', 'O', '11100502', 'DB', 99);");
+  db_.sql(
+      "INSERT INTO CIG (CNSCIG, IDTERCERO, FECHA, VALOR) VALUES ('O''R; -- 1\\', '900300400', '2026-01-05', 10);"
+      "INSERT INTO CIGD (CNSCIG, CNSFCT, FORMAPAGO, BANCO, SUCURSAL, VALOR) VALUES "
+      "('O''R; -- 1\\', 'F-005', 'CH', '02', 'NORTE', 10);"
+      "INSERT INTO MCH (COMPANIA, MCPCNS, CUENTA, TIPO, VALOR) VALUES ('EMP01', 'O''R; -- 1\\', '23359501', 'DB', 10);"
+      "INSERT INTO MCH (COMPANIA, MCPCNS, CUENTA, TIPO, VALOR) VALUES ('EMP01', 'O', '11100502', 'DB', 99);");
   CycleHarness h(db_);
   h.run({"N:O'R; -- 1\\"}, false);
   ASSERT_EQ(h.printed.size(), 1u) << (h.error_log().empty() ? "" : h.error_log()[0]);

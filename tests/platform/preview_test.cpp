@@ -32,9 +32,13 @@ TEST(PreviewTest, WithoutTerminalTheAnswerIsThePreset) {
 }
 
 TEST(PreviewTest, OnATerminalTheUserAnswers) {
-  struct Case { const char* typed; Byte decision; int questions; };
-  for (const Case c : {Case{"s\n", 1, 1}, Case{"S\n", 1, 1}, Case{"y\n", 1, 1}, Case{"n\n", 0, 1},
-                       Case{" N \n", 0, 1}, Case{"quiza\nsi\ns\n", 1, 3}, Case{"x\n", 0, 2}}) {
+  struct Case {
+    const char* typed;
+    Byte decision;
+    int questions;
+  };
+  for (const Case c : {Case{"s\n", 1, 1}, Case{"S\n", 1, 1}, Case{"y\n", 1, 1}, Case{"n\n", 0, 1}, Case{" N \n", 0, 1},
+                       Case{"quiza\nsi\ns\n", 1, 3}, Case{"x\n", 0, 2}}) {
     Dialogue d;
     d.in.str(c.typed);
     PrintPreviewClass preview(d.io());
@@ -43,7 +47,8 @@ TEST(PreviewTest, OnATerminalTheUserAnswers) {
     const std::string said = d.out.str();
     EXPECT_NE(said.find("/tmp/paginas.pdf"), std::string::npos);
     std::size_t asked = 0;
-    for (auto at = said.find("¿Imprimir? (s/n): "); at != std::string::npos; at = said.find("¿Imprimir?", at + 1)) ++asked;
+    for (auto at = said.find("¿Imprimir? (s/n): "); at != std::string::npos; at = said.find("¿Imprimir?", at + 1))
+      ++asked;
     EXPECT_EQ(asked, std::size_t(c.questions)) << c.typed;
   }
 }

@@ -34,8 +34,10 @@ struct ServerElsewhere {
     setenv("CUPS_SERVER", where.c_str(), 1);
   }
   ~ServerElsewhere() {
-    if (had) setenv("CUPS_SERVER", former.c_str(), 1);
-    else unsetenv("CUPS_SERVER");
+    if (had)
+      setenv("CUPS_SERVER", former.c_str(), 1);
+    else
+      unsetenv("CUPS_SERVER");
   }
   bool had = false;
   std::string former;
@@ -145,7 +147,10 @@ TEST_F(PrinterTest, ServerThatAcceptsButNeverAnswersIsGivenUp) {
 }
 
 TEST_F(PrinterTest, PrintIntoAFileHoldsEveryCopy) {
-  struct Case { int copies; int pages; };
+  struct Case {
+    int copies;
+    int pages;
+  };
   for (const Case c : {Case{1, 2}, Case{3, 6}}) {
     Printer printer;
     printer.select("CUALQUIERA");

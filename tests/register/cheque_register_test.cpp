@@ -58,7 +58,9 @@ TEST_F(ChequeRegisterTest, EveryPostedChequeIsRegisteredWithItsPaymentAsTheCheck
 TEST_F(ChequeRegisterTest, ARolledBackPostingLeavesNoRowAndItsNumberGoesToTheNextPosting) {
   CycleHarness h(db_);
   // After posting, inside the order's transaction, the paying bank cannot be read.
-  h.db->fault = [&h](Operation op, File f) { return op == Operation::Fetch && f == File::BCO && !h.posted_dto.empty(); };
+  h.db->fault = [&h](Operation op, File f) {
+    return op == Operation::Fetch && f == File::BCO && !h.posted_dto.empty();
+  };
   h.run({"N:OP-0001"}, true);
   EXPECT_TRUE(h.printed.empty());
   EXPECT_EQ(rows("SELECT count(*) FROM CHQ"), (Rows{{"0"}}));
@@ -77,8 +79,9 @@ TEST_F(ChequeRegisterTest, ANumberTheRegisterHoldsIsNeverGivenAgain) {
           "'anulado')");
   CycleHarness h(db_);
   h.run({"N:OP-0001", "N:OP-0002"}, true);
-  EXPECT_EQ(h.error_log(), (std::vector<std::string>{
-                               "ERROR NUMERACION ORDEN OP-0001 CUENTA BANCARIA 01 CENTRO 110-22: CHEQUE 1001 YA REGISTRADO"}));
+  EXPECT_EQ(h.error_log(),
+            (std::vector<std::string>{
+                "ERROR NUMERACION ORDEN OP-0001 CUENTA BANCARIA 01 CENTRO 110-22: CHEQUE 1001 YA REGISTRADO"}));
   ASSERT_EQ(h.printed.size(), 1u);  // the other account's order is paid
   EXPECT_EQ(rows("SELECT CONTABILIZADO, N_CBTE FROM CIG WHERE CNSCIG = 'OP-0001'"), (Rows{{"0", ""}}));
   EXPECT_EQ(rows("SELECT CHEQUE FROM BCT WHERE BANCO = '01'"), (Rows{{"1000"}}));

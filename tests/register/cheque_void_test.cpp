@@ -17,8 +17,9 @@ class ChequeVoidTest : public RegisterCompany {
   }
   e2e::Outcome cheque(const std::string& action, const std::string& number, std::vector<std::string> more = {},
                       const std::string& user = "tesorero") const {
-    std::vector<std::string> args{action,      "--db",     db_.target(), "--user",  user,   "--application",
-                                  "TESORERIA", "--company", "EMP01",      "--reason", "atasco de papel"};
+    std::vector<std::string> args{action,  "--db",          db_.target(),     "--user",
+                                  user,    "--application", "TESORERIA",      "--company",
+                                  "EMP01", "--reason",      "atasco de papel"};
     const bool first = number == "1001";
     args.insert(args.end(), {"--bank", first ? "01" : "02", "--branch", first ? "CENTRO" : "NORTE", "--account",
                              first ? "110-22" : "220-33", "--number", number});
@@ -44,9 +45,9 @@ TEST_F(ChequeVoidTest, VoidKeepsTheNumberUsedAndRecordsWhoAndWhy) {
   EXPECT_EQ(value("SELECT CHEQUE FROM BCT WHERE BANCO = '01'"), "1001");  // never given again
   EXPECT_EQ(value("SELECT N_CHEQUE FROM CIGD WHERE CNSCIG = 'OP-0001'"), "1001");
   // A void cheque is never printed again.
-  const e2e::Outcome reprint = command("reprint", {"--user", "tesorero", "--application", "TESORERIA", "--company",
-                                                   "EMP01", "--destination", "MetaFile", "--tmpfile", base("re"),
-                                                   "N:OP-0001"});
+  const e2e::Outcome reprint =
+      command("reprint", {"--user", "tesorero", "--application", "TESORERIA", "--company", "EMP01", "--destination",
+                          "MetaFile", "--tmpfile", base("re"), "N:OP-0001"});
   EXPECT_EQ(reprint.status, 1) << reprint.err;
   EXPECT_NE(reprint.err.find("anulado"), std::string::npos) << reprint.err;
   EXPECT_FALSE(std::filesystem::exists(base("re") + "001.wmf"));
@@ -64,9 +65,9 @@ TEST_F(ChequeVoidTest, ReissueTakesTheNextNumberLinksBothAndPrintsTheNewCheck) {
   EXPECT_EQ(books(), before);
   EXPECT_TRUE(std::filesystem::exists(base("re") + "001.wmf"));
   // The replacement can be printed again; each print is counted.
-  const e2e::Outcome reprint = command("reprint", {"--user", "tesorero", "--application", "TESORERIA", "--company",
-                                                   "EMP01", "--destination", "MetaFile", "--tmpfile", base("re2"),
-                                                   "N:OP-0001"});
+  const e2e::Outcome reprint =
+      command("reprint", {"--user", "tesorero", "--application", "TESORERIA", "--company", "EMP01", "--destination",
+                          "MetaFile", "--tmpfile", base("re2"), "N:OP-0001"});
   ASSERT_EQ(reprint.status, 0) << reprint.err;
   EXPECT_EQ(value("SELECT IMPRESIONES FROM CHQ WHERE N_CHEQUE = 1002"), "2");
 }
@@ -74,9 +75,11 @@ TEST_F(ChequeVoidTest, ReissueTakesTheNextNumberLinksBothAndPrintsTheNewCheck) {
 TEST_F(ChequeVoidTest, CancelPostsABalancedReversalAndTheOrderCanBePostedAgain) {
   const e2e::Outcome o = cheque("cancel", "5001");
   ASSERT_EQ(o.status, 0) << o.err;
-  EXPECT_EQ(rows("SELECT COMPROBANTE, CUENTA, TIPO, CAST(VALOR AS BIGINT) FROM MCH WHERE COMPROBANTE = '3' ORDER BY CUENTA"),
-            (Rows{{"3", "11100502", "DB", "180000"}, {"3", "23359501", "CR", "120000"}, {"3", "23359502", "CR", "60000"}}));
-  EXPECT_EQ(value("SELECT CAST(SUM(CASE WHEN TIPO = 'DB' THEN VALOR ELSE -VALOR END) AS BIGINT) FROM MCH WHERE COMPROBANTE IN ('2', '3')"),
+  EXPECT_EQ(
+      rows("SELECT COMPROBANTE, CUENTA, TIPO, CAST(VALOR AS BIGINT) FROM MCH WHERE COMPROBANTE = '3' ORDER BY CUENTA"),
+      (Rows{{"3", "11100502", "DB", "180000"}, {"3", "23359501", "CR", "120000"}, {"3", "23359502", "CR", "60000"}}));
+  EXPECT_EQ(value("SELECT CAST(SUM(CASE WHEN TIPO = 'DB' THEN VALOR ELSE -VALOR END) AS BIGINT) FROM MCH WHERE "
+                  "COMPROBANTE IN ('2', '3')"),
             "0");
   EXPECT_EQ(rows("SELECT CONTABILIZADO, N_CBTE FROM CIGT WHERE CNSCIGT = 'GL-0001'"), (Rows{{"0", ""}}));
   post({"G:GL-0001"});
@@ -91,9 +94,9 @@ TEST_F(ChequeVoidTest, ARunWarnsOfUnprintedChecksAndReprintPendingPrintsThemAsAS
   EXPECT_NE(later.err.find("1 cheque de corridas anteriores sin imprimir; se imprimen con: pgw52 reprint --pending"),
             std::string::npos)
       << later.err;
-  const e2e::Outcome reprint = command("reprint", {"--user", "tesorero", "--application", "TESORERIA", "--company",
-                                                   "EMP01", "--pending", "--destination", "MetaFile", "--tmpfile",
-                                                   base("re"), "--summary", "-"});
+  const e2e::Outcome reprint =
+      command("reprint", {"--user", "tesorero", "--application", "TESORERIA", "--company", "EMP01", "--pending",
+                          "--destination", "MetaFile", "--tmpfile", base("re"), "--summary", "-"});
   ASSERT_EQ(reprint.status, 0) << reprint.err;
   EXPECT_NE(reprint.out.find("\"cheque\": \"5001\""), std::string::npos) << reprint.out;
   EXPECT_EQ(reprint.out.find("\"cheque\": \"1001\""), std::string::npos) << reprint.out;

@@ -12,10 +12,9 @@
 namespace pgw52::test {
 namespace {
 
-const std::vector<std::string> kKeys = {"bank",  "branch",       "account",       "number",     "voucher",
-                                        "kind",  "order",        "payee",         "amount",     "date",
-                                        "state", "check_output", "notice_output", "reissue_of", "reissued_as",
-                                        "prints"};
+const std::vector<std::string> kKeys = {
+    "bank",   "branch", "account", "number",       "voucher",       "kind",       "order",       "payee",
+    "amount", "date",   "state",   "check_output", "notice_output", "reissue_of", "reissued_as", "prints"};
 
 class ChequesCommandTest : public RegisterCompany {
  protected:
@@ -112,8 +111,10 @@ TEST_F(ChequesCommandTest, ADatabaseWithoutTheRegisterSaysHowToMakeIt) {
   db_.sql("DROP TABLE CHQ");
   const e2e::Outcome o = command("cheques", {});
   EXPECT_EQ(o.status, 2);
-  EXPECT_EQ(o.err, "pgw52: la base de datos " + db_.target() + " no tiene registro de cheques (falta CHQ); créelo con: "
-                   "pgw52 init --db " + db_.target() + "\n");
+  EXPECT_EQ(o.err, "pgw52: la base de datos " + db_.target() +
+                       " no tiene registro de cheques (falta CHQ); créelo con: "
+                       "pgw52 init --db " +
+                       db_.target() + "\n");
   EXPECT_EQ(o.out, "");
 }
 

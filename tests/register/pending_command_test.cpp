@@ -35,8 +35,9 @@ TEST_F(PendingCommandTest, JsonIsOneArrayAndTheTableHasTotals) {
       "bank_name": "Banco Uno"})"));
   const e2e::Outcome table = command("pending", {"--bank", "01"});
   ASSERT_EQ(table.status, 0) << table.err;
-  EXPECT_NE(table.out.find("N:OP-0003  2026-12-22  700500600  Transportes Rápidos del Valle     90,000.00  01     Banco Uno"),
-            std::string::npos)
+  EXPECT_NE(
+      table.out.find("N:OP-0003  2026-12-22  700500600  Transportes Rápidos del Valle     90,000.00  01     Banco Uno"),
+      std::string::npos)
       << table.out;
   EXPECT_NE(table.out.find("Ordenes       2   Valor 1,990,000.00\n"), std::string::npos) << table.out;
   EXPECT_EQ(command("pending", {"--until", "2026-13-01"}).status, 2);

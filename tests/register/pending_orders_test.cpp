@@ -69,7 +69,8 @@ TEST_F(PendingOrdersTest, FiltersByBankAndByDateInDateOrder) {
       {{"", "2026-11-30"}, {}},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(listed("EMP01", c.filter), c.expected) << "bank '" << c.filter.bank << "' until '" << c.filter.until << "'";
+    EXPECT_EQ(listed("EMP01", c.filter), c.expected)
+        << "bank '" << c.filter.bank << "' until '" << c.filter.until << "'";
 }
 
 }  // namespace

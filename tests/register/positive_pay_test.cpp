@@ -47,8 +47,8 @@ class PositivePayTest : public RegisterCompany {
     post({"N:OP-0001", "N:OP-0002", "N:OP-0003"});  // cheques 1001 and 1002 of 01, 5001 of 02
   }
   void void_cheque(const std::string& number, const std::string& when) const {
-    db_.sql("UPDATE CHQ SET ESTADO = 'anulado', MOMENTO_ANULA = '" + when + "' WHERE BANCO = '01' AND N_CHEQUE = " +
-            number);
+    db_.sql("UPDATE CHQ SET ESTADO = 'anulado', MOMENTO_ANULA = '" + when +
+            "' WHERE BANCO = '01' AND N_CHEQUE = " + number);
   }
   e2e::Outcome export_file(std::vector<std::string> args) const {
     args.insert(args.begin(), kAccount.begin(), kAccount.end());
@@ -141,11 +141,17 @@ TEST_F(PositivePayTest, AMistakeIsOneLineAndWritesNothing) {
   } cases[] = {
       {"[positive_pay]\nformat = \"csv\"\n", {}, ":2:10: la clave de configuración positive_pay.format debe ser"},
       {"[positive_pay]\ncolumns = [ { field = \"importe\" } ]\n", {}, "positive_pay.columns.field debe ser uno de"},
-      {"[positive_pay]\nformat = \"fixed\"\n", {},
+      {"[positive_pay]\nformat = \"fixed\"\n",
+       {},
        ":1:1: el formato de [positive_pay] es de ancho fijo y necesita el ancho de la columna 1 (account)"},
-      {"[positive_pay]\nheader = \"{cuenta}\"\n", {}, "positive_pay.header no es una línea que la exportación pueda llenar"},
-      {"[positive_pay.bank.07]\nformato = \"x\"\n", {}, ":2:11: la clave de configuración positive_pay.bank.07.formato no se conoce"},
-      {"[positive_pay]\ncolumns = [ { field = \"amount\", width = 5 } ]\n", {},
+      {"[positive_pay]\nheader = \"{cuenta}\"\n",
+       {},
+       "positive_pay.header no es una línea que la exportación pueda llenar"},
+      {"[positive_pay.bank.07]\nformato = \"x\"\n",
+       {},
+       ":2:11: la clave de configuración positive_pay.bank.07.formato no se conoce"},
+      {"[positive_pay]\ncolumns = [ { field = \"amount\", width = 5 } ]\n",
+       {},
        "el cheque 1001: amount 1900000.00 no cabe en los 5 caracteres de la columna 1"},
       {"", {"--new", "--from", "2026-12-01"}, "no va junto con"},
       {"", {"--from", "2026-13-01"}, "--from debe ser una fecha AAAA-MM-DD"},

@@ -17,8 +17,8 @@ class RegisterCompany : public CompanyTest {
 
   // `pgw52 run --db DB` as the sample treasurer, then `args`.
   e2e::Outcome run(const std::vector<std::string>& args, std::map<std::string, std::string> env = {}) const {
-    std::vector<std::string> all{"run",   "--db",      db_.target(), "--user",      "tesorero",
-                                 "--application", "TESORERIA", "--company", "EMP01"};
+    std::vector<std::string> all{"run",           "--db",      db_.target(), "--user", "tesorero",
+                                 "--application", "TESORERIA", "--company",  "EMP01"};
     all.insert(all.end(), args.begin(), args.end());
     return e2e::run_pgw52(all, std::move(env));
   }

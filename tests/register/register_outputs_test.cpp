@@ -41,10 +41,25 @@ TEST_F(RegisterOutputsTest, ACheckIsPrintedOnlyWhenItsOutputReachedTheDestinatio
     SCOPED_TRACE(std::string(c.destination) + " --print " + c.print);
     TestDatabase fresh;
     load_company(fresh);
-    std::vector<std::string> args{"run",           "--db",     fresh.target(), "--user",   "tesorero",
-                                  "--application", "TESORERIA", "--company",   "EMP01",    "--mode",
-                                  "post",          "--destination", c.destination, "--print", c.print,
-                                  "--genprint",    "Archivo_PDF",   "--tmpfile", fresh.dir().file("chq")};
+    std::vector<std::string> args{"run",
+                                  "--db",
+                                  fresh.target(),
+                                  "--user",
+                                  "tesorero",
+                                  "--application",
+                                  "TESORERIA",
+                                  "--company",
+                                  "EMP01",
+                                  "--mode",
+                                  "post",
+                                  "--destination",
+                                  c.destination,
+                                  "--print",
+                                  c.print,
+                                  "--genprint",
+                                  "Archivo_PDF",
+                                  "--tmpfile",
+                                  fresh.dir().file("chq")};
     args.insert(args.end(), kOrders.begin(), kOrders.end());
     const e2e::Outcome o = e2e::run_pgw52(args);
     ASSERT_NE(o.status, 2) << o.err;
@@ -57,8 +72,8 @@ TEST_F(RegisterOutputsTest, ACheckIsPrintedOnlyWhenItsOutputReachedTheDestinatio
 TEST_F(RegisterOutputsTest, APrinterThatTookTheJobPrintsTheChecks) {
   CupsServer& cups = CupsServer::shared();
   PGW52_NEED_CUPS(cups);
-  const e2e::Outcome o = run({"--mode", "post", "--destination", "Impresora", "--printer", CupsServer::queue,
-                              "--print", "yes", "--tmpfile", base(), kOrders[0], kOrders[1]},
+  const e2e::Outcome o = run({"--mode", "post", "--destination", "Impresora", "--printer", CupsServer::queue, "--print",
+                              "yes", "--tmpfile", base(), kOrders[0], kOrders[1]},
                              {{"CUPS_SERVER", cups.socket()}, {"CUPS_USER", "pgw52-prueba"}});
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(states(), (Rows{{"OP-0001", "impreso", "1", ""}, {"OP-0002", "impreso", "1", ""}}));
@@ -67,19 +82,19 @@ TEST_F(RegisterOutputsTest, APrinterThatTookTheJobPrintsTheChecks) {
 TEST_F(RegisterOutputsTest, APageCopyThatCannotBeWrittenLeavesItsChecksPending) {
   // The name of the second page copy is taken by a folder.
   fs::create_directory(base() + "002.wmf");
-  const e2e::Outcome o = run({"--mode", "post", "--destination", "MetaFile", "--tmpfile", base(), kOrders[0],
-                              kOrders[1], kOrders[2]});
+  const e2e::Outcome o =
+      run({"--mode", "post", "--destination", "MetaFile", "--tmpfile", base(), kOrders[0], kOrders[1], kOrders[2]});
   ASSERT_NE(o.status, 2) << o.err;
   EXPECT_NE(o.err.find("No se pudo copiar la pagina"), std::string::npos) << o.err;
   // Page 1 holds the first two checks, page 2 the third.
-  EXPECT_EQ(states(), (Rows{{"OP-0001", "impreso", "1", ""},
-                            {"OP-0002", "impreso", "1", ""},
-                            {"OP-0003", "pendiente", "0", ""}}));
+  EXPECT_EQ(
+      states(),
+      (Rows{{"OP-0001", "impreso", "1", ""}, {"OP-0002", "impreso", "1", ""}, {"OP-0003", "pendiente", "0", ""}}));
 }
 
 TEST_F(RegisterOutputsTest, ANoticeIsInTheOutboxThenSentAndAPrintOnlyRunCountsAPrint) {
-  const e2e::Outcome o = run({"--mode", "post", "--destination", "Email", "--tmpfile", base(), kOrders[0],
-                              kOrders[1], kOrders[2]});
+  const e2e::Outcome o =
+      run({"--mode", "post", "--destination", "Email", "--tmpfile", base(), kOrders[0], kOrders[1], kOrders[2]});
   ASSERT_EQ(o.status, 0) << o.err;
   // The supplier of OP-0003 has no address: no notice is due.
   EXPECT_EQ(states(), (Rows{{"OP-0001", "impreso", "1", "en bandeja"},
@@ -93,9 +108,9 @@ TEST_F(RegisterOutputsTest, ANoticeIsInTheOutboxThenSentAndAPrintOnlyRunCountsAP
   // Sent from another folder, with a relative outbox: the register still knows the messages.
   TestSmtpServer server(db_.dir().path() / "inbox");
   const std::string outbox = fs::relative(db_.dir().path() / "outbox", fs::temp_directory_path()).string();
-  const e2e::Outcome sent = e2e::run_program(
-      "sh", {"-c", "cd \"$0\" && exec \"$1\" outbox send --db \"$2\" --outbox \"$3\" --smtp \"$4\"",
-             fs::temp_directory_path().string(), PGW52_BINARY, db_.target(), outbox, server.url()});
+  const e2e::Outcome sent =
+      e2e::run_program("sh", {"-c", "cd \"$0\" && exec \"$1\" outbox send --db \"$2\" --outbox \"$3\" --smtp \"$4\"",
+                              fs::temp_directory_path().string(), PGW52_BINARY, db_.target(), outbox, server.url()});
   ASSERT_EQ(sent.status, 0) << sent.err;
   EXPECT_EQ(server.received().size(), 2u);
   EXPECT_EQ(states(), (Rows{{"OP-0001", "impreso", "1", "enviado"},

@@ -71,8 +71,8 @@ struct AvisosFixture {
     AvisosContext ctx;
     ctx.LEERVSV = [this](std::string_view name, Byte flag, std::string_view description, std::string_view type_word,
                          std::string_view default_value) {
-      setting_calls.push_back({std::string(name), flag, std::string(description), std::string(type_word),
-                               std::string(default_value)});
+      setting_calls.push_back(
+          {std::string(name), flag, std::string(description), std::string(type_word), std::string(default_value)});
       return name == "RPT:AutoEmail" ? auto_email : sender;
     };
     ctx.message = [this](std::string_view text, std::string_view caption, int icon) {
@@ -118,9 +118,8 @@ TEST(EnviarAvisos, ThreeOrdersGetTheirOwnNoticeInQueueOrder) {
     EXPECT_EQ(got[i].headers.at("Subject"), "Pago de Facturas con Comprobante No. E-000" + std::to_string(nros[i]));
     EXPECT_EQ(got[i].rcpt_to, rcpts[i]);
     EXPECT_EQ(got[i].mail_from, "pagos@empresa.test");
-    EXPECT_EQ(got[i].attachments, (std::map<std::string, std::string>{
-                                      {base + ".wmf", page_content(nros[i], ".wmf")},
-                                      {base + ".pdf", page_content(nros[i], ".pdf")}}));
+    EXPECT_EQ(got[i].attachments, (std::map<std::string, std::string>{{base + ".wmf", page_content(nros[i], ".wmf")},
+                                                                      {base + ".pdf", page_content(nros[i], ".pdf")}}));
     EXPECT_NE(got[i].body.find("Empresa Andina"), std::string::npos);
   }
   EXPECT_TRUE(Outbox(f.settings.outbox).pending().empty());

@@ -61,8 +61,15 @@ struct FinishingTest : ::testing::Test {
     PrintPreviewClass preview(quiet);
     preview.set_preset_answer(print);
     const std::string padded = tmpfile + "      ";  // KVT:TMPFILE is blank-padded
-    FinishingContext ctx{destino, padded, queue, report, preview, printer, asc4,
-                         [this] { notices += 1; }, [this](std::string_view m) { told.emplace_back(m); }};
+    FinishingContext ctx{destino,
+                         padded,
+                         queue,
+                         report,
+                         preview,
+                         printer,
+                         asc4,
+                         [this] { notices += 1; },
+                         [this](std::string_view m) { told.emplace_back(m); }};
     const Byte decision = FINALIZAR_SALIDA(ctx);
     events = report.events;
     return decision;
@@ -86,11 +93,15 @@ struct FinishingTest : ::testing::Test {
 };
 
 TEST_F(FinishingTest, PageFilesDestinationsCopyEveryPageAndListThem) {
-  struct Case { const char* destino; int notices; };
+  struct Case {
+    const char* destino;
+    int notices;
+  };
   for (const Case c : {Case{"Email", 1}, Case{"METAFILE", 0}, Case{"metafile ", 0}, Case{"eMail", 1}}) {
     notices = 0;
     EXPECT_EQ(finish(c.destino, {"uno", "dos", "tres"}), 0);
-    for (int k = 1; k <= 3; ++k) EXPECT_EQ(test::read_file(copy(k)), test::read_file(dir / ("pagina" + std::to_string(k) + ".wmf")));
+    for (int k = 1; k <= 3; ++k)
+      EXPECT_EQ(test::read_file(copy(k)), test::read_file(dir / ("pagina" + std::to_string(k) + ".wmf")));
     EXPECT_EQ(list(), list_of(3)) << c.destino;
     EXPECT_EQ(notices, c.notices) << c.destino;
     EXPECT_EQ(events, "end_page pdf close ");
@@ -98,8 +109,7 @@ TEST_F(FinishingTest, PageFilesDestinationsCopyEveryPageAndListThem) {
     EXPECT_TRUE(told.empty());
     fs::remove(copy(1)), fs::remove(copy(2)), fs::remove(copy(3)), fs::remove(tmpfile + ".wkv");
   }
-  EXPECT_EQ(list_of(1).substr(0, 73),
-            "#REPORT,AT(271,479,7927,10063),PAPER(PAPER:USER,8500,11000)#DETAIL,AT()\r\n");
+  EXPECT_EQ(list_of(1).substr(0, 73), "#REPORT,AT(271,479,7927,10063),PAPER(PAPER:USER,8500,11000)#DETAIL,AT()\r\n");
 }
 
 TEST_F(FinishingTest, EmptyPageIsSkippedAndTheNumbersCloseUp) {
@@ -127,7 +137,8 @@ TEST_F(FinishingTest, FailedCopyIsNeitherCountedNorListedAndTheUserIsTold) {
   EXPECT_EQ(test::read_file(copy(1)), "uno");
   EXPECT_EQ(list(), list_of(1));
   ASSERT_EQ(told.size(), 2u);
-  EXPECT_NE(told[0].find("No se pudo copiar la pagina " + (dir / "pagina2.wmf").string()), std::string::npos) << told[0];
+  EXPECT_NE(told[0].find("No se pudo copiar la pagina " + (dir / "pagina2.wmf").string()), std::string::npos)
+      << told[0];
   EXPECT_NE(told[1].find((dir / "pagina3.wmf").string()), std::string::npos) << told[1];
 }
 
@@ -222,8 +233,10 @@ TEST_F(FinishingTest, ServerThatDoesNotAnswerIsOneMessageAndTheFinishingComplete
   setenv("CUPS_SERVER", (dir / "nadie.sock").c_str(), 1);
   printer.select("CUALQUIERA");
   const Byte decision = finish("MetaFile", {"uno"}, true);
-  if (former) setenv("CUPS_SERVER", keep.c_str(), 1);
-  else unsetenv("CUPS_SERVER");
+  if (former)
+    setenv("CUPS_SERVER", keep.c_str(), 1);
+  else
+    unsetenv("CUPS_SERVER");
   EXPECT_EQ(decision, 1);
   ASSERT_EQ(told.size(), 1u);
   EXPECT_NE(told[0].find("no responde"), std::string::npos) << told[0];

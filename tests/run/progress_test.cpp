@@ -37,11 +37,16 @@ TEST(ProgressTest, OpeningTexts) {
 }
 
 TEST(ProgressTest, ValuesAndTextsAfterSomeOrders) {
-  struct Case { int orders; Long porcentaje; Byte mostrado; const char* pct_text; };
-  for (const Case c : {Case{1, 0, 0, "0% Proceso"}, Case{4, 0, 0, "0% Proceso"},
-                       Case{5, 1, 1, "  1% Procesado"}, Case{9, 1, 1, "  1% Procesado"},
-                       Case{50, 10, 10, " 10% Procesado"}, Case{499, 99, 99, " 99% Procesado"},
-                       Case{500, 100, 100, "100% Procesado"}, Case{650, 100, 100, "100% Procesado"}}) {
+  struct Case {
+    int orders;
+    Long porcentaje;
+    Byte mostrado;
+    const char* pct_text;
+  };
+  for (const Case c :
+       {Case{1, 0, 0, "0% Proceso"}, Case{4, 0, 0, "0% Proceso"}, Case{5, 1, 1, "  1% Procesado"},
+        Case{9, 1, 1, "  1% Procesado"}, Case{50, 10, 10, " 10% Procesado"}, Case{499, 99, 99, " 99% Procesado"},
+        Case{500, 100, 100, "100% Procesado"}, Case{650, 100, 100, "100% Procesado"}}) {
     Progress p(c.orders);
     EXPECT_EQ(p.prg.CONTADOR, c.orders);
     EXPECT_EQ(p.prg.PORCENTAJE, c.porcentaje) << c.orders;

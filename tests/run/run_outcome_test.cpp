@@ -16,8 +16,8 @@ TEST(RunOutcomeFiles, EachFileOnceInTheOrderFirstWrittenAndFoundAgainByItsPlace)
   EXPECT_EQ(r.add_file(here + "/out/./c001.wmf"), copy);  // the same file by another name
   EXPECT_EQ(r.add_file("out/c.wkv"), list);
   const std::uint32_t notice = r.add_file("outbox/00000001.eml");
-  EXPECT_EQ(r.files, (std::vector<std::string>{here + "/out/c001.wmf", here + "/out/c.wkv",
-                                               here + "/outbox/00000001.eml"}));
+  EXPECT_EQ(r.files,
+            (std::vector<std::string>{here + "/out/c001.wmf", here + "/out/c.wkv", here + "/outbox/00000001.eml"}));
   EXPECT_EQ(r.file(copy), here + "/out/c001.wmf");
   EXPECT_EQ(r.file(notice), here + "/outbox/00000001.eml");
   EXPECT_EQ(r.file(kNoFile), "");

@@ -167,8 +167,8 @@ void eight_runs_at_once(const TestDatabase& db, bool voucher_per_account) {
   // posted it, and each printed once: its page copy is on disk.
   EXPECT_EQ(register_faults(*db.connect()), std::vector<std::string>{});
   EXPECT_EQ(query(db, "SELECT count(*), count(DISTINCT CORRIDA) FROM CHQ"),
-            (Rows{{std::to_string(kOrders),
-                   std::to_string(std::count_if(posted_by_run.begin(), posted_by_run.end(), [](int n) { return n > 0; }))}}));
+            (Rows{{std::to_string(kOrders), std::to_string(std::count_if(posted_by_run.begin(), posted_by_run.end(),
+                                                                         [](int n) { return n > 0; }))}}));
   EXPECT_EQ(query(db, "SELECT count(*) FROM CHQ c JOIN MCH m ON m.MCPCNS = c.CNS AND m.TIPO = 'CR' "
                       "WHERE c.USUARIO <> m.USUARIO OR c.N_CBTE <> m.COMPROBANTE"),
             (Rows{{"0"}}));
@@ -184,8 +184,7 @@ void eight_runs_at_once(const TestDatabase& db, bool voucher_per_account) {
     EXPECT_FALSE(cns.empty()) << r[0];
     ++refusals[cns];
   }
-  for (const auto& [cns, runs_selecting] : selected_by)
-    EXPECT_EQ(refusals[cns], int(runs_selecting.size()) - 1) << cns;
+  for (const auto& [cns, runs_selecting] : selected_by) EXPECT_EQ(refusals[cns], int(runs_selecting.size()) - 1) << cns;
   long total_logged = 0;
   for (int r = 0; r < kRuns; ++r) {
     EXPECT_EQ(posted_by_run[r] + logged[r], kWindow) << "run " << r;

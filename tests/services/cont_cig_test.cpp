@@ -13,7 +13,8 @@ class PostingTest : public CompanyTest {
     // In cents, so that both databases print the same text.
     return value("SELECT CAST(ROUND(SUM(CASE WHEN TIPO = 'DB' THEN VALOR ELSE 0 END) * 100) AS INTEGER) || '|' || "
                  "CAST(ROUND(SUM(CASE WHEN TIPO = 'CR' THEN VALOR ELSE 0 END) * 100) AS INTEGER) FROM MCH "
-                 "WHERE MCPCNS = '" + cns + "'");
+                 "WHERE MCPCNS = '" +
+                 cns + "'");
   }
 };
 
@@ -61,7 +62,9 @@ TEST_F(PostingTest, DetailPerThirdPartyAndVoucherPerBankAccount) {
 
 TEST_F(PostingTest, AFailureAfterPostingLeavesNoTraceButItsLogLine) {
   CycleHarness h(db_);
-  h.db->fault = [&h](Operation op, File f) { return op == Operation::Fetch && f == File::BCO && !h.posted_dto.empty(); };
+  h.db->fault = [&h](Operation op, File f) {
+    return op == Operation::Fetch && f == File::BCO && !h.posted_dto.empty();
+  };
   h.run({"N:OP-0001"}, true);
   EXPECT_EQ(h.error_log(), (std::vector<std::string>{"BANCO 01 NO ENCONTRADO"}));
   EXPECT_TRUE(h.printed.empty());
@@ -118,8 +121,8 @@ TEST_F(PostingTest, AGlobalOrderAndTheOrdersItSettlesArePaidOnlyOnce) {
   CycleHarness global_first(fresh);
   global_first.run({"G:GL-0001", "N:OP-0004", "N:OP-0005"}, true);
   ASSERT_EQ(global_first.printed.size(), 1u);
-  EXPECT_EQ(global_first.error_log(), (std::vector<std::string>{"ERROR ORDEN OP-0004 YA CONTABILIZADA",
-                                                                 "ERROR ORDEN OP-0005 YA CONTABILIZADA"}));
+  EXPECT_EQ(global_first.error_log(),
+            (std::vector<std::string>{"ERROR ORDEN OP-0004 YA CONTABILIZADA", "ERROR ORDEN OP-0005 YA CONTABILIZADA"}));
 }
 
 TEST_F(PostingTest, RefusalsSayWhy) {
@@ -151,13 +154,13 @@ TEST_F(PostingTest, RefusalsSayWhy) {
 // A counter as stored, and what two orders paid from the same bank account get from it.
 struct CounterCase {
   const char* name;
-  const char* table;     // BCT (cheques of account 01 CENTRO 110-22) or SECUENCIA (voucher sequence EGRESO)
-  const char* stored;    // SQL value
-  const char* pg_type;   // the column's type on PostgreSQL when BIGINT cannot hold the value; "" = none can
-  bool year_prefix;      // voucher numbers carry the year of payment
+  const char* table;                 // BCT (cheques of account 01 CENTRO 110-22) or SECUENCIA (voucher sequence EGRESO)
+  const char* stored;                // SQL value
+  const char* pg_type;               // the column's type on PostgreSQL when BIGINT cannot hold the value; "" = none can
+  bool year_prefix;                  // voucher numbers carry the year of payment
   std::vector<std::string> numbers;  // the numbers printed, in order
-  std::string refusal;   // the reason of every order refused, after "ERROR NUMERACION ORDEN K <counter>: "
-  const char* last;      // the counter as stored after the run
+  std::string refusal;               // the reason of every order refused, after "ERROR NUMERACION ORDEN K <counter>: "
+  const char* last;                  // the counter as stored after the run
 };
 
 TEST_F(PostingTest, CountersGiveWholeNumbersThatNeverWrapRepeatOrOutgrowTheirField) {
@@ -167,7 +170,13 @@ TEST_F(PostingTest, CountersGiveWholeNumbersThatNeverWrapRepeatOrOutgrowTheirFie
       {"cheque 2^31-1", "BCT", "2147483647", nullptr, false, {"2147483648", "2147483649"}, "", "2147483649"},
       {"cheque 2^32-1", "BCT", "4294967295", nullptr, false, {"4294967296", "4294967297"}, "", "4294967297"},
       {"cheque 2^63-1", "BCT", "9223372036854775807", nullptr, false, {}, too_long, "9223372036854775807"},
-      {"cheque with 16 digits", "BCT", "9999999999999998", nullptr, false, {"9999999999999999"}, too_long,
+      {"cheque with 16 digits",
+       "BCT",
+       "9999999999999998",
+       nullptr,
+       false,
+       {"9999999999999999"},
+       too_long,
        "9999999999999999"},
       {"cheque negative", "BCT", "-5", nullptr, false, {}, not_valid, "-5"},
       {"cheque text", "BCT", "'mil'", "", false, {}, not_valid, "mil"},
@@ -175,7 +184,13 @@ TEST_F(PostingTest, CountersGiveWholeNumbersThatNeverWrapRepeatOrOutgrowTheirFie
       {"voucher 2^31-1", "SECUENCIA", "2147483647", nullptr, false, {"2147483648", "2147483649"}, "", "2147483649"},
       {"voucher 2^32-1", "SECUENCIA", "4294967295", nullptr, false, {"4294967296", "4294967297"}, "", "4294967297"},
       {"voucher 2^63-1", "SECUENCIA", "9223372036854775807", nullptr, false, {}, too_long, "9223372036854775807"},
-      {"voucher with the year", "SECUENCIA", "99999999998", nullptr, true, {"2026-99999999999"}, too_long,
+      {"voucher with the year",
+       "SECUENCIA",
+       "99999999998",
+       nullptr,
+       true,
+       {"2026-99999999999"},
+       too_long,
        "99999999999"},
       {"voucher negative", "SECUENCIA", "-1", nullptr, false, {}, not_valid, "-1"},
       {"voucher text", "SECUENCIA", "'siete'", "", false, {}, not_valid, "siete"},

@@ -13,13 +13,12 @@ namespace {
 class DataModuleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    db_.sql(
-        "INSERT INTO BCO (BANCO, DESCRIPCION) VALUES ('01', 'Banco Uno');"
-        "INSERT INTO BCU (BANCO, SUCURSAL, DESCRIPCION) VALUES ('01', 'CENTRO', 'Centro');"
-        "INSERT INTO PRO (IDTERCERO, RAZONSOCIAL, EMAIL, BANCO) VALUES ('900', 'Peñas & Cía', 'a@b.co', '01');"
-        "INSERT INTO CIGD (CNSCIG, CNSFCT, BANCO, VALOR) VALUES ('O''1', 'F2', '01', 20.5);"
-        "INSERT INTO CIGD (CNSCIG, CNSFCT, BANCO, VALOR) VALUES ('O''1', 'F1', '02', 10);"
-        "INSERT INTO CIGD (CNSCIG, CNSFCT, BANCO, VALOR) VALUES ('O', 'F9', '03', 1);");
+    db_.sql("INSERT INTO BCO (BANCO, DESCRIPCION) VALUES ('01', 'Banco Uno');"
+            "INSERT INTO BCU (BANCO, SUCURSAL, DESCRIPCION) VALUES ('01', 'CENTRO', 'Centro');"
+            "INSERT INTO PRO (IDTERCERO, RAZONSOCIAL, EMAIL, BANCO) VALUES ('900', 'Peñas & Cía', 'a@b.co', '01');"
+            "INSERT INTO CIGD (CNSCIG, CNSFCT, BANCO, VALOR) VALUES ('O''1', 'F2', '01', 20.5);"
+            "INSERT INTO CIGD (CNSCIG, CNSFCT, BANCO, VALOR) VALUES ('O''1', 'F1', '02', 10);"
+            "INSERT INTO CIGD (CNSCIG, CNSFCT, BANCO, VALOR) VALUES ('O', 'F9', '03', 1);");
     dm_ = db_.module();
   }
   TestDatabase db_;
@@ -30,7 +29,9 @@ TEST_F(DataModuleTest, FetchByKeyFillsTheWholeRecordOrReportsNotFound) {
   dm_->clear(File::PRO);
   dm_->PRO.IDTERCERO = "900";
   ASSERT_EQ(dm_->fetch(File::PRO), 0);
-  EXPECT_EQ(dm_->PRO.RAZONSOCIAL.str(), "Pe\xf1" "as & C\xed" "a");  // Windows-1252 in the buffer
+  EXPECT_EQ(dm_->PRO.RAZONSOCIAL.str(), "Pe\xf1"
+                                        "as & C\xed"
+                                        "a");  // Windows-1252 in the buffer
   EXPECT_EQ(dm_->PRO.BANCO.str(), "01");
 
   dm_->clear(File::BCU);

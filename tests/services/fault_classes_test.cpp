@@ -44,8 +44,8 @@ TEST(FaultClasses, AReadOnlyDatabaseIsAFaultOfThePlatformAtTheFirstWrite) {
   TestDatabase db;
   fill_bulk_orders(*db.connect(), BulkSpec{.orders = 1, .bank_accounts = 1});
   auto c = db.connect();
-  ASSERT_TRUE(c->execute(c->backend() == Backend::SQLite ? "PRAGMA query_only = 1"
-                                                          : "SET default_transaction_read_only = on"));
+  ASSERT_TRUE(
+      c->execute(c->backend() == Backend::SQLite ? "PRAGMA query_only = 1" : "SET default_transaction_read_only = on"));
   auto read = c->prepare("SELECT count(*) FROM CIG");
   ASSERT_TRUE(read);
   EXPECT_EQ(read->step(), Step::Row);
@@ -53,7 +53,8 @@ TEST(FaultClasses, AReadOnlyDatabaseIsAFaultOfThePlatformAtTheFirstWrite) {
   EXPECT_FALSE(c->platform_fault());
   const bool wrote = c->begin(1000) && c->execute("UPDATE BCT SET CHEQUE = CHEQUE + 1");
   EXPECT_FALSE(wrote);
-  EXPECT_TRUE(starts_with(c->platform_fault(), "BASE DE DATOS DE SOLO LECTURA (")) << c->platform_fault().value_or("none");
+  EXPECT_TRUE(starts_with(c->platform_fault(), "BASE DE DATOS DE SOLO LECTURA ("))
+      << c->platform_fault().value_or("none");
 }
 
 TEST(FaultClasses, ADatabaseFileWhoseDiskIsFullIsAFaultOfThePlatformOnAWrite) {
@@ -73,7 +74,8 @@ TEST(FaultClasses, ADatabaseFileWhoseDiskIsFullIsAFaultOfThePlatformOnAWrite) {
     full = write->step() == Step::Error;
   }
   ASSERT_TRUE(full) << "the disk never filled up";
-  EXPECT_TRUE(starts_with(c->platform_fault(), "DISCO DE LA BASE DE DATOS LLENO (")) << c->platform_fault().value_or("none");
+  EXPECT_TRUE(starts_with(c->platform_fault(), "DISCO DE LA BASE DE DATOS LLENO ("))
+      << c->platform_fault().value_or("none");
   EXPECT_EQ(read->step(), Step::Row);  // what is there can still be read
 }
 
@@ -87,7 +89,8 @@ TEST(FaultClasses, AServerThatGoesAwayIsLostAtTheNextStatementEvenARead) {
   ASSERT_TRUE(read);
   ASSERT_TRUE(server.halt());
   EXPECT_EQ(read->step(), Step::Error);
-  EXPECT_TRUE(starts_with(c->platform_fault(), "CONEXION CON LA BASE DE DATOS PERDIDA (")) << c->platform_fault().value_or("none");
+  EXPECT_TRUE(starts_with(c->platform_fault(), "CONEXION CON LA BASE DE DATOS PERDIDA ("))
+      << c->platform_fault().value_or("none");
   EXPECT_FALSE(c->begin(1000));
 }
 

@@ -27,8 +27,7 @@ namespace {
 class FnsqlfmtOnSqlite : public ::testing::Test {
  protected:
   void SetUp() override {
-    path_ = std::filesystem::path(::testing::TempDir()) /
-            ("fnsqlfmt_" + std::to_string(::getpid()) + ".db");
+    path_ = std::filesystem::path(::testing::TempDir()) / ("fnsqlfmt_" + std::to_string(::getpid()) + ".db");
     std::filesystem::remove(path_);
     ASSERT_EQ(sqlite3_open(path_.c_str(), &db_), SQLITE_OK);
     exec("CREATE TABLE MCH (ID INTEGER PRIMARY KEY, MCPCNS TEXT NOT NULL)");
@@ -46,8 +45,7 @@ class FnsqlfmtOnSqlite : public ::testing::Test {
   }
   void insert(const std::string& value) {
     sqlite3_stmt* st = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db_, "INSERT INTO MCH (MCPCNS) VALUES (?)", -1, &st, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(sqlite3_prepare_v2(db_, "INSERT INTO MCH (MCPCNS) VALUES (?)", -1, &st, nullptr), SQLITE_OK);
     sqlite3_bind_text(st, 1, value.data(), int(value.size()), SQLITE_TRANSIENT);
     ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
     sqlite3_finalize(st);
@@ -110,8 +108,7 @@ TEST_F(FnsqlfmtOnSqlite, SelectsExactlyTheRowsEqualToEachHostileValue) {
   probes.emplace_back("leading");     // differs from a stored value only by blanks
   probes.emplace_back("trailing");
   for (const auto& v : probes) {
-    const std::string sql =
-        "SELECT ID FROM MCH WHERE MCH.MCPCNS = " + FNSQLFMT(v) + " ORDER BY ID";
+    const std::string sql = "SELECT ID FROM MCH WHERE MCH.MCPCNS = " + FNSQLFMT(v) + " ORDER BY ID";
     EXPECT_EQ(select_ids(sql), ids_equal_to(v)) << sql;
   }
   EXPECT_EQ(select_ids("SELECT ID FROM MCH ORDER BY ID"), ids_) << "table damaged";

@@ -55,9 +55,8 @@ const WordsCase kWords[] = {
     {1001000000, "MIL UN MILLONES DE PESOS M/CTE"},
     {2500000000, "DOS MIL QUINIENTOS MILLONES DE PESOS M/CTE"},
     {21000000000, "VEINTIUN MIL MILLONES DE PESOS M/CTE"},
-    {999999999999,
-     "NOVECIENTOS NOVENTA Y NUEVE MIL NOVECIENTOS NOVENTA Y NUEVE MILLONES "
-     "NOVECIENTOS NOVENTA Y NUEVE MIL NOVECIENTOS NOVENTA Y NUEVE PESOS M/CTE"},
+    {999999999999, "NOVECIENTOS NOVENTA Y NUEVE MIL NOVECIENTOS NOVENTA Y NUEVE MILLONES "
+                   "NOVECIENTOS NOVENTA Y NUEVE MIL NOVECIENTOS NOVENTA Y NUEVE PESOS M/CTE"},
     // The amount is rounded to whole units first, an exact half upwards.
     {1234.5, "MIL DOSCIENTOS TREINTA Y CINCO PESOS M/CTE"},
     {1234.49, "MIL DOSCIENTOS TREINTA Y CUATRO PESOS M/CTE"},
@@ -73,19 +72,29 @@ TEST(Montoesc, WordsFollowTheRulesOfTheLanguage) {
 }
 
 TEST(Montoesc, AmountsACheckCannotCarryGiveNoWords) {
-  const Real rejected[] = {-1.0, -0.6, 1e12, 999999999999.5, 5e15,
+  const Real rejected[] = {-1.0,
+                           -0.6,
+                           1e12,
+                           999999999999.5,
+                           5e15,
                            std::numeric_limits<Real>::quiet_NaN(),
                            std::numeric_limits<Real>::infinity()};
   for (const Real amount : rejected) EXPECT_EQ(MONTOESC(amount), "") << "amount " << amount;
 }
 
 TEST(Montoesc, RoundingIsDecimalWithHalvesAwayFromZero) {
-  struct Case { Real in, out; };
+  struct Case {
+    Real in, out;
+  };
   const Case cases[] = {
-      {1234.5, 1235},  {1234.49, 1234}, {2.5, 3},   {-2.5, -3},  {-1234.49, -1234},
+      {1234.5, 1235},
+      {1234.49, 1234},
+      {2.5, 3},
+      {-2.5, -3},
+      {-1234.49, -1234},
       {999.9999999, 1000},
-      {1.005 * 1000, 1005},   // 1004.9999999999999 in binary, 1005 in decimal
-      {0.145 * 100, 15},      // 14.499999999999998 in binary, 14.5 in decimal
+      {1.005 * 1000, 1005},  // 1004.9999999999999 in binary, 1005 in decimal
+      {0.145 * 100, 15},     // 14.499999999999998 in binary, 14.5 in decimal
       {123456789012.5, 123456789013},
   };
   for (const auto& c : cases) EXPECT_EQ(round_units(c.in), c.out) << "amount " << c.in;

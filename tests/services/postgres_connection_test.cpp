@@ -46,11 +46,11 @@ TEST(PostgresUri, AUriCarryingAPasswordIsRefusedWithoutEchoingIt) {
       "postgres://pgw52:s3cr%40t@127.0.0.1:1/empresa?sslmode=disable",
       "postgresql://127.0.0.1:1/empresa?user=pgw52&password=s3cr%40t",
       "postgresql://pgw52:s3cr%40t@127.0.0.1:notaport/empresa",
-      "postgresql://127.0.0.1:1/empresa?user=pgw52&pass%77ord=s3cr%40t",       // the key percent-encoded
-      "postgresql://127.0.0.1:1/empresa?%70%61%73%73%77%6F%72%64=s3cr3t",       // every letter of it
-      "postgresql://127.0.0.1:1/empresa?sslmode=disable&PASSWORD=s3cr3t",       // a key libpq does not know
-      "postgresql://127.0.0.1:1/empresa?password=s3cr%zzt",                     // a value libpq cannot decode
-      "postgresql://pgw52:s3cr%3At@127.0.0.1:1/empresa?pass%77ord=s3cr%40t",    // both places
+      "postgresql://127.0.0.1:1/empresa?user=pgw52&pass%77ord=s3cr%40t",      // the key percent-encoded
+      "postgresql://127.0.0.1:1/empresa?%70%61%73%73%77%6F%72%64=s3cr3t",     // every letter of it
+      "postgresql://127.0.0.1:1/empresa?sslmode=disable&PASSWORD=s3cr3t",     // a key libpq does not know
+      "postgresql://127.0.0.1:1/empresa?password=s3cr%zzt",                   // a value libpq cannot decode
+      "postgresql://pgw52:s3cr%3At@127.0.0.1:1/empresa?pass%77ord=s3cr%40t",  // both places
   };
   for (const char* uri : uris) {
     std::string error;
@@ -112,9 +112,9 @@ TEST_F(PostgresConnection, TablesAndColumnsAreFoundByTheirUnfoldedNames) {
 // Each refused statement, then proof that the transaction still takes work.
 TEST_F(PostgresConnection, ARefusedStatementDoesNotDoomTheTransaction) {
   const char* refused[] = {
-      "SELECT * FROM NOSUCHTABLE",                                  // refused when prepared
+      "SELECT * FROM NOSUCHTABLE",                                   // refused when prepared
       "INSERT INTO BCO (BANCO, DESCRIPCION) VALUES ('01', 'Otro')",  // refused when run
-      "SELECT 1 / (x - 2) FROM generate_series(1, 3) AS x",         // refused after a row
+      "SELECT 1 / (x - 2) FROM generate_series(1, 3) AS x",          // refused after a row
   };
   auto c = db_->connect();
   ASSERT_TRUE(c->begin(1000)) << c->last_error();

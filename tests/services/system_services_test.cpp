@@ -49,7 +49,8 @@ TEST(SystemSettings, ASettingThatCannotBeStoredIsSaidAndTheRunGoesOnWithItsValue
   TestDatabase db;
   auto holder = db.connect();
   ASSERT_TRUE(holder->begin(1000));
-  ASSERT_TRUE(holder->execute("INSERT INTO VSV (NOMBRE, VALOR) VALUES ('CIG:NRO_EGRESO', '7')")) << holder->last_error();
+  ASSERT_TRUE(holder->execute("INSERT INTO VSV (NOMBRE, VALOR) VALUES ('CIG:NRO_EGRESO', '7')"))
+      << holder->last_error();
   auto dm = db.module();
   testing::internal::CaptureStderr();
   const auto t0 = std::chrono::steady_clock::now();
@@ -85,7 +86,8 @@ TEST(AccessCheck, ARowGrantsTheProcessAndNoRowRefusesItWithTheRoutinesOwnMessage
   EXPECT_EQ(O_VERIFI(*dm, ui, "ANA", "TESORERIA", "PGW52"), 0);
   EXPECT_EQ(O_VERIFI(*dm, ui, "ana", "TESORERIA", "PGW99"), 0);
   ASSERT_EQ(ui.messages.size(), 2u);
-  EXPECT_EQ(ui.messages[1], "Acceso Denegado: El usuario ana no tiene acceso al proceso PGW99 de la aplicacion TESORERIA");
+  EXPECT_EQ(ui.messages[1],
+            "Acceso Denegado: El usuario ana no tiene acceso al proceso PGW99 de la aplicacion TESORERIA");
 }
 
 TEST(DeviceChoice, PresetAnswersAskedOrCancelled) {

@@ -121,8 +121,8 @@ void fill_reference_data(Connection& c, const BulkSpec& bulk, std::vector<BankAc
   cue.flush();
   BatchInsert pro(c, "PRO", {"IDTERCERO", "RAZONSOCIAL", "NIT", "CUENTA", "EMAIL", "BANCO", "TIPO_CTA"});
   for (int s = 0; s < bulk.suppliers; ++s)
-    pro.add({supplier_id(s), supplier_name(s), supplier_id(s) + "-" + std::to_string(s % 10),
-             "300-" + padded(s + 1, 4), "pagos" + std::to_string(s + 1) + "@proveedor.example",
+    pro.add({supplier_id(s), supplier_name(s), supplier_id(s) + "-" + std::to_string(s % 10), "300-" + padded(s + 1, 4),
+             "pagos" + std::to_string(s + 1) + "@proveedor.example",
              accounts[std::size_t(s % bulk.bank_accounts)].banco, std::string(s % 2 ? "S" : "D")});
   pro.flush();
 }
@@ -131,14 +131,18 @@ class OrderWriter {
  public:
   OrderWriter(Connection& c, const BulkSpec& bulk)
       : bulk_(bulk),
-        cig_(c, "CIG", {"COMPANIA", "CNSCIG", "IDTERCERO", "FECHA", "USUARIO", "VALOR", "GRUPO", "N_CBTE", "CONTABILIZADO"}),
+        cig_(c, "CIG",
+             {"COMPANIA", "CNSCIG", "IDTERCERO", "FECHA", "USUARIO", "VALOR", "GRUPO", "N_CBTE", "CONTABILIZADO"}),
         fct_(c, "FCT", {"CNSFCT", "IDTERCERO", "N_FACTURA", "VR_TOTAL", "ACUM_PAG", "FECHA", "CUENTA"}),
-        cigd_(c, "CIGD", {"CNSCIG", "CNSFCT", "COMPROMISO", "FORMAPAGO", "BANCO", "SUCURSAL", "CTA_BCO", "N_CHEQUE", "VALOR"}),
-        mch_(c, "MCH", {"COMPANIA", "ANO", "MES", "DIA", "MCPCNS", "COMPROBANTE", "DOCUMENTO", "FECHACTABLE", "CUENTA",
-                        "IDTERCERO", "DETALLE", "VALOR", "TIPO", "BANCO_G", "SUCURSAL_G", "CTA_BCO_G", "N_CHEQUE",
-                        "USUARIO", "PROGRAMA", "TABLA", "CNSTABLA", "PORCENTAJE"}),
-        chq_(c, "CHQ", {"BANCO", "SUCURSAL", "CTA_BCO", "N_CHEQUE", "N_CBTE", "TIPO", "CNS", "BENEFICIARIO", "VALOR",
-                        "FECHA", "CORRIDA", "USUARIO", "MOMENTO", "ESTADO", "SALIDA_CHEQUE"}) {}
+        cigd_(c, "CIGD",
+              {"CNSCIG", "CNSFCT", "COMPROMISO", "FORMAPAGO", "BANCO", "SUCURSAL", "CTA_BCO", "N_CHEQUE", "VALOR"}),
+        mch_(c, "MCH",
+             {"COMPANIA", "ANO",       "MES",      "DIA",   "MCPCNS",   "COMPROBANTE", "DOCUMENTO",  "FECHACTABLE",
+              "CUENTA",   "IDTERCERO", "DETALLE",  "VALOR", "TIPO",     "BANCO_G",     "SUCURSAL_G", "CTA_BCO_G",
+              "N_CHEQUE", "USUARIO",   "PROGRAMA", "TABLA", "CNSTABLA", "PORCENTAJE"}),
+        chq_(c, "CHQ",
+             {"BANCO", "SUCURSAL", "CTA_BCO", "N_CHEQUE", "N_CBTE", "TIPO", "CNS", "BENEFICIARIO", "VALOR", "FECHA",
+              "CORRIDA", "USUARIO", "MOMENTO", "ESTADO", "SALIDA_CHEQUE"}) {}
 
   void order(int n, BankAccount& account) {
     const std::string cns = bulk_order_cns(n);
@@ -154,7 +158,8 @@ class OrderWriter {
                 std::string(kBulkOrderDate), payable_account(line)});
       cigd_.add({cns, cnsfct, "C-" + padded(n, 6) + std::to_string(line + 1), std::string("CH"), account.banco,
                  account.sucursal, account.cta_bco, cheque, v});
-      if (bulk_.posted) movement(cns, voucher, cheque, account, payable_account(line), supplier, "PAGO ORDEN " + cns, v, "DB");
+      if (bulk_.posted)
+        movement(cns, voucher, cheque, account, payable_account(line), supplier, "PAGO ORDEN " + cns, v, "DB");
       total += v;
     }
     if (bulk_.posted) {
@@ -181,9 +186,28 @@ class OrderWriter {
   void movement(const std::string& cns, const std::string& voucher, const std::string& cheque, const BankAccount& b,
                 const std::string& cuenta, const std::string& tercero, const std::string& detalle, double valor,
                 const char* tipo) {
-    mch_.add({bulk_.company, std::string("2026"), std::string("12"), std::string("15"), cns, voucher, cheque,
-              std::string(kBulkOrderDate), cuenta, tercero, detalle, valor, std::string(tipo), b.banco, b.sucursal,
-              b.cta_bco, cheque, bulk_.user, std::string("PGW52"), std::string("CIG"), cns, 100.0});
+    mch_.add({bulk_.company,
+              std::string("2026"),
+              std::string("12"),
+              std::string("15"),
+              cns,
+              voucher,
+              cheque,
+              std::string(kBulkOrderDate),
+              cuenta,
+              tercero,
+              detalle,
+              valor,
+              std::string(tipo),
+              b.banco,
+              b.sucursal,
+              b.cta_bco,
+              cheque,
+              bulk_.user,
+              std::string("PGW52"),
+              std::string("CIG"),
+              cns,
+              100.0});
   }
 
   const BulkSpec& bulk_;

@@ -103,16 +103,16 @@ bool CupsServer::start() {
   for (const char* sub : {"spool", "cache", "state", "log", "tmp", "ppd"}) fs::create_directory(d / sub);
   fs::permissions(d / "tmp", fs::perms(01777));
   socket_ = folder_ + "/cups.sock";
-  write_text(d / "cupsd.conf",
-             "Listen " + socket_ + "\nLogLevel info\nWebInterface No\nBrowsing No\n"
-             "DefaultAuthType None\n<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-             "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
-  write_text(d / "cups-files.conf",
-             "ServerRoot " + folder_ + "\nRequestRoot " + folder_ + "/spool\nCacheDir " + folder_ +
-                 "/cache\nStateDir " + folder_ + "/state\nTempDir " + folder_ + "/tmp\nErrorLog " +
-                 folder_ + "/log/error_log\nAccessLog " + folder_ + "/log/access_log\nPageLog " +
-                 folder_ + "/log/page_log\nPrintcap " + folder_ + "/printcap\n"
-                 "ServerBin /usr/lib/cups\nDataDir /usr/share/cups\nSandboxing Relaxed\n");
+  write_text(d / "cupsd.conf", "Listen " + socket_ +
+                                   "\nLogLevel info\nWebInterface No\nBrowsing No\n"
+                                   "DefaultAuthType None\n<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                                   "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
+  write_text(d / "cups-files.conf", "ServerRoot " + folder_ + "\nRequestRoot " + folder_ + "/spool\nCacheDir " +
+                                        folder_ + "/cache\nStateDir " + folder_ + "/state\nTempDir " + folder_ +
+                                        "/tmp\nErrorLog " + folder_ + "/log/error_log\nAccessLog " + folder_ +
+                                        "/log/access_log\nPageLog " + folder_ + "/log/page_log\nPrintcap " + folder_ +
+                                        "/printcap\n"
+                                        "ServerBin /usr/lib/cups\nDataDir /usr/share/cups\nSandboxing Relaxed\n");
 
   const std::string conf = folder_ + "/cupsd.conf", files = folder_ + "/cups-files.conf";
   const pid_t parent = getpid();
@@ -122,7 +122,10 @@ bool CupsServer::start() {
     prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlive the test program
     if (getppid() != parent) _exit(1);
     const int log = open((folder_ + "/log/cupsd.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (log >= 0) { dup2(log, 1); dup2(log, 2); }
+    if (log >= 0) {
+      dup2(log, 1);
+      dup2(log, 2);
+    }
     execl(cupsd, cupsd, "-f", "-c", conf.c_str(), "-s", files.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -134,15 +137,14 @@ bool CupsServer::start() {
     int status = 0;
     if (waitpid(pid_, &status, WNOHANG) == pid_) {
       pid_ = -1;
-      return why_not_ = "cupsd ended at once: " + tail_of(d / "log/error_log") +
-                        tail_of(d / "log/cupsd.out"), false;
+      return why_not_ = "cupsd ended at once: " + tail_of(d / "log/error_log") + tail_of(d / "log/cupsd.out"), false;
     }
     if (std::chrono::steady_clock::now() > until)
       return why_not_ = "cupsd does not answer: " + tail_of(d / "log/error_log"), false;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  if (run_and_wait({"/usr/sbin/lpadmin", "-h", socket_, "-p", queue, "-E", "-v", "cups-pdf:/", "-P",
-                    cups_pdf_ppd}, folder_ + "/log/lpadmin.out") != 0)
+  if (run_and_wait({"/usr/sbin/lpadmin", "-h", socket_, "-p", queue, "-E", "-v", "cups-pdf:/", "-P", cups_pdf_ppd},
+                   folder_ + "/log/lpadmin.out") != 0)
     return why_not_ = "lpadmin could not add the PDF queue: " + tail_of(d / "log/lpadmin.out"), false;
   return true;
 }
@@ -154,8 +156,10 @@ void CupsServer::stop() {
     waitpid(pid_, &status, 0);
     pid_ = -1;
   }
-  if (had_server_) setenv("CUPS_SERVER", former_server_.c_str(), 1);
-  else unsetenv("CUPS_SERVER");
+  if (had_server_)
+    setenv("CUPS_SERVER", former_server_.c_str(), 1);
+  else
+    unsetenv("CUPS_SERVER");
   if (!folder_.empty()) {
     std::error_code ec;
     fs::remove_all(folder_, ec);

@@ -62,8 +62,8 @@ TestSmtpServer::TestSmtpServer(fs::path inbox, Options options) : inbox_(std::mo
   const std::string port = std::to_string(options.port), reply = std::to_string(options.reply);
   pid_ = ::fork();
   if (pid_ == 0) {
-    std::vector<const char*> argv{"python3",           script.c_str(), "--dir",  inbox_.c_str(), "--port-file",
-                                  port_file.c_str(), "--port",       port.c_str(), "--reply",     reply.c_str()};
+    std::vector<const char*> argv{"python3",         script.c_str(), "--dir",      inbox_.c_str(), "--port-file",
+                                  port_file.c_str(), "--port",       port.c_str(), "--reply",      reply.c_str()};
     if (options.drop) argv.push_back("--drop");
     if (options.swallow) argv.push_back("--swallow");
     if (options.silent) argv.push_back("--silent");

@@ -27,9 +27,9 @@ struct ReceivedMail {
 class TestSmtpServer {
  public:
   struct Options {
-    int port = 0;      // 0: any free port
-    int reply = 250;   // answer to the end of DATA
-    bool drop = false; // close the connection instead of answering the data
+    int port = 0;          // 0: any free port
+    int reply = 250;       // answer to the end of DATA
+    bool drop = false;     // close the connection instead of answering the data
     bool swallow = false;  // keep the message, then never answer the data
     bool silent = false;   // take the connection and never answer at all
   };

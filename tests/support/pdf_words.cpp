@@ -62,8 +62,7 @@ int pdf_page_count(const std::string& pdf) {
   return std::stoi(m[1]);
 }
 
-double worst_miss(const std::vector<PdfWord>& designed, const std::vector<PdfWord>& moved,
-                  const PageCalibration& c) {
+double worst_miss(const std::vector<PdfWord>& designed, const std::vector<PdfWord>& moved, const PageCalibration& c) {
   constexpr double kLost = std::numeric_limits<double>::infinity();
   if (moved.size() != designed.size()) return kLost;
   std::vector<bool> used(moved.size());

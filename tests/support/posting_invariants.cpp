@@ -83,7 +83,8 @@ PostingState expect_posting_invariants(Connection& c) {
     state.posted[cns] = v;
     of_order.erase(it);
   }
-  for (const auto& [cns, m] : of_order) ADD_FAILURE() << m.count << " movements of an order that does not exist: " << cns;
+  for (const auto& [cns, m] : of_order)
+    ADD_FAILURE() << m.count << " movements of an order that does not exist: " << cns;
 
   // Voucher numbers by sequence: one "EGRESO", or "EGRESO:BANK:BRANCH:ACCOUNT" per paying bank account.
   std::map<std::string, std::vector<long>> vouchers_of_sequence;
@@ -103,7 +104,8 @@ PostingState expect_posting_invariants(Connection& c) {
   for (const auto& [name, last] : last_of_sequence)
     expect_run_of_numbers(vouchers_of_sequence[name], last, "vouchers of sequence " + name);
   for (const auto& [name, numbers] : vouchers_of_sequence)
-    EXPECT_TRUE(last_of_sequence.count(name)) << numbers.size() << " vouchers of a sequence that does not exist: " << name;
+    EXPECT_TRUE(last_of_sequence.count(name))
+        << numbers.size() << " vouchers of a sequence that does not exist: " << name;
   for (const auto& r : rows_of(c, "SELECT BANCO || '/' || SUCURSAL || '/' || CTA_BCO, CHEQUE FROM BCT"))
     expect_run_of_numbers(cheques_of_account[r[0]], std::stol(r[1]), "cheques of bank account " + r[0]);
   // Every posted cheque is in the register, and the register holds no other.

@@ -31,22 +31,23 @@ std::vector<std::string> register_faults(Connection& c) {
   std::vector<std::string> faults;
   // Orders by "N:CNS" (individual) or "G:CNS" (global).
   std::map<std::string, PostedOrder> posted;
-  for (const auto& r : query_rows(c,
-                               "SELECT 'N:' || o.CNSCIG, o.N_CBTE, d.BANCO || '/' || d.SUCURSAL || '/' || d.CTA_BCO, "
-                               "d.N_CHEQUE FROM CIG o JOIN CIGD d ON d.CNSCIG = o.CNSCIG "
-                               "WHERE o.CONTABILIZADO = 1 AND o.N_CBTE <> '' "
-                               "UNION ALL SELECT 'G:' || o.CNSCIGT, o.N_CBTE, d.BANCO || '/' || d.SUCURSAL || '/' || "
-                               "d.CTA_BCO, d.N_CHEQUE FROM CIGT o JOIN CIGD d ON d.CNSCIGT = o.CNSCIGT "
-                               "WHERE o.CONTABILIZADO = 1")) {
+  for (const auto& r :
+       query_rows(c, "SELECT 'N:' || o.CNSCIG, o.N_CBTE, d.BANCO || '/' || d.SUCURSAL || '/' || d.CTA_BCO, "
+                     "d.N_CHEQUE FROM CIG o JOIN CIGD d ON d.CNSCIG = o.CNSCIG "
+                     "WHERE o.CONTABILIZADO = 1 AND o.N_CBTE <> '' "
+                     "UNION ALL SELECT 'G:' || o.CNSCIGT, o.N_CBTE, d.BANCO || '/' || d.SUCURSAL || '/' || "
+                     "d.CTA_BCO, d.N_CHEQUE FROM CIGT o JOIN CIGD d ON d.CNSCIGT = o.CNSCIGT "
+                     "WHERE o.CONTABILIZADO = 1")) {
     PostedOrder& o = posted[r[0]];
     o.voucher = r[1];
     o.accounts.insert(r[2]);
     o.cheques.insert(r[3]);
   }
   std::map<std::string, std::vector<RegisterRow>> issued;
-  for (const auto& r : query_rows(c, "SELECT CASE WHEN TIPO = 'N' THEN 'N:' ELSE 'G:' END || CNS, "
-                                  "BANCO || '/' || SUCURSAL || '/' || CTA_BCO, CAST(N_CHEQUE AS TEXT), N_CBTE, ESTADO, "
-                                  "SALIDA_CHEQUE, SALIDA_AVISO FROM CHQ")) {
+  for (const auto& r :
+       query_rows(c, "SELECT CASE WHEN TIPO = 'N' THEN 'N:' ELSE 'G:' END || CNS, "
+                     "BANCO || '/' || SUCURSAL || '/' || CTA_BCO, CAST(N_CHEQUE AS TEXT), N_CBTE, ESTADO, "
+                     "SALIDA_CHEQUE, SALIDA_AVISO FROM CHQ")) {
     const std::string where = "cheque " + r[1] + " " + r[2] + " of " + r[0];
     if (!one_of(r[4], {kChequeIssued, kChequeVoid})) faults.push_back(where + ": state '" + r[4] + "'");
     if (!one_of(r[5], {kOutputPending, kCheckPrinted})) faults.push_back(where + ": check output '" + r[5] + "'");
@@ -57,8 +58,8 @@ std::vector<std::string> register_faults(Connection& c) {
   for (const auto& [order, o] : posted) {
     const auto it = issued.find(order);
     if (it == issued.end() || it->second.size() != 1) {
-      faults.push_back("posted order " + order + " has " +
-                       std::to_string(it == issued.end() ? 0 : it->second.size()) + " issued cheques in the register");
+      faults.push_back("posted order " + order + " has " + std::to_string(it == issued.end() ? 0 : it->second.size()) +
+                       " issued cheques in the register");
       continue;
     }
     const RegisterRow& row = it->second.front();

@@ -38,7 +38,8 @@ TestDatabase::TestDatabase() {
 TestDatabase::~TestDatabase() {
   if (pg_name_.empty()) return;
   std::string error;
-  if (auto admin = open_connection(pg_admin_, false, error)) admin->execute("DROP DATABASE IF EXISTS " + pg_name_ + " WITH (FORCE)");
+  if (auto admin = open_connection(pg_admin_, false, error))
+    admin->execute("DROP DATABASE IF EXISTS " + pg_name_ + " WITH (FORCE)");
 }
 
 std::unique_ptr<Connection> TestDatabase::connect() const {

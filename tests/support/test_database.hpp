@@ -40,7 +40,7 @@ class TestDatabase {
  private:
   TempDir dir_;
   std::string target_;
-  std::string pg_admin_;   // server to drop the database on, when on PostgreSQL
+  std::string pg_admin_;  // server to drop the database on, when on PostgreSQL
   std::string pg_name_;
 };
 

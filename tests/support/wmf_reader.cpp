@@ -114,18 +114,27 @@ bool read_record(const Bytes& f, std::size_t p, std::size_t end, State& s, WmfPa
   switch (function) {
     case 0x0000: return false;
     case 0x0103: page.map_mode = f.s16(a); break;
-    case 0x020C: page.window_height = f.s16(a); page.window_width = f.s16(a + 2); break;
+    case 0x020C:
+      page.window_height = f.s16(a);
+      page.window_width = f.s16(a + 2);
+      break;
     case 0x02FB: create_object(s, read_font(f, a, end)); break;
-    case 0x02FA: case 0x02FC: case 0x0142: case 0x01F9: case 0x06FF: create_object(s, std::nullopt); break;
+    case 0x02FA:
+    case 0x02FC:
+    case 0x0142:
+    case 0x01F9:
+    case 0x06FF: create_object(s, std::nullopt); break;
     case 0x012D: {
       const unsigned i = f.u16(a);
-      if (i >= s.objects.size() || !s.objects[i]) fail(f.path, "selects object " + std::to_string(i) + ", which does not exist");
+      if (i >= s.objects.size() || !s.objects[i])
+        fail(f.path, "selects object " + std::to_string(i) + ", which does not exist");
       if (s.objects[i]->face != "(not a font)") s.font = s.objects[i];
       break;
     }
     case 0x01F0: {
       const unsigned i = f.u16(a);
-      if (i >= s.objects.size() || !s.objects[i]) fail(f.path, "deletes object " + std::to_string(i) + ", which does not exist");
+      if (i >= s.objects.size() || !s.objects[i])
+        fail(f.path, "deletes object " + std::to_string(i) + ", which does not exist");
       s.objects[i].reset();
       break;
     }

@@ -11,10 +11,10 @@ namespace pgw52 {
 struct MailSettings {
   std::string transport = "outbox";  // "outbox" or "smtp"
   std::string outbox;                // folder; empty = folder "outbox" beside KVT:TMPFILE (caller resolves)
-  std::string smtp_url;              // smtp://host:port (STARTTLS when offered, required with a login) or smtps://host:port
-  std::string smtp_user;             // empty = no login
-  std::string smtp_password_file;    // readable only by its owner; else environment PGW52_SMTP_PASSWORD
-  long timeout_seconds = 30;         // the longest wait for the server: to connect, for each answer, for progress
+  std::string smtp_url;   // smtp://host:port (STARTTLS when offered, required with a login) or smtps://host:port
+  std::string smtp_user;  // empty = no login
+  std::string smtp_password_file;  // readable only by its owner; else environment PGW52_SMTP_PASSWORD
+  long timeout_seconds = 30;       // the longest wait for the server: to connect, for each answer, for progress
 };
 
 // The folder "outbox" beside the run's temporary file name (KVT:TMPFILE).

@@ -56,7 +56,8 @@ void set_headers(GMimeMessage* message, const NoticeMessage& n) {
 
 // The content of a part as it is before its transfer encoding.
 void set_content(GMimePart* part, GMimeStream* stream) {
-  const GObjectPtr<GMimeDataWrapper> content(g_mime_data_wrapper_new_with_stream(stream, GMIME_CONTENT_ENCODING_DEFAULT));
+  const GObjectPtr<GMimeDataWrapper> content(
+      g_mime_data_wrapper_new_with_stream(stream, GMIME_CONTENT_ENCODING_DEFAULT));
   g_mime_part_set_content(part, content.get());
 }
 

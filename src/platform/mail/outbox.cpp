@@ -23,7 +23,8 @@ bool is_message_name(const std::string& name) {
 // The sequence number that starts a message name; 0 when it has none.
 unsigned number_of(const std::string& name) {
   unsigned n = 0;
-  for (std::size_t i = 0; i < name.size() && name[i] >= '0' && name[i] <= '9'; ++i) n = n * 10 + unsigned(name[i] - '0');
+  for (std::size_t i = 0; i < name.size() && name[i] >= '0' && name[i] <= '9'; ++i)
+    n = n * 10 + unsigned(name[i] - '0');
   return n;
 }
 

@@ -70,7 +70,10 @@ int send_outbox(const MailSettings& settings, std::ostream& report,
         report << "pgw52: " << trf("enviado {}", name) << "\n";
         if (delivered) delivered(eml);
         break;
-      case SendStatus::Retry: ++waiting; report << "pgw52: " << trf("pendiente {}: {}", name, outcome.reason) << "\n"; break;
+      case SendStatus::Retry:
+        ++waiting;
+        report << "pgw52: " << trf("pendiente {}: {}", name, outcome.reason) << "\n";
+        break;
       case SendStatus::Refused:
         ++refused;
         report << "pgw52: " << trf("rechazado {} (guardado en failed/): {}", name, outcome.reason) << "\n";
@@ -80,7 +83,9 @@ int send_outbox(const MailSettings& settings, std::ostream& report,
     if (outcome.timed_out && i + 1 < pending.size()) {
       const std::size_t left = pending.size() - i - 1;
       waiting += int(left);
-      report << "pgw52: " << trf("{} mensajes más quedan pendientes sin intentarlo: el servidor de correo no respondió", left) << "\n";
+      report << "pgw52: "
+             << trf("{} mensajes más quedan pendientes sin intentarlo: el servidor de correo no respondió", left)
+             << "\n";
       break;
     }
   }

@@ -16,7 +16,7 @@ enum class SendStatus {
 
 struct SendOutcome {
   SendStatus status = SendStatus::Retry;
-  std::string reason;  // for Retry and Refused; never holds the password
+  std::string reason;      // for Retry and Refused; never holds the password
   bool timed_out = false;  // Retry because the server did not answer within mail.timeout
 };
 

@@ -37,9 +37,7 @@ Long auto_width(const ControlSpec& c, const std::string& text, const FontSpec& f
   return Long(std::ceil(width)) + c.indent;
 }
 
-Long auto_height(const FontSpec& font, FontLibrary& fonts) {
-  return Long(std::ceil(fonts.metrics(font).height));
-}
+Long auto_height(const FontSpec& font, FontLibrary& fonts) { return Long(std::ceil(fonts.metrics(font).height)); }
 
 bool blank(std::string_view s) { return clip(s).empty(); }
 
@@ -144,8 +142,8 @@ void end_before_next_texts(std::vector<PlacingText>& texts, FontLibrary& fonts) 
 }  // namespace
 
 void place_band(const ReportLayout& layout, int band, const FieldBinding& fields,
-                const std::optional<FontOverride>& override_font, FontLibrary& fonts,
-                Long origin_x, Long origin_y, Page& page) {
+                const std::optional<FontOverride>& override_font, FontLibrary& fonts, Long origin_x, Long origin_y,
+                Page& page) {
   thread_local std::vector<PlacingText> texts;
   texts.clear();
   for (const ControlSpec& c : layout.controls) {
@@ -184,8 +182,7 @@ void check_layout(const ReportLayout& layout) {
       }
     }
   }
-  if (layout.paper_width <= 0 || layout.paper_height <= 0 || layout.paper_width > 32767 ||
-      layout.paper_height > 32767)
+  if (layout.paper_width <= 0 || layout.paper_height <= 0 || layout.paper_width > 32767 || layout.paper_height > 32767)
     throw std::invalid_argument(where + "paper size out of range");
 }
 

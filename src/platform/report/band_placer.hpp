@@ -41,8 +41,8 @@ ControlBox designed_box(const ReportLayout& layout, const ControlSpec& control, 
 // line starts, a blank's width before a right-aligned one, so that no text is
 // drawn over another; what does not fit its box is cut when drawn.
 void place_band(const ReportLayout& layout, int band, const FieldBinding& fields,
-                const std::optional<FontOverride>& override_font, FontLibrary& fonts,
-                Long origin_x, Long origin_y, Page& page);
+                const std::optional<FontOverride>& override_font, FontLibrary& fonts, Long origin_x, Long origin_y,
+                Page& page);
 
 // Throws std::invalid_argument with one clear message for a layout that cannot
 // be printed: a control in a missing band, an unknown picture, a bound control

@@ -21,8 +21,7 @@ constexpr double kPointsPerUnit = 72.0 / 1000.0;
 
 void set_color(cairo_t* cr, Long colorref) {
   const auto c = static_cast<unsigned long>(colorref);
-  cairo_set_source_rgb(cr, double(c & 0xFF) / 255.0, double((c >> 8) & 0xFF) / 255.0,
-                       double((c >> 16) & 0xFF) / 255.0);
+  cairo_set_source_rgb(cr, double(c & 0xFF) / 255.0, double((c >> 8) & 0xFF) / 255.0, double((c >> 16) & 0xFF) / 255.0);
 }
 
 void draw_line_through(cairo_t* cr, double x, double y, double width, double em) {
@@ -51,8 +50,8 @@ void show_shaped(cairo_t* cr, const ShapedText& s, double x, double baseline) {
   std::vector<cairo_text_cluster_t> clusters;
   clusters.reserve(s.chars.size());
   for (const ShapedChar& c : s.chars) clusters.push_back({int(c.bytes), int(c.glyphs)});
-  cairo_show_text_glyphs(cr, s.utf8.data(), int(s.utf8.size()), glyphs.data(), int(glyphs.size()),
-                         clusters.data(), int(clusters.size()), cairo_text_cluster_flags_t(0));
+  cairo_show_text_glyphs(cr, s.utf8.data(), int(s.utf8.size()), glyphs.data(), int(glyphs.size()), clusters.data(),
+                         int(clusters.size()), cairo_text_cluster_flags_t(0));
 }
 
 void draw_text(cairo_t* cr, const PlacedText& t, FontLibrary& fonts) {

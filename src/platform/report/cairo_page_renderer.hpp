@@ -27,7 +27,7 @@ class PdfDocument {
   // One page of the size of `page`, drawn as draw_page draws it.
   void add(const Page& page, FontLibrary& fonts, const PageCalibration& calibration = {},
            std::span<const Stroke> strokes = {});
-  void finish();   // throws std::runtime_error naming the file on failure
+  void finish();  // throws std::runtime_error naming the file on failure
   std::size_t pages() const { return pages_; }
 
   PdfDocument(const PdfDocument&) = delete;

@@ -51,15 +51,14 @@ std::string control_off_paper(const ReportLayout& layout, bool landscape, const 
     const double top = calibration.y(double(layout.area_top + box.top));
     const double bottom = calibration.y(double(layout.area_top + lowest_top(layout, band, g.area_height) + box.bottom));
     const std::string who = control_name(c);
-    if (left < 0)
-      return trf("{} empezaría en x {}, a la izquierda del papel", who, std::floor(left));
+    if (left < 0) return trf("{} empezaría en x {}, a la izquierda del papel", who, std::floor(left));
     if (right > double(g.paper_width))
       return trf("{} terminaría en x {}, a la derecha del papel, que tiene {} de ancho", who, std::ceil(right),
-                         g.paper_width);
+                 g.paper_width);
     if (top < 0) return trf("{} empezaría en y {}, encima del papel", who, std::floor(top));
     if (bottom > double(g.paper_height))
       return trf("{} terminaría en y {}, debajo del papel, que tiene {} de alto", who, std::ceil(bottom),
-                         g.paper_height);
+                 g.paper_height);
   }
   return {};
 }

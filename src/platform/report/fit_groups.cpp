@@ -31,7 +31,8 @@ void fit_group(std::vector<PlacingText*>& group, FontLibrary& fonts) {
     if (fits(*t, font, fonts)) continue;
     all_fit = false;
     const ControlSpec& c = *t->control;
-    const std::string_view text = c.align == Align::right ? left_trim(t->placed.text) : std::string_view(t->placed.text);
+    const std::string_view text =
+        c.align == Align::right ? left_trim(t->placed.text) : std::string_view(t->placed.text);
     const double width = fonts.whole_text_width(font, text);
     if (c.width != kAutoSize && width > 0) scale = std::min(scale, double(c.width - c.indent) / width);
     const double height = fonts.metrics(font).height;
@@ -39,7 +40,8 @@ void fit_group(std::vector<PlacingText*>& group, FontLibrary& fonts) {
   }
   if (all_fit) return;
   // Sizes are linear, so the scaled em fits; step down should a measure's rounding disagree.
-  for (Long em = Long(std::floor(points_to_units(group.front()->placed.font.size) * std::max(scale, 0.0))); em > 1; --em) {
+  for (Long em = Long(std::floor(points_to_units(group.front()->placed.font.size) * std::max(scale, 0.0))); em > 1;
+       --em) {
     const bool every = std::all_of(group.begin(), group.end(),
                                    [&](const PlacingText* t) { return fits(*t, at_em(t->placed.font, em), fonts); });
     if (!every) continue;

@@ -65,15 +65,15 @@ class HarfBuzzFont {
 
 // One font file, with the metrics the report needs in font units.
 struct LoadedFace {
-  std::string family;      // as the font file names it
+  std::string family;  // as the font file names it
   std::string file;
-  int index = 0;           // of the face in its file
+  int index = 0;  // of the face in its file
   FT_Face ft = nullptr;
   CairoFace cairo;
   HarfBuzzFont hb;
   bool synthetic_bold = false;
-  double ink = 0;                      // ink of a few letters at 100 pixels to the em
-  bool lining_figures = false;         // its figures, as shaped, stand as high as its capitals
+  double ink = 0;               // ink of a few letters at 100 pixels to the em
+  bool lining_figures = false;  // its figures, as shaped, stand as high as its capitals
   double units_per_em = 1000;
   double ascent = 0, descent = 0;  // cell above and below the baseline
   double avg_width = 0;            // average character width
@@ -84,9 +84,9 @@ struct LoadedFace {
 
 // Metrics of a font at its size, in thousandths of an inch.
 struct FontMetrics {
-  double em = 0;        // the font's size
+  double em = 0;  // the font's size
   double ascent = 0;
-  double height = 0;    // ascent plus descent
+  double height = 0;      // ascent plus descent
   double char_width = 0;  // the wider of the average character and a digit
 };
 

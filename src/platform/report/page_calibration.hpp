@@ -13,7 +13,7 @@
 namespace pgw52 {
 
 struct PageCalibration {
-  Long offset_x = 0, offset_y = 0;    // thousandths of an inch; positive: right and down
+  Long offset_x = 0, offset_y = 0;      // thousandths of an inch; positive: right and down
   double scale_x = 1.0, scale_y = 1.0;  // from the paper's top left corner
 
   // Where a point of the page, in thousandths of an inch, lands on the paper.

@@ -10,11 +10,11 @@
 namespace pgw52 {
 
 struct PlacedText {
-  std::string text;                    // Windows-1252, as shown through its picture
+  std::string text;                               // Windows-1252, as shown through its picture
   Long left = 0, top = 0, right = 0, bottom = 0;  // the control's box; text is clipped to it
   Align align = Align::left;
   Long indent = 0;
-  FontSpec font;                       // fully resolved: face, size and weight all set
+  FontSpec font;  // fully resolved: face, size and weight all set
 
   // Where the text's reference point lies: its left end for left alignment,
   // its right end for right alignment; its top is the box's top.

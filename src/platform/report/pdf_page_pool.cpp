@@ -66,7 +66,8 @@ void PdfPagePool::draw(Long key, Page page, std::string path) {
 std::vector<PdfPagePool::Drawn> PdfPagePool::take_drawn(bool wait) {
   std::vector<Drawn> out;
   std::unique_lock lock(mutex_);
-  if (wait) job_done_.wait(lock, [this] { return std::all_of(jobs_.begin(), jobs_.end(), [](auto& j) { return j->done; }); });
+  if (wait)
+    job_done_.wait(lock, [this] { return std::all_of(jobs_.begin(), jobs_.end(), [](auto& j) { return j->done; }); });
   while (!jobs_.empty() && jobs_.front()->done) {
     out.push_back({jobs_.front()->key, std::move(jobs_.front()->error)});
     jobs_.pop_front();

@@ -23,7 +23,7 @@ namespace pgw52 {
 struct Picture {
   enum class Kind { text, number };
   Kind kind = Kind::text;
-  int width = 0;        // characters shown (text) or positions (number)
+  int width = 0;  // characters shown (text) or positions (number)
   int decimals = 0;
   bool grouped = false;
   bool currency = false;  // "$" before the first digit

@@ -78,8 +78,7 @@ class ReportEngine {
   std::string pages_pdf(const PageCalibration& calibration = {});
   // Page `number` (from 1) of the finished pages as a one-page PDF and/or a PNG
   // image; an empty path skips that file.
-  void render_pdf_png(std::size_t number, const std::string& pdf_path, const std::string& png_path,
-                      double dpi = 100);
+  void render_pdf_png(std::size_t number, const std::string& pdf_path, const std::string& png_path, double dpi = 100);
   // Page `number` (from 1) of the finished pages as an image at `dpi`, for a
   // screen, drawn for a printer of that calibration.
   PageImage page_image(std::size_t number, double dpi, const PageCalibration& calibration = {});
@@ -115,10 +114,10 @@ class ReportEngine {
   std::optional<FontOverride> font_;
   std::vector<std::string>* queue_ = nullptr;
   std::unique_ptr<PageStore> store_;
-  std::optional<Page> page_;     // the page being filled
-  Long cursor_ = 0;              // used height of the print area on that page
-  std::size_t pages_ = 0;        // finished pages
-  std::size_t pdf_pages_ = 0;    // pages in the last PDF built
+  std::optional<Page> page_;         // the page being filled
+  Long cursor_ = 0;                  // used height of the print area on that page
+  std::size_t pages_ = 0;            // finished pages
+  std::size_t pdf_pages_ = 0;        // pages in the last PDF built
   PageCalibration pdf_calibration_;  // and the calibration it was drawn with
   std::optional<std::string> previous_group_;
   int detail_band_ = -1, footer_band_ = -1;

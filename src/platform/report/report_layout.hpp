@@ -18,12 +18,12 @@ enum class Align { left, right };
 // report's font.
 struct FontSpec {
   std::string face;
-  double size = 0;      // points
-  int weight = 0;       // 400 regular, 700 bold
+  double size = 0;  // points
+  int weight = 0;   // 400 regular, 700 bold
   bool italic = false;
   bool underline = false;
   bool strikeout = false;
-  Long color = 0;       // 0x00BBGGRR
+  Long color = 0;  // 0x00BBGGRR
 };
 
 struct BandSpec {
@@ -34,15 +34,15 @@ struct BandSpec {
 // A text control: either a fixed caption or a field shown through a picture.
 // x and y are measured from the top left corner of its band.
 struct ControlSpec {
-  int band = 0;                 // index into ReportLayout::bands
+  int band = 0;  // index into ReportLayout::bands
   Long x = 0, y = 0;
   Long width = kAutoSize, height = kAutoSize;
   Align align = Align::left;
-  Long indent = 0;              // left: text starts this far in; right: ends this far in
+  Long indent = 0;  // left: text starts this far in; right: ends this far in
   FontSpec font;
-  std::string picture;          // for a bound field
-  std::string field;            // bound field name; empty for a caption
-  std::string caption;          // Windows-1252
+  std::string picture;  // for a bound field
+  std::string field;    // bound field name; empty for a caption
+  std::string caption;  // Windows-1252
   // Controls of one group (non-zero) are set together in one size: the
   // largest, not above their font's, at which the text of each fits its box.
   // For controls of a fixed size only.
@@ -51,12 +51,12 @@ struct ControlSpec {
 
 struct ReportLayout {
   std::string name;
-  Long paper_width = 8500, paper_height = 11000;   // portrait
+  Long paper_width = 8500, paper_height = 11000;  // portrait
   Long area_left = 0, area_top = 0;
-  Long area_width = 0;                             // 0: the paper's width less the left edge
-  Long area_height = 0;                            // 0: the paper's height less the top edge
-  FontSpec font{"Arial", 10, 400};                 // report font
-  std::string break_field;                         // group break field; empty: no break group
+  Long area_width = 0;              // 0: the paper's width less the left edge
+  Long area_height = 0;             // 0: the paper's height less the top edge
+  FontSpec font{"Arial", 10, 400};  // report font
+  std::string break_field;          // group break field; empty: no break group
   std::vector<BandSpec> bands;
   std::vector<ControlSpec> controls;
 };

@@ -11,7 +11,7 @@
 namespace pgw52 {
 
 struct ShapedGlyph {
-  unsigned index = 0;  // glyph of the face
+  unsigned index = 0;   // glyph of the face
   double x = 0, y = 0;  // from the text's start on its baseline, thousandths of an inch, y downwards
 };
 

@@ -74,10 +74,9 @@ bool same_font(const FontSpec& a, const FontSpec& b) {
 
 uint32_t create_font(Track& t, const FontSpec& f) {
   const auto height = int16_t(-std::lround(f.size * 1000.0 / 72.0));  // character height
-  U_FONT* font = U_FONT_set(height, 0, 0, 0, int16_t(f.weight), f.italic, f.underline, f.strikeout,
-                            U_ANSI_CHARSET, U_OUT_DEFAULT_PRECIS, U_CLIP_DEFAULT_PRECIS,
-                            U_DEFAULT_QUALITY, U_DEFAULT_PITCH | U_FF_DONTCARE,
-                            const_cast<char*>(f.face.c_str()));
+  U_FONT* font = U_FONT_set(height, 0, 0, 0, int16_t(f.weight), f.italic, f.underline, f.strikeout, U_ANSI_CHARSET,
+                            U_OUT_DEFAULT_PRECIS, U_CLIP_DEFAULT_PRECIS, U_DEFAULT_QUALITY,
+                            U_DEFAULT_PITCH | U_FF_DONTCARE, const_cast<char*>(f.face.c_str()));
   if (!font) fail(t.path, "font record");
   uint32_t handle = 0;
   char* rec = wcreatefontindirect_set(&handle, t.handles, font);
@@ -157,8 +156,7 @@ std::string page_bytes(const Page& page, const std::string& path) {
   U_PAIRF* inches = U_PAIRF_set(float(page.width) / 1000.0f, float(page.height) / 1000.0f);
   char* header = U_WMRHEADER_set(inches, 1000);
   std::free(inches);
-  if (!header || wmf_header_append(reinterpret_cast<U_METARECORD*>(header), t.wt, 1) != 0)
-    fail(path, "header");
+  if (!header || wmf_header_append(reinterpret_cast<U_METARECORD*>(header), t.wt, 1) != 0) fail(path, "header");
   write_records(t, page);
   // wmf_finish completes the header in its buffer and closes the stream.
   const int finished = wmf_finish(t.wt);

@@ -7,7 +7,8 @@ namespace {
 
 TEST(MailAddressList, SplitsAtCommasSemicolonsAndBlanks) {
   const AddressList list = split_addresses(" ana@prov.com.co, luis@prov.co;pagos@x.test\tjefe@x.test ;; ");
-  EXPECT_EQ(list.addresses, (std::vector<std::string>{"ana@prov.com.co", "luis@prov.co", "pagos@x.test", "jefe@x.test"}));
+  EXPECT_EQ(list.addresses,
+            (std::vector<std::string>{"ana@prov.com.co", "luis@prov.co", "pagos@x.test", "jefe@x.test"}));
   EXPECT_TRUE(list.malformed.empty());
 }
 
@@ -23,15 +24,29 @@ TEST(MailAddressList, ChecksEachAddress) {
     bool valid;
   };
   const Case cases[] = {
-      {"ana@prov.co", true},         {"a.b+pagos@sub.prov-1.com", true}, {"o'neil@x.test", true},
-      {"@prov.co", false},           {"ana@", false},                     {"ana@prov", false},
-      {"ana.@prov.co", false},       {".ana@prov.co", false},             {"an..a@prov.co", false},
-      {"ana@prov..co", false},       {"ana@-prov.co", false},             {"ana@prov.co.", false},
-      {"ana(x)@prov.co", false},     {"<ana@prov.co>", false},            {"mu\xF1oz@prov.co", false},
+      {"ana@prov.co", true},
+      {"a.b+pagos@sub.prov-1.com", true},
+      {"o'neil@x.test", true},
+      {"@prov.co", false},
+      {"ana@", false},
+      {"ana@prov", false},
+      {"ana.@prov.co", false},
+      {".ana@prov.co", false},
+      {"an..a@prov.co", false},
+      {"ana@prov..co", false},
+      {"ana@-prov.co", false},
+      {"ana@prov.co.", false},
+      {"ana(x)@prov.co", false},
+      {"<ana@prov.co>", false},
+      {"mu\xF1oz@prov.co", false},
       {"ana@pr\xF3v.co", false},
       // what the mail library's RFC 5322 reading refuses, or reads as something else
-      {"ana\"@prov.co", false},      {"ana@prov.co>", false},           {"Ana<ana@prov.co>", false},
-      {"ana@prov.co(x)", false},     {"ana:@prov.co", false},           {"\"ana\"@prov.co", true},
+      {"ana\"@prov.co", false},
+      {"ana@prov.co>", false},
+      {"Ana<ana@prov.co>", false},
+      {"ana@prov.co(x)", false},
+      {"ana:@prov.co", false},
+      {"\"ana\"@prov.co", true},
   };
   for (const Case& c : cases) EXPECT_EQ(valid_address(c.address), c.valid) << c.address;
 }

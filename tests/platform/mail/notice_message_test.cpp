@@ -28,11 +28,13 @@ TEST(MailNoticeMessage, AccentedSubjectFoldsIntoShortAsciiLinesAndEveryNoticeHas
   TestSmtpServer server(tmp.path / "inbox");
   const MailSettings settings = test::smtp_settings(server, tmp.path / "outbox");
   Outbox outbox(settings.outbox);
-  const std::string subject = to_utf8("Pago de Facturas con Comprobante No. \xD1\xC1\xC9\xCD\xD3\xDA\xDC\xC7\xD1\xC1\xC9\xCD\xD3\xDA\xDC\xC7");
+  const std::string subject =
+      to_utf8("Pago de Facturas con Comprobante No. \xD1\xC1\xC9\xCD\xD3\xDA\xDC\xC7\xD1\xC1\xC9\xCD\xD3\xDA\xDC\xC7");
   for (int i = 0; i < 2; ++i) {
     std::string eml, error;
     fs::path stored;
-    ASSERT_TRUE(compose_message({"pagos@empresa.test", {"ana@prov.test"}, subject, "Aviso\n", {}}, eml, error)) << error;
+    ASSERT_TRUE(compose_message({"pagos@empresa.test", {"ana@prov.test"}, subject, "Aviso\n", {}}, eml, error))
+        << error;
     std::istringstream headers(header_section(eml));
     for (std::string line; std::getline(headers, line);) {
       EXPECT_LE(line.size(), 78u + 1) << line;  // with its CR

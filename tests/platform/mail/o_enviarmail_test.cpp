@@ -44,9 +44,12 @@ TEST(MailO_ENVIARMAIL, SendsTheNoticeWithBothPagesAttached) {
   TestSmtpServer server(f.tmp.path / "inbox");
   f.settings.transport = "smtp";
   f.settings.smtp_url = server.url();
-  const NoticeResult r = f.service().O_ENVIARMAIL(
-      1, "Compa\xF1\xED" "a Andina S.A.", "ana@prov.test; luis@prov.test ,jefe@otro.test  ", "pagos@empresa.test  ",
-      "Pago de Facturas con Comprobante No. 77-\xD1", f.wmf.string(), kProceso, 0);
+  const NoticeResult r =
+      f.service().O_ENVIARMAIL(1,
+                               "Compa\xF1\xED"
+                               "a Andina S.A.",
+                               "ana@prov.test; luis@prov.test ,jefe@otro.test  ", "pagos@empresa.test  ",
+                               "Pago de Facturas con Comprobante No. 77-\xD1", f.wmf.string(), kProceso, 0);
 
   EXPECT_EQ(r.status, NoticeStatus::Sent) << r.reason;
   EXPECT_TRUE(f.lines.empty());
@@ -60,9 +63,12 @@ TEST(MailO_ENVIARMAIL, SendsTheNoticeWithBothPagesAttached) {
   EXPECT_EQ(m.headers.at("To"), "ana@prov.test, luis@prov.test, jefe@otro.test");
   EXPECT_EQ(m.headers.at("Subject"), "Pago de Facturas con Comprobante No. 77-\xC3\x91");
   EXPECT_TRUE(m.headers.contains("Date") && m.headers.contains("Message-ID"));
-  EXPECT_NE(m.body.find("Compa\xC3\xB1\xC3\xAD" "a Andina S.A."), std::string::npos) << m.body;
-  EXPECT_EQ(m.attachments, (std::map<std::string, std::string>{{"run_aviso001.wmf", f.wmf_bytes},
-                                                               {"run_aviso001.pdf", f.pdf_bytes}}));
+  EXPECT_NE(m.body.find("Compa\xC3\xB1\xC3\xAD"
+                        "a Andina S.A."),
+            std::string::npos)
+      << m.body;
+  EXPECT_EQ(m.attachments,
+            (std::map<std::string, std::string>{{"run_aviso001.wmf", f.wmf_bytes}, {"run_aviso001.pdf", f.pdf_bytes}}));
   EXPECT_EQ(m.raw.find('\xF1'), std::string::npos);  // 7-bit headers and encoded parts
   EXPECT_EQ(r.file, fs::path(f.settings.outbox) / "sent" / "00000001.eml");
   EXPECT_TRUE(fs::exists(r.file));
@@ -80,8 +86,8 @@ TEST(MailO_ENVIARMAIL, KeptForReviewUnlessAutomaticOverSmtp) {
     TestSmtpServer server(f.tmp.path / "inbox");
     f.settings.transport = c.transport;
     f.settings.smtp_url = server.url();
-    const NoticeResult r =
-        f.service().O_ENVIARMAIL(c.automatic, "Empresa", "ana@prov.test", "pagos@empresa.test", "Aviso", f.wmf.string());
+    const NoticeResult r = f.service().O_ENVIARMAIL(c.automatic, "Empresa", "ana@prov.test", "pagos@empresa.test",
+                                                    "Aviso", f.wmf.string());
     EXPECT_EQ(r.status, NoticeStatus::Queued);
     EXPECT_EQ(Outbox(f.settings.outbox).pending(), std::vector<fs::path>{r.file});
     EXPECT_TRUE(server.received().empty());

@@ -77,11 +77,8 @@ TEST(MailSendOutbox, RefusalsAreFiledByKind) {
     bool kept_pending;  // else moved to failed/
   };
   const Case cases[] = {
-      {{.reply = 451}, true},
-      {{.reply = 452}, true},
-      {{.drop = true}, true},
-      {{.reply = 550}, false},
-      {{.reply = 554}, false},
+      {{.reply = 451}, true},  {{.reply = 452}, true},  {{.drop = true}, true},
+      {{.reply = 550}, false}, {{.reply = 554}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("reply " + std::to_string(c.server.reply) + (c.server.drop ? " drop" : ""));
@@ -117,9 +114,14 @@ TEST(MailSendOutbox, EnvelopeComesFromTheStoredHeaders) {
     const char* reason_part;
   };
   const Case cases[] = {
-      {"Pagos <pagos@empresa.test>", "Ana =?UTF-8?B?UMOpcmV6?= <ana@prov.test>,\r\n luis@prov.test",
-       {"ana@prov.test", "luis@prov.test"}, ""},
-      {"pagos@empresa.test", "Proveedor: ana@prov.test, \"Luis, L.\" <luis@prov.test>;", {"ana@prov.test", "luis@prov.test"}, ""},
+      {"Pagos <pagos@empresa.test>",
+       "Ana =?UTF-8?B?UMOpcmV6?= <ana@prov.test>,\r\n luis@prov.test",
+       {"ana@prov.test", "luis@prov.test"},
+       ""},
+      {"pagos@empresa.test",
+       "Proveedor: ana@prov.test, \"Luis, L.\" <luis@prov.test>;",
+       {"ana@prov.test", "luis@prov.test"},
+       ""},
       {"pagos@empresa.test", "ana@prov.test, juan.perez@", {}, "juan.perez@"},
       {"pagos@empresa.test", "ana@prov.test, luis@prov", {}, "luis@prov"},
       {"pagos empresa", "ana@prov.test", {}, "pagos empresa"},
@@ -130,8 +132,8 @@ TEST(MailSendOutbox, EnvelopeComesFromTheStoredHeaders) {
     TestSmtpServer server(tmp.path / "inbox");
     const MailSettings settings = test::smtp_settings(server, tmp.path / "outbox");
     Outbox outbox(settings.outbox);
-    const std::string eml = std::string("From: ") + c.from + "\r\nTo: " + c.to +
-                            "\r\nSubject: Aviso\r\nMIME-Version: 1.0\r\n\r\nAviso\r\n";
+    const std::string eml =
+        std::string("From: ") + c.from + "\r\nTo: " + c.to + "\r\nSubject: Aviso\r\nMIME-Version: 1.0\r\n\r\nAviso\r\n";
     fs::path stored;
     std::string error;
     ASSERT_TRUE(outbox.store(eml, stored, error)) << error;
@@ -142,7 +144,8 @@ TEST(MailSendOutbox, EnvelopeComesFromTheStoredHeaders) {
       EXPECT_TRUE(got.empty());
       const fs::path failed = outbox.failed_dir() / stored.filename();
       ASSERT_TRUE(fs::exists(failed));
-      EXPECT_NE(read_file(reason_path(failed)).find(c.reason_part), std::string::npos) << read_file(reason_path(failed));
+      EXPECT_NE(read_file(reason_path(failed)).find(c.reason_part), std::string::npos)
+          << read_file(reason_path(failed));
     } else {
       ASSERT_EQ(got.size(), 1u) << report.str();
       EXPECT_EQ(got[0].mail_from, "pagos@empresa.test");
@@ -169,9 +172,10 @@ TEST(MailSendOutbox, AServerThatDoesNotAnswerCostsOneWait) {
     EXPECT_LT(took.count(), 1.9) << report.str();
     EXPECT_EQ(f.outbox.pending(), f.files);
     EXPECT_NE(read_file(reason_path(f.files[0])).find("no respondió en 1 s (mail.timeout)"), std::string::npos);
-    EXPECT_EQ(report.str(), "pgw52: pendiente 00000001.eml: " + read_file(reason_path(f.files[0])) +
-                                "pgw52: 2 mensajes más quedan pendientes sin intentarlo: el servidor de correo no respondió\n"
-                                "pgw52: 0 enviados, 3 pendientes, 0 rechazados\n");
+    EXPECT_EQ(report.str(),
+              "pgw52: pendiente 00000001.eml: " + read_file(reason_path(f.files[0])) +
+                  "pgw52: 2 mensajes más quedan pendientes sin intentarlo: el servidor de correo no respondió\n"
+                  "pgw52: 0 enviados, 3 pendientes, 0 rechazados\n");
     EXPECT_EQ(server.received().size(), options.swallow ? 1u : 0u);
   }
 }

@@ -20,7 +20,10 @@ using test::ScratchDir;
 // Sets an environment variable for the length of a test.
 struct EnvVar {
   EnvVar(const char* name, const char* value) : name_(name) {
-    if (value) ::setenv(name, value, 1); else ::unsetenv(name);
+    if (value)
+      ::setenv(name, value, 1);
+    else
+      ::unsetenv(name);
   }
   ~EnvVar() { ::unsetenv(name_); }
   const char* name_;

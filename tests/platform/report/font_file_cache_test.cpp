@@ -75,15 +75,18 @@ TEST(FontFileCache, IsNotTakenWhenAnythingItDependsOnChanged) {
   const Case cases[] = {
       {"nothing changed", [](const test::TempDir&, const std::string&) {}, true},
       {"a configuration file changed",
-       [](const test::TempDir& d, const std::string&) { test::write_file(d.file("fonts.conf"), "<fontconfig></fontconfig>"); },
+       [](const test::TempDir& d, const std::string&) {
+         test::write_file(d.file("fonts.conf"), "<fontconfig></fontconfig>");
+       },
        false},
-      {"a configuration file is gone", [](const test::TempDir& d, const std::string&) { std::remove(d.file("fonts.conf").c_str()); }, false},
+      {"a configuration file is gone",
+       [](const test::TempDir& d, const std::string&) { std::remove(d.file("fonts.conf").c_str()); }, false},
       {"a folder that was not there is there",
        [](const test::TempDir& d, const std::string&) { ::mkdir(d.file("conf.d").c_str(), 0700); }, false},
       {"an environment variable changed",
        [](const test::TempDir&, const std::string&) { ::setenv("PGW52_TEST_FONT_SETUP", "other", 1); }, false},
-      {"the font file changed", [](const test::TempDir& d, const std::string&) { test::write_file(d.file("face.ttf"), "new outlines"); },
-       false},
+      {"the font file changed",
+       [](const test::TempDir& d, const std::string&) { test::write_file(d.file("face.ttf"), "new outlines"); }, false},
       {"the cache is cut short",
        [](const test::TempDir&, const std::string& cache) {
          std::string text = test::read_file(cache);

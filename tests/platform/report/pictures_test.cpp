@@ -27,13 +27,13 @@ TEST(Pictures, ShowValuesAsTheReportDefines) {
       {"s16", text(""), ""},
       {"n4b", text("2026"), "2026"},
       {"n4b", text(" 5 "), "   5"},
-      {"n2b", text("5 "), " 5"},      // day 5: no leading zero
+      {"n2b", text("5 "), " 5"},  // day 5: no leading zero
       {"n2b", text("3"), " 3"},
       {"n2b", text("12"), "12"},
-      {"n2b", text("0"), ""},         // blank when zero
+      {"n2b", text("0"), ""},  // blank when zero
       {"n2b", text(""), ""},
       {"n2b", text("abc"), ""},
-      {"n2b", text("123"), "##"},     // too large: never cut digits
+      {"n2b", text("123"), "##"},  // too large: never cut digits
       {"n4b", number(7), "   7"},
       {"N15.2B", number(1234567.891), "   1,234,567.89"},
       {"N15.2B", number(999999999.99), " 999,999,999.99"},

@@ -21,8 +21,7 @@ constexpr Long kRow = 400;   // height of one row
 
 // Row r of captions: "HHHH", then each figure four times, in one face and weight.
 void add_figures_row(ReportLayout& r, int row, const char* face, int weight) {
-  const std::string texts[] = {"HHHH", "0000", "1111", "2222", "3333", "4444",
-                               "5555", "6666", "7777", "8888", "9999"};
+  const std::string texts[] = {"HHHH", "0000", "1111", "2222", "3333", "4444", "5555", "6666", "7777", "8888", "9999"};
   for (int i = 0; i < 11; ++i) {
     ControlSpec c;
     c.x = 100 + i * kCell;

@@ -42,7 +42,8 @@ TEST(WmfPageWriter, WritesEachTextWithItsBoxFontAlignmentAndColour) {
   page.height = 14000;
   page.texts.push_back(text("Descripci\xf3n", 1385, 4563, 2100, 4714, Align::left, 0, {"Tahoma", 9, 400}));
   page.texts.push_back(text("   1,234,567.89", 3104, 4740, 4000, 4900, Align::right, 60, {"Arial", 9, 400}));
-  page.texts.push_back(text("Nit:", 3229, 3240, 3500, 3400, Align::left, 4, {"Tahoma", 9, 700, true, false, false, 0x0000FF}));
+  page.texts.push_back(
+      text("Nit:", 3229, 3240, 3500, 3400, Align::left, 4, {"Tahoma", 9, 700, true, false, false, 0x0000FF}));
   page.texts.push_back(text("again", 10, 20, 300, 200, Align::left, 0, {"Tahoma", 9, 400}));
   const std::string path = (dir / "p.wmf").string();
   write_wmf_page(page, path);
@@ -69,12 +70,12 @@ TEST(WmfPageWriter, WritesEachTextWithItsBoxFontAlignmentAndColour) {
   EXPECT_EQ(a.font.height, -125);
   EXPECT_EQ(a.font.weight, 400);
   EXPECT_EQ(a.font.charset, 0);
-  EXPECT_EQ(a.align & 0x0006u, 0u);   // left
-  EXPECT_EQ(a.align & 0x0018u, 0u);   // top
+  EXPECT_EQ(a.align & 0x0006u, 0u);  // left
+  EXPECT_EQ(a.align & 0x0018u, 0u);  // top
 
   const test::WmfText& v = got.texts[1];
   EXPECT_EQ(v.font.face, "Arial");
-  EXPECT_EQ(v.align & 0x0006u, 2u);   // right: the reference point is the text's right end
+  EXPECT_EQ(v.align & 0x0006u, 2u);  // right: the reference point is the text's right end
   EXPECT_EQ(v.x, 4000 - 60);
   EXPECT_EQ(v.clip_left, 3104);
 
@@ -84,15 +85,17 @@ TEST(WmfPageWriter, WritesEachTextWithItsBoxFontAlignmentAndColour) {
   EXPECT_TRUE(n.font.italic);
   EXPECT_EQ(n.color, 0x0000FFu);
 
-  EXPECT_EQ(got.texts[3].font.weight, 400);   // back to the first font
+  EXPECT_EQ(got.texts[3].font.weight, 400);  // back to the first font
   EXPECT_FALSE(got.texts[3].font.italic);
   EXPECT_EQ(got.texts[3].color, 0u);
 }
 
 TEST(WmfPageWriter, PagesWrittenOneAfterAnotherEachCountTheirOwnObjects) {
   const fs::path dir = fresh_folder("wmf_objects");
-  Page one{8500, 14000, {text("a", 0, 0, 100, 100, Align::left, 0, {"Tahoma", 9, 400}),
-                         text("b", 0, 200, 100, 300, Align::left, 0, {"Tahoma", 10, 400})}};
+  Page one{8500,
+           14000,
+           {text("a", 0, 0, 100, 100, Align::left, 0, {"Tahoma", 9, 400}),
+            text("b", 0, 200, 100, 300, Align::left, 0, {"Tahoma", 10, 400})}};
   Page two{8500, 14000, {text("c", 0, 0, 100, 100, Align::left, 0, {"Tahoma", 9, 400})}};
   write_wmf_page(one, (dir / "1.wmf").string());
   write_wmf_page(two, (dir / "2.wmf").string());
@@ -106,8 +109,8 @@ TEST(WmfPageWriter, AnEarlierFileOfThatNameIsReplacedWholeAndNothingElseIsLeft) 
   const std::string path = (dir / "p.wmf").string();
   Page long_page{8500, 14000, {}};
   for (int i = 0; i < 40; ++i)
-    long_page.texts.push_back(text("linea " + std::to_string(i), 0, i * 100, 900, i * 100 + 90, Align::left, 0,
-                                   {"Tahoma", 9, 400}));
+    long_page.texts.push_back(
+        text("linea " + std::to_string(i), 0, i * 100, 900, i * 100 + 90, Align::left, 0, {"Tahoma", 9, 400}));
   write_wmf_page(long_page, path);
   const auto long_size = fs::file_size(path);
   write_wmf_page(Page{8500, 14000, {text("corta", 0, 0, 100, 100, Align::left, 0, {"Tahoma", 9, 400})}}, path);
