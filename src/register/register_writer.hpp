@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <tuple>
 #include <string_view>
 #include <vector>
 
@@ -50,7 +51,9 @@ class RegisterWriter {
   };
   struct Account {
     std::string bank, branch, account;
-    auto operator<=>(const Account&) const = default;
+    bool operator<(const Account& o) const {
+      return std::tie(bank, branch, account) < std::tie(o.bank, o.branch, o.account);
+    }
   };
   struct NoticeState {
     ChequeKey cheque;
