@@ -109,9 +109,11 @@ TEST(Pgw52EmailCrash, KilledWhileFilingNoticesLeavesWholeNumberedMessagesOnly) {
   EXPECT_EQ(state.posted.size(), std::size_t(kOrders));
 
   // Unfinished messages are hidden files, never under a message's name.
-  for (const auto& e : fs::directory_iterator(outbox))
-    if (e.is_regular_file() && e.path().extension() != ".eml")
+  for (const auto& e : fs::directory_iterator(outbox)) {
+    if (e.is_regular_file() && e.path().extension() != ".eml") {
       EXPECT_EQ(e.path().filename().string().rfind(".tmp-", 0), 0u) << e.path();
+    }
+  }
 }
 
 }  // namespace
