@@ -1,5 +1,6 @@
 #!/bin/bash
-# Checks the house habits over the project's own C++ sources: their layout by
+# Checks the house habits over the project's own C++ sources: no assembly anywhere in the
+# build; their layout by
 # .clang-format (clang-format --dry-run) and the checks of .clang-tidy, one
 # clang-tidy per translation unit, in parallel. Quiet when all is well; exits
 # non-zero on any finding.
@@ -15,6 +16,14 @@ status=0
 echo "== layout (clang-format)"
 if ! scripts/source-files.sh | xargs -0 -r -P "$jobs" -n 16 clang-format --dry-run --Werror --ferror-limit=1; then
   echo "lint: sources out of layout; scripts/format.sh lays them out" >&2
+  status=1
+fi
+
+echo "== portable sources (no assembly)"
+asm=$(git ls-files -- '*.s' '*.S' '*.asm' '*.sx'; git grep -l -i -E 'enable_language\(ASM|project\([^)]*ASM' -- '*.cmake' '*CMakeLists.txt' || true)
+if [ -n "$asm" ]; then
+  echo "lint: assembly or an assembler language in the build (the program builds on every architecture from C and C++ alone):" >&2
+  echo "$asm" >&2
   status=1
 fi
 
