@@ -1,8 +1,7 @@
 #!/bin/bash
-# Checks the house habits over the project's own C++ sources: no assembly anywhere in the
-# build; their layout by
-# .clang-format (clang-format --dry-run) and the checks of .clang-tidy, one
-# clang-tidy per translation unit, in parallel. Quiet when all is well; exits
+# Checks the house habits: no assembly anywhere in the build; the layout of the
+# project's own C++ sources by .clang-format (clang-format --dry-run) and the
+# checks of .clang-tidy, one clang-tidy per translation unit, in parallel. Quiet when all is well; exits
 # non-zero on any finding.
 #   lint.sh [BUILD_DIR]   BUILD_DIR holds the compile_commands.json of a
 #                         configured tree; without it lint.sh configures
