@@ -151,11 +151,15 @@ TEST(Pgw52ExitStatus, UserWithoutAccessExits1WithOnlyTheRefusalAndNoFile) {
   EXPECT_EQ(database_dump(company.db()), before);
 }
 
-TEST(Pgw52ExitStatus, CancelledDeviceChoiceExits1Silently) {
+// Without a terminal and without --destination the device choice says in one
+// line why it was cancelled; the run adds nothing of its own.
+TEST(Pgw52ExitStatus, DeviceChoiceWithNobodyToAskSaysWhatToGiveAndExits1) {
   SampleCompany company;
   const Outcome o = company.run({"--tmpfile", company.base(), "N:OP-0001"});
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.notes(), "");
+  EXPECT_EQ(o.notes(), "Elección del dispositivo cancelada: no hay terminal; indique --destination\n");
+  EXPECT_EQ(o.closing().rfind("pgw52: Corrida no completada: corrida ", 0), 0u) << o.closing();
+  EXPECT_EQ(o.closing().find("destino"), std::string::npos) << o.closing();
   EXPECT_EQ(files_below(company.folder()), std::vector<std::string>{"empresa.db"});
   EXPECT_EQ(company.scalar("SELECT CONTABILIZADO FROM CIG WHERE CNSCIG = 'OP-0001'"), "0");
 }
