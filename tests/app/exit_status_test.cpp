@@ -66,6 +66,22 @@ TEST(Pgw52ExitStatus, UsageAndConfigurationErrorsAreOneLineExit2AndWriteNothing)
   }
 }
 
+// A mistyped command is named as typed, with the commands there are.
+TEST(Pgw52ExitStatus, AnUnknownCommandNamesItselfAndTheCommands) {
+  const Outcome o = run_pgw52({"cheqes", "--db", "x"});
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.err, "pgw52: comando desconocido: 'cheqes'; los comandos son: init, run, outbox, cheques, positive-pay, "
+                   "pending, cheque, reprint, calibrate (vea pgw52 --help)\n");
+}
+
+// The help of a run speaks of what the clerk gives, not of the fields it lands in.
+TEST(Pgw52ExitStatus, RunHelpHasNoInternalNames) {
+  const Outcome o = run_pgw52({"run", "--help"});
+  EXPECT_EQ(o.status, 0);
+  for (const char* internal : {"KVT:", "GLO:"}) EXPECT_EQ(o.out.find(internal), std::string::npos) << o.out;
+}
+
 // A wrong orders file or a stray argument gives one short, printable line:
 // at most 80 characters of the bad input, control characters escaped.
 TEST(Pgw52ExitStatus, BadInputIsQuotedShortAndPrintable) {
