@@ -273,6 +273,41 @@ class DesktopRun : public QObject {
     QCOMPARE(posted(c.company, "OP-0001"), 0);
   }
 
+  // The page copies are a MetaFile run's output: without a print server it
+  // runs, and its preview says why it offers no printing.
+  void aMetaFileRunWithoutAPrintServerCompletesAndItsPreviewOffersNoPrinting() {
+    const std::string nowhere = (fs::temp_directory_path() / "pgw52-sin-servidor-de-impresoras.sock").string();
+    ::setenv("CUPS_SERVER", nowhere.c_str(), 1);
+    DesktopCompany c;
+    SelectionWindow w(c.open());
+    w.show();
+    check_order(w, "OP-0001");
+    click(&w, "contabilizar");
+    QString why;
+    bool print_offered = true;
+    WindowScript script;
+    script.then("dispositivo", choose("MetaFile"))
+        .then("vista_previa",
+              [&](QWidget* p) {
+                why = child<QLabel>(p, "sin_impresora")->text();
+                print_offered = child<QPushButton>(p, "imprimir")->isEnabled();
+                click(p, "cerrar");
+              })
+        .then("resumen", press("cerrar"));
+    click(&w, "generar");
+    pgw52::test::CupsServer::shared().point_here();
+    QVERIFY2(script.finished(), qPrintable(script.left()));
+    QVERIFY(!print_offered);
+    QVERIFY2(why.startsWith("ninguna impresora responde (El servidor de impresoras " + QString::fromStdString(nowhere)),
+             qPrintable(why));
+    QVERIFY2(why.endsWith("las páginas quedan en sus copias"), qPrintable(why));
+    QCOMPARE(posted(c.company, "OP-0001"), 1);
+    QCOMPARE(c.company.scalar("SELECT SALIDA_CHEQUE FROM CHQ WHERE CNS = 'OP-0001'"), std::string("impreso"));
+    bool copy = false;  // the run's page copy is in the output folder
+    for (const auto& [name, bytes] : files_in(c.output)) copy = copy || (name.ends_with("001.wmf") && !bytes.empty());
+    QVERIFY(copy);
+  }
+
   void previewShowsThePagesAndItsPrintAnswerSendsThemToTheQueue() {
     pgw52::test::CupsServer& cups = pgw52::test::CupsServer::shared();
     DesktopCompany c;
