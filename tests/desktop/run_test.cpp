@@ -49,6 +49,13 @@ QString rows_without_moments(const e2e::SampleCompany& c) {
   return QString::fromStdString(e2e::database_dump(c.db()));
 }
 
+// CUPS_SERVER names a socket where no print server listens; its name.
+std::string point_at_no_print_server() {
+  const std::string nowhere = (fs::temp_directory_path() / "pgw52-sin-servidor-de-impresoras.sock").string();
+  ::setenv("CUPS_SERVER", nowhere.c_str(), 1);
+  return nowhere;
+}
+
 int posted(const e2e::SampleCompany& c, const std::string& cns) {
   return std::stoi(c.scalar("SELECT CONTABILIZADO FROM CIG WHERE CNSCIG = '" + cns + "'"));
 }
@@ -251,8 +258,7 @@ class DesktopRun : public QObject {
   }
 
   void aPrintServerThatDoesNotAnswerStopsTheRunBeforeAnyPosting() {
-    const std::string nowhere = (fs::temp_directory_path() / "pgw52-sin-servidor-de-impresoras.sock").string();
-    ::setenv("CUPS_SERVER", nowhere.c_str(), 1);
+    const std::string nowhere = point_at_no_print_server();
     DesktopCompany c;
     SelectionWindow w(c.open());
     w.show();
@@ -276,8 +282,7 @@ class DesktopRun : public QObject {
   // The page copies are a MetaFile run's output: without a print server it
   // runs, and its preview says why it offers no printing.
   void aMetaFileRunWithoutAPrintServerCompletesAndItsPreviewOffersNoPrinting() {
-    const std::string nowhere = (fs::temp_directory_path() / "pgw52-sin-servidor-de-impresoras.sock").string();
-    ::setenv("CUPS_SERVER", nowhere.c_str(), 1);
+    const std::string nowhere = point_at_no_print_server();
     DesktopCompany c;
     SelectionWindow w(c.open());
     w.show();
