@@ -40,6 +40,9 @@ SummaryDialog::SummaryDialog(const RunReport& report, QWidget* parent) : QDialog
                        .arg(report.printed())
                        .arg(report.failed())
                        .arg(report.not_reached()));
+  // Checks the printer did not get stay pending in the register, for a later reprint.
+  if (report.not_printed() > 0)
+    totals_->setText(totals_->text() + QString(" · sin imprimir: %1").arg(report.not_printed()));
   layout->addWidget(totals_);
 
   table_ = new QTableWidget(int(report.selection.size()), 5, this);

@@ -80,6 +80,7 @@ bool RunOutcome::unprinted_is_failure() const {
 std::string RunOutcome::unprinted_text() const {
   const std::size_t n = count(OrderState::NotPrinted);
   if (n == 0) return {};
+  if (n == 1) return tr("1 cheque confirmado quedó sin imprimir; pgw52 reprint --pending lo imprime");
   return trf("{} cheques confirmados quedaron sin imprimir; pgw52 reprint --pending los imprime", n);
 }
 

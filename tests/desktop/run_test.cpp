@@ -313,6 +313,38 @@ class DesktopRun : public QObject {
     QVERIFY(copy);
   }
 
+  // Closing the preview of a posting run keeps its check from the printer:
+  // the summary says so and the register keeps the check pending.
+  void aPostingRunWhosePreviewIsClosedLeavesItsCheckPending() {
+    pgw52::test::CupsServer& cups = pgw52::test::CupsServer::shared();
+    if (!cups.running()) QSKIP("no test print server");
+    DesktopCompany c;
+    SelectionWindow w(c.open());
+    w.show();
+    check_order(w, "OP-0001");
+    click(&w, "contabilizar");
+    QString totals, result;
+    WindowScript script;
+    script
+        .then("dispositivo", choose("Impresora",
+                                    [](QWidget* d) {
+                                      auto* printers = child<QComboBox>(d, "impresora");
+                                      printers->setCurrentIndex(printers->findText(pgw52::test::CupsServer::queue));
+                                    }))
+        .then("vista_previa", press("cerrar"))
+        .then("resumen", [&](QWidget* s) {
+          totals = child<QLabel>(s, "totales")->text();
+          result = child<QTableWidget>(s, "ordenes")->item(0, 3)->text();
+          click(s, "cerrar");
+        });
+    click(&w, "generar");
+    QVERIFY2(script.finished(), qPrintable(script.left()));
+    QCOMPARE(totals, QString("Destino: Impresora — impresas: 0 · fallidas: 0 · no alcanzadas: 0 · sin imprimir: 1"));
+    QCOMPARE(result, QString("No impresa"));
+    QCOMPARE(posted(c.company, "OP-0001"), 1);
+    QCOMPARE(c.company.scalar("SELECT SALIDA_CHEQUE FROM CHQ WHERE CNS = 'OP-0001'"), std::string("pendiente"));
+  }
+
   void previewShowsThePagesAndItsPrintAnswerSendsThemToTheQueue() {
     pgw52::test::CupsServer& cups = pgw52::test::CupsServer::shared();
     DesktopCompany c;

@@ -55,7 +55,7 @@ TEST(RunOutcomeExit, UnprintedChecksFailTheRunsThatIssuedThemOrWhosePrintingFail
     r.orders[1].state = OrderState::NotPrinted;
     r.orders[1].print_failed = c.print_failed;
     EXPECT_EQ(r.exit_status(), c.status);
-    EXPECT_EQ(r.unprinted_text(), "1 cheques confirmados quedaron sin imprimir; pgw52 reprint --pending los imprime");
+    EXPECT_EQ(r.unprinted_text(), "1 cheque confirmado quedó sin imprimir; pgw52 reprint --pending lo imprime");
     EXPECT_EQ(r.exit_reason(), c.status == kExitFault ? r.unprinted_text() : "Corrida terminada");
   }
 }
