@@ -56,6 +56,15 @@ std::string point_at_no_print_server() {
   return nowhere;
 }
 
+// The device choice answered "Impresora" on the test print server's queue, then `more`.
+WindowScript::Act choose_test_queue(const std::function<void(QWidget*)>& more = {}) {
+  return choose("Impresora", [more](QWidget* d) {
+    auto* printers = child<QComboBox>(d, "impresora");
+    printers->setCurrentIndex(printers->findText(pgw52::test::CupsServer::queue));
+    if (more) more(d);
+  });
+}
+
 int posted(const e2e::SampleCompany& c, const std::string& cns) {
   return std::stoi(c.scalar("SELECT CONTABILIZADO FROM CIG WHERE CNSCIG = '" + cns + "'"));
 }
@@ -325,12 +334,7 @@ class DesktopRun : public QObject {
     click(&w, "contabilizar");
     QString totals, result;
     WindowScript script;
-    script
-        .then("dispositivo", choose("Impresora",
-                                    [](QWidget* d) {
-                                      auto* printers = child<QComboBox>(d, "impresora");
-                                      printers->setCurrentIndex(printers->findText(pgw52::test::CupsServer::queue));
-                                    }))
+    script.then("dispositivo", choose_test_queue())
         .then("vista_previa", press("cerrar"))
         .then("resumen", [&](QWidget* s) {
           totals = child<QLabel>(s, "totales")->text();
@@ -368,15 +372,12 @@ class DesktopRun : public QObject {
     bool ink = false;
     WindowScript script;
     script
-        .then("dispositivo", choose("Impresora",
-                                    [](QWidget* d) {
-                                      auto* printers = child<QComboBox>(d, "impresora");
-                                      printers->setCurrentIndex(printers->findText(pgw52::test::CupsServer::queue));
-                                      auto* copies = child<QSpinBox>(d, "copias");
-                                      copies->selectAll();
-                                      QTest::keyClicks(copies, "2");
-                                      screenshot(d, "dispositivo_impresora");
-                                    }))
+        .then("dispositivo", choose_test_queue([](QWidget* d) {
+                auto* copies = child<QSpinBox>(d, "copias");
+                copies->selectAll();
+                QTest::keyClicks(copies, "2");
+                screenshot(d, "dispositivo_impresora");
+              }))
         .then(
             "vista_previa",
             [&](QWidget* p) {
