@@ -52,6 +52,22 @@ std::unique_ptr<Connection> open_database(const std::string& target, bool create
   return c;
 }
 
+// The first word that is not an option names the command; one that names
+// none is told as such, with the commands there are.
+std::optional<std::string> unknown_command(CLI::App& app, int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (word.empty() || word[0] == '-') continue;
+    std::string names;
+    for (const CLI::App* c : app.get_subcommands([](CLI::App*) { return true; })) {
+      if (c->check_name(word)) return std::nullopt;
+      names += (names.empty() ? "" : ", ") + c->get_name();
+    }
+    return trf("comando desconocido: {}; los comandos son: {} (vea pgw52 --help)", quoted_input(word), names);
+  }
+  return std::nullopt;
+}
+
 int init_command(const std::string& db, bool demo) {
   auto c = open_database(db, true);
   std::string error;
@@ -94,6 +110,7 @@ void apply_config(const Config& cfg, CLI::App& run, RunOptions& o, std::vector<s
   if (!given("--print"))
     if (auto v = cfg.text("print")) {
       if (!parse_print_option(*v, o.print)) cfg.reject("print", tr("debe ser yes o no"));
+      o.print_given = true;
     }
   if (!given("--orders"))
     if (auto v = cfg.text("orders")) orders_files.push_back(*v);
@@ -168,6 +185,8 @@ int run_command(RunOptions& o) {
   MailService mail(o.mail, [](std::string_view line) { std::cerr << "pgw52: " << line << "\n"; });
   RunPlatform platform{ui, printer, &mail, destination, o.print, default_page_parent()};
   platform.calibrations = o.calibrations;
+  platform.print_answer_given = o.print_given;
+  platform.reissue = o.reissue;
   const RunOutcome outcome = PGW52(db, platform);
   return end_run(outcome, {to_utf8(db.KVT.DESTINO.clipped()), o.tmpfile, db.error_log_lines()}, o.summary.value_or(""));
 }
@@ -201,31 +220,31 @@ int main(int argc, char** argv) try {
   run->add_option("--config", config_file, tr("Archivo de configuración TOML (los mismos nombres que las opciones)"))
       ->check(CLI::ExistingFile);
   run->add_option("orders", o.orders,
-                  tr("TIPO:CNS: una orden seleccionada; TIPO \"N\" = orden individual, cualquier otro = global"));
+                  tr("TIPO:CNS: una orden seleccionada, por su tipo y consecutivo; TIPO \"N\" = orden individual, "
+                     "cualquier otro = global"));
   run->add_option("--orders", orders_files, tr("Archivo con un TIPO:CNS por línea"))
       ->allow_extra_args(false)
       ->take_all()
       ->check(CLI::ExistingFile);
   run->add_option("--mode", o.mode, tr("post (corrida que contabiliza) o print (solo imprime); por omisión print"))
       ->check(CLI::IsMember({"post", "print"}));
-  run->add_option("--user", o.user, tr("Usuario (KVT:USUARIO)"));
-  run->add_option("--application", o.application, tr("Código de la aplicación (KVT:APLICACION)"));
-  run->add_option("--company", o.company, tr("Compañía del usuario (GLO:CIAUSR)"));
-  run->add_option("--tmpfile", o.tmpfile,
-                  tr("Ruta base de todo archivo de salida (KVT:TMPFILE); por omisión ./cheques"));
+  run->add_option("--user", o.user, tr("El usuario que hace la corrida"));
+  run->add_option("--application", o.application, tr("El código de la aplicación cuyo acceso se revisa"));
+  run->add_option("--company", o.company, tr("La compañía del usuario"));
+  run->add_option("--tmpfile", o.tmpfile, tr("Ruta base de todo archivo de salida; por omisión ./cheques"));
   std::string destination_text;
   auto* dest = run->add_option("--destination", destination_text,
                                tr("Elección del dispositivo respondida de antemano: Impresora, Disco, Archivo, "
                                   "MetaFile, Email o cualquier palabra"));
-  run->add_option("--copies", o.copies, tr("Número de copias (KVT:NCOPIAS), por omisión 1"))
-      ->check(CLI::Range(1, 32767));
+  run->add_option("--copies", o.copies, tr("Número de copias; por omisión 1"))->check(CLI::Range(1, 32767));
   run->add_option("--printer", o.printer, tr("Impresora actual (por omisión: la predeterminada del sistema)"));
-  run->add_option("--genprint", o.genprint, tr("Impresora del destino Disco (KVT:GENPRINT)"));
-  run->add_flag("--landscape", o.landscape, tr("Imprime el reporte en horizontal (KVT:LANDSCAPE = 1)"));
+  run->add_option("--genprint", o.genprint, tr("Impresora del destino Disco, que imprime en el archivo de salida"));
+  run->add_flag("--landscape", o.landscape, tr("Imprime el reporte en horizontal"));
   run->add_option("--font", font_text,
-                  tr("LETRA,TAMAÑO,COLOR,ESTILO: una fuente para todos los controles (KVT:SLCFONT = 1)"));
+                  tr("LETRA,TAMAÑO,COLOR,ESTILO: una misma fuente para todo el texto de los cheques"));
   run->add_option("--print", print_text,
-                  tr("La respuesta de la vista previa cuando no hay a quién preguntar: yes o no (por omisión no)"))
+                  tr("La respuesta de la vista previa cuando no hay a quién preguntar: yes o no (por omisión no: los "
+                     "cheques que solo llegan al papel por la impresora quedan pendientes)"))
       ->check(CLI::IsMember({"yes", "no"}, CLI::ignore_case));
   run->add_option("--outbox", o.mail.outbox,
                   tr("Carpeta de los avisos de pago (mail.outbox); por omisión: outbox junto a --tmpfile"));
@@ -254,6 +273,7 @@ int main(int argc, char** argv) try {
   auto* calibrate = add_calibrate_command(app, calibrate_options, verbose);
 
   use_own_language(app);
+  if (const auto unknown = unknown_command(app, argc, argv)) return fail(*unknown);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -280,6 +300,7 @@ int main(int argc, char** argv) try {
       if (!font_text.empty()) o.font = parse_font(font_text);
       if (!print_text.empty() && !parse_print_option(print_text, o.print))
         throw UsageError{tr("--print debe ser yes o no")};
+      o.print_given = !print_text.empty();
       if (auto file = config_file_to_read(config_file, verbose); !file.empty())
         apply_config(Config(file), *run, o, orders_files);
       for (const std::string& f : orders_files)

@@ -29,6 +29,8 @@ struct RunOptions {
   bool landscape = false;
   std::optional<FontChoice> font;
   bool print = false;
+  bool print_given = false;  // --print (or the configuration's print) gave the answer
+  bool reissue = false;      // prints checks just issued: unprinted, they fail the run as a posting run's do
   MailSettings mail;
   std::optional<std::string> summary;  // --summary FILE, "-" = standard output
   PrinterCalibrations calibrations;    // the [calibration."PRINTER"] tables

@@ -41,11 +41,16 @@ bool write_whole(const std::string& target, const std::string& text, std::string
 }
 
 std::string closing_word(const RunOutcome& o) {
+  std::string word;
   switch (o.exit_status()) {
-    case kExitCompleted: return tr("Corrida terminada");
-    case kExitNotCompleted: return tr("Corrida no completada");
-    default: return trf("Corrida con fallas ({})", o.exit_reason());
+    case kExitCompleted: word = tr("Corrida terminada"); break;
+    case kExitNotCompleted: word = tr("Corrida no completada"); break;
+    default: word = trf("Corrida con fallas ({})", o.exit_reason()); break;
   }
+  // Committed checks left unprinted are named whatever else the run came to.
+  const std::string unprinted = o.unprinted_text();
+  if (!unprinted.empty() && unprinted != o.exit_reason()) word += trf(" ({})", unprinted);
+  return word;
 }
 
 }  // namespace
@@ -78,9 +83,14 @@ int end_run(const RunOutcome& outcome, const Closing& closing, const std::string
       status = kExitFault;  // a script must not take the run for one it can read
     }
   }
+  // A run that ended before its device choice has no destination to name.
   std::cerr << "pgw52: "
-            << trf("{}: corrida {}, destino {}, salida en {}*, errores en el registro RRU: {}", closing_word(outcome),
-                   outcome.id, closing.destination, closing.tmpfile, closing.error_log_lines)
+            << (closing.destination.empty()
+                    ? trf("{}: corrida {}, salida en {}*, errores en el registro RRU: {}", closing_word(outcome),
+                          outcome.id, closing.tmpfile, closing.error_log_lines)
+                    : trf("{}: corrida {}, destino {}, salida en {}*, errores en el registro RRU: {}",
+                          closing_word(outcome), outcome.id, closing.destination, closing.tmpfile,
+                          closing.error_log_lines))
             << "\n";
   return status;
 }

@@ -27,7 +27,7 @@ QImage to_qimage(const PageImage& page) {
   return shared.copy();  // the pixels of `page` go away with it
 }
 
-PreviewDialog::PreviewDialog(std::size_t pages, PageDrawer draw, QWidget* parent)
+PreviewDialog::PreviewDialog(std::size_t pages, PageDrawer draw, QWidget* parent, const QString& no_printer)
     : QDialog(parent), pages_(pages), draw_(std::move(draw)) {
   setObjectName("vista_previa");
   setWindowTitle("Vista previa de los cheques");
@@ -66,6 +66,14 @@ PreviewDialog::PreviewDialog(std::size_t pages, PageDrawer draw, QWidget* parent
   bar->addWidget(print);
   bar->addWidget(close);
   layout->addLayout(bar);
+  if (!no_printer.isEmpty()) {
+    // The pages are already in their copies: the preview is for reading only.
+    print->setEnabled(false);
+    auto* why = new QLabel(no_printer, this);
+    why->setObjectName("sin_impresora");
+    why->setWordWrap(true);
+    layout->addWidget(why);
+  }
 
   auto* body = new QHBoxLayout;
   thumbs_ = new QListWidget(this);
@@ -193,8 +201,8 @@ void PreviewDialog::resizeEvent(QResizeEvent* event) {
   if (zoom_ != Zoom::Actual) render();
 }
 
-bool PreviewView::show(std::size_t pages, const PageDrawer& draw) {
-  PreviewDialog dialog(pages, draw, parent_);
+bool PreviewView::show(std::size_t pages, const PageDrawer& draw, const std::string& no_printer) {
+  PreviewDialog dialog(pages, draw, parent_, QString::fromStdString(no_printer));
   return dialog.exec() == QDialog::Accepted;
 }
 

@@ -26,7 +26,8 @@ class PreviewDialog final : public QDialog {
  public:
   enum class Zoom { FitWidth, FitPage, Actual };
 
-  PreviewDialog(std::size_t pages, PageDrawer draw, QWidget* parent);
+  // With `no_printer` not empty, Imprimir is off and the dialog says why.
+  PreviewDialog(std::size_t pages, PageDrawer draw, QWidget* parent, const QString& no_printer = {});
   ~PreviewDialog() override;
 
   std::size_t page() const { return page_; }  // shown page, from 1; 0 with no page
@@ -64,7 +65,7 @@ class PreviewDialog final : public QDialog {
 class PreviewView final : public PreviewScreen {
  public:
   explicit PreviewView(QWidget* parent) : parent_(parent) {}
-  bool show(std::size_t pages, const PageDrawer& draw) override;
+  bool show(std::size_t pages, const PageDrawer& draw, const std::string& no_printer) override;
 
  private:
   QWidget* parent_;

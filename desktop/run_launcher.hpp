@@ -23,6 +23,7 @@ struct RunReport {
   std::vector<std::string> notes;  // the run's notes for its user (UTF-8)
 
   int printed() const { return int(outcome.count(OrderState::Printed)); }
+  int not_printed() const { return int(outcome.count(OrderState::NotPrinted)); }
   int failed() const { return int(outcome.count(OrderState::Failed)); }
   int not_reached() const { return int(outcome.count(OrderState::NotReached)); }
 };

@@ -17,6 +17,7 @@ QString order_name(const PendingOrder& o) { return from_utf8(o.kind) + ":" + fro
 QString outcome_text(const OrderOutcome& outcome) {
   switch (outcome.state) {
     case OrderState::Printed: return "Impresa";
+    case OrderState::NotPrinted: return "No impresa";
     case OrderState::Failed: return "Fallida";
     case OrderState::NotReached: break;
   }
@@ -39,6 +40,9 @@ SummaryDialog::SummaryDialog(const RunReport& report, QWidget* parent) : QDialog
                        .arg(report.printed())
                        .arg(report.failed())
                        .arg(report.not_reached()));
+  // Checks the printer did not get stay pending in the register, for a later reprint.
+  if (report.not_printed() > 0)
+    totals_->setText(totals_->text() + QString(" · sin imprimir: %1").arg(report.not_printed()));
   layout->addWidget(totals_);
 
   table_ = new QTableWidget(int(report.selection.size()), 5, this);
@@ -57,7 +61,8 @@ SummaryDialog::SummaryDialog(const RunReport& report, QWidget* parent) : QDialog
     amount->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     table_->setItem(row, 2, amount);
     table_->setItem(row, 3, new QTableWidgetItem(outcome_text(outcome)));
-    const QString why = outcome.state == OrderState::Failed ? reason_text(outcome) : QString();
+    const bool has_reason = outcome.state == OrderState::Failed || outcome.state == OrderState::NotPrinted;
+    const QString why = has_reason ? reason_text(outcome) : QString();
     table_->setItem(row, 4, new QTableWidgetItem(why.section('\n', 0, 0)));
     table_->item(row, 4)->setToolTip(why);
   }

@@ -60,13 +60,21 @@ void PrintPreviewClass::SetOption(int option) { options_ |= option; }
 bool PrintPreviewClass::option(int option) const { return (options_ & option) != 0; }
 
 Byte PrintPreviewClass::ShowPreview() {
-  if (window_) return window_->show(pages_.size(), draw_) ? 1 : 0;
   if (!shows_pages()) return preset_ ? 1 : 0;
+  const std::string no_printer = printer_check_ ? printer_check_() : std::string();
+  const std::string why = no_printer.empty()
+                              ? no_printer
+                              : trf("ninguna impresora responde ({}): las páginas quedan en sus copias", no_printer);
+  if (window_) return window_->show(pages_.size(), draw_, why) && why.empty() ? 1 : 0;
   std::ostream& out = *io_.out;
   out << "pgw52: " << trf("vista previa: {}", pdf_.empty() ? std::string(tr("(sin páginas)")) : pdf_) << '\n';
   if (option(PREVIEW_LIST_PAGES))
     for (const auto& p : pages_) out << "  " << clip(p) << '\n';
   if (option(PREVIEW_OPEN_VIEWER) && io_.may_open_viewer && !pdf_.empty()) open_viewer();
+  if (!why.empty()) {
+    out << "pgw52: " << why << '\n';
+    return 0;
+  }
   return ask();
 }
 

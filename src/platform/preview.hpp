@@ -40,11 +40,16 @@ using PageDrawer = std::function<PageImage(std::size_t number, double dpi)>;
 
 // A window of its own for the preview (the desktop's): it shows the pages and
 // returns the user's answer, true to print them.
+// returns the user's answer, true to print them. With `no_printer` not empty
+// printing is not offered: the window says why and the answer is no.
 class PreviewScreen {
  public:
   virtual ~PreviewScreen() = default;
-  virtual bool show(std::size_t pages, const PageDrawer& draw) = 0;
+  virtual bool show(std::size_t pages, const PageDrawer& draw, const std::string& no_printer) = 0;
 };
+
+// Why no printer can take the pages now, "" when one answers.
+using PrinterCheck = std::function<std::string()>;
 
 class PrintPreviewClass {
  public:
@@ -56,6 +61,10 @@ class PrintPreviewClass {
     window_ = window;
     draw_ = std::move(draw);
   }
+  // Printing is offered only when `check` finds a printer that answers: where
+  // the pages are already in their copies a run needs no printer, and without
+  // one the preview says so and answers no. Without a check it is always offered.
+  void offer_printing_when(PrinterCheck check) { printer_check_ = std::move(check); }
   void AttachPages(const std::vector<std::string>& pages, const std::string& pages_pdf);
   void SetOption(int option);
   bool option(int option) const;
@@ -77,6 +86,7 @@ class PrintPreviewClass {
   PreviewIo io_;
   PreviewScreen* window_ = nullptr;
   PageDrawer draw_;
+  PrinterCheck printer_check_;
   bool preset_ = false;
   int options_ = 0;
   std::vector<std::string> pages_;

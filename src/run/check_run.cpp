@@ -5,6 +5,7 @@
 #include "data/cp1252.hpp"
 #include "document/check_report_layout.hpp"
 #include "orders/generar_cheques.hpp"
+#include "platform/messages.hpp"
 #include "run/destination_check.hpp"
 #include "run/enviar_avisos.hpp"
 #include "services/cont_cig.hpp"
@@ -144,20 +145,34 @@ void CheckRun::steps() {
 }
 
 // Before the first order: a destination that cannot take the output ends the
-// run with its reason, and nothing is posted.
+// run with its reason, and nothing is posted. A printer is asked for only
+// where pages may really be printed; where the checks reach paper only through
+// the printer and nobody can answer the preview, the run says before its first
+// order that the checks it issues will stay pending.
 void CheckRun::check_destination() {
-  const DestinationNeeds needs{db_.KVT.DESTINO.view(),
+  const std::string_view destino = db_.KVT.DESTINO.view();
+  const bool person = preview_.shows_pages();
+  const DestinationNeeds needs{destino,
                                output_base(),
                                page_folder_.path(),
                                page_folder_.error(),
-                               pages_may_be_drawn(),
+                               pages_may_be_printed(destino, preview_.preset_answer(), person),
                                platform_.printer,
                                platform_.mail ? &platform_.mail->settings() : nullptr};
   const std::string problem = destination_problem(needs);
-  if (problem.empty()) return;
-  say("Corrida detenida antes de la primera orden: " + problem);
-  outcome_.record_fault("Corrida detenida antes de la primera orden: " + problem);
-  TERMINAR_CORRIDA();
+  if (!problem.empty()) {
+    say("Corrida detenida antes de la primera orden: " + problem);
+    outcome_.record_fault("Corrida detenida antes de la primera orden: " + problem);
+    TERMINAR_CORRIDA();
+  }
+  const bool copies = es_metafile(destino) || es_email(destino);
+  if (!known_destination(destino))
+    say(trf("destino '{}': las páginas van a la impresora por la vista previa", to_utf8(clip(destino))));
+  if (copies && person && !preview_.preset_answer())
+    preview_.offer_printing_when([this] { return printing_problem(platform_.printer); });
+  if (!copies && outcome_.issues_checks && !person && !platform_.print_answer_given)
+    say(tr("sin terminal ni --print nada va a la impresora: los cheques de esta corrida quedan pendientes; "
+           "imprímalos después con pgw52 reprint --pending (o indique --print yes)"));
 }
 
 std::string CheckRun::output_base() const { return to_utf8(db_.KVT.TMPFILE.clipped()); }

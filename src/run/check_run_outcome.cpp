@@ -5,6 +5,7 @@
 
 #include "data/cp1252.hpp"
 #include "platform/mail/outbox.hpp"
+#include "platform/messages.hpp"
 #include "run/check_run.hpp"
 
 namespace pgw52 {
@@ -22,6 +23,7 @@ void CheckRun::begin_outcome() {
   outcome_.user = to_utf8(db_.KVT.USUARIO.clipped());
   outcome_.company = to_utf8(db_.GLO.CIAUSR.clipped());
   outcome_.mode = same_text(clip(db_.GLO.STRING99.view()).substr(0, 1), "0") ? "post" : "print";
+  outcome_.issues_checks = outcome_.mode == "post" || platform_.reissue;
   outcome_.database = db_.connection().backend() == Backend::PostgreSQL ? "postgresql" : "sqlite";
   outcome_.orders.reserve(db_.GLO.QGCIG.size());
   for (const QGCIG_Record& q : db_.GLO.QGCIG) {
@@ -96,8 +98,9 @@ void CheckRun::page_fault(const std::string& why) {
 }
 
 // After the finishing: a committed order's check has landed when its page was
-// written, copied where the destination keeps copies, and printed when
-// printing was asked for.
+// written and copied where the destination keeps copies (printing asked for
+// must not have failed), or, where the check reaches paper only through the
+// printer, when the printer or its print file took the pages.
 void CheckRun::settle_outcome() {
   const FinishingResult& d = delivered_;
   for (const std::string& copy : d.copies)
@@ -125,7 +128,16 @@ void CheckRun::settle_outcome() {
       RunOutcome::output_failed(o, d.list_error);
       output_fault(d.list_error);
     }
-    if (!d.print_error.empty()) RunOutcome::output_failed(o, d.print_error);
+    if (copies) {
+      if (!d.print_error.empty()) RunOutcome::output_failed(o, d.print_error);
+    } else if (!d.printed && o.state != OrderState::Failed) {
+      // Its check reaches paper only through the printer, and the printer did not get it.
+      o.state = OrderState::NotPrinted;
+      o.print_failed = imprimir_ != 0;
+      o.reason = !d.print_error.empty() ? d.print_error
+                 : o.print_failed       ? std::string(tr("No se pudo imprimir: las páginas no se pudieron preparar"))
+                                        : std::string(tr("la vista previa respondió no"));
+    }
   }
 }
 

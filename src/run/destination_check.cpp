@@ -32,13 +32,27 @@ std::string destination_problem(const DestinationNeeds& needs) {
   if (needs.page_folder.empty()) return needs.page_folder_error;
   if (!folder_takes_files(needs.page_folder, why))
     return "La carpeta de las páginas " + needs.page_folder + " no admite archivos: " + why;
-  if (needs.may_print && !needs.printer.print_to_file()) {
-    const std::string problem = printer_problem(needs.printer);
+  if (needs.may_print) {
+    const std::string problem = printing_problem(needs.printer);
     if (!problem.empty()) return problem;
   }
   if (es_email(needs.destino) && needs.mail && !mail_settings_usable(*needs.mail, why))
     return "La configuración del correo no sirve para enviar los avisos de pago: " + why;
   return {};
+}
+
+bool pages_may_be_printed(std::string_view destino, bool preset_yes, bool person_may_answer) {
+  if (preset_yes) return true;
+  return person_may_answer && !es_metafile(destino) && !es_email(destino);
+}
+
+std::string printing_problem(const Printer& printer) {
+  return printer.print_to_file() ? std::string() : printer_problem(printer);
+}
+
+bool known_destination(std::string_view destino) {
+  return same_text_nocase(destino, "Impresora") || es_disco(destino) || es_archivo(destino) || es_metafile(destino) ||
+         es_email(destino);
 }
 
 }  // namespace pgw52

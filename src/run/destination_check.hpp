@@ -16,7 +16,7 @@ struct DestinationNeeds {
   std::string output_base;             // KVT:TMPFILE as the file system names it
   std::string page_folder;             // where the report engine writes the pages; empty when it could not be made
   std::string page_folder_error;       // why it could not be made
-  bool may_print = false;              // the preview's answer is yes, or a person may answer yes
+  bool may_print = false;              // pages may really be printed (see pages_may_be_printed)
   const Printer& printer;              // as the printer set-up left it
   const MailSettings* mail = nullptr;  // the notices' settings ("Email")
 };
@@ -28,5 +28,19 @@ struct DestinationNeeds {
 // does, needs neither); "Email" has usable mail settings (the mail server is
 // not contacted, and a missing sender is the notices' own business).
 std::string destination_problem(const DestinationNeeds& needs);
+
+// Whether a run's pages may really go to a printer, so that it needs one:
+// the preset answer is yes, or a person may answer yes in the preview and the
+// checks reach paper only through the printer. Where the pages are kept in
+// copies ("MetaFile", "Email") printing is only an offer of the preview.
+bool pages_may_be_printed(std::string_view destino, bool preset_yes, bool person_may_answer);
+
+// Why `printer` cannot take pages now (no print server, no such printer),
+// "" when it can or when it prints into a file.
+std::string printing_problem(const Printer& printer);
+
+// The destination words of the device choice; any other word sends the pages
+// to the printer through the preview.
+bool known_destination(std::string_view destino);
 
 }  // namespace pgw52

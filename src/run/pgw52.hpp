@@ -39,6 +39,8 @@ struct RunPlatform {
   PreviewScreen* preview_window = nullptr;    // a window of its own for the preview, else the terminal
   RunObserver* observer = nullptr;
   PrinterCalibrations calibrations{};  // how each printer needs the pages moved
+  bool print_answer_given = false;     // print_answer was given (--print), not the default
+  bool reissue = false;                // a print-only run of checks just issued: it must print them as a posting run
 };
 
 // Runs one check run; GlobalResponse is 1 after a completed run, 2 otherwise.

@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/messages.hpp"
+
 namespace pgw52 {
 
 void RunOutcome::record_fault(std::string cause) {
@@ -69,10 +71,23 @@ std::size_t undelivered(const std::vector<OrderOutcome>& orders) {
 }
 }  // namespace
 
+bool RunOutcome::unprinted_is_failure() const {
+  if (issues_checks) return count(OrderState::NotPrinted) > 0;
+  return std::any_of(orders.begin(), orders.end(),
+                     [](const OrderOutcome& o) { return o.state == OrderState::NotPrinted && o.print_failed; });
+}
+
+std::string RunOutcome::unprinted_text() const {
+  const std::size_t n = count(OrderState::NotPrinted);
+  if (n == 0) return {};
+  if (n == 1) return tr("1 cheque confirmado quedó sin imprimir; pgw52 reprint --pending lo imprime");
+  return trf("{} cheques confirmados quedaron sin imprimir; pgw52 reprint --pending los imprime", n);
+}
+
 int RunOutcome::exit_status() const {
   if (fault) return kExitFault;
   if (!completed) return kExitNotCompleted;
-  if (count(OrderState::NotReached) > 0 || undelivered(orders) > 0) return kExitFault;
+  if (count(OrderState::NotReached) > 0 || undelivered(orders) > 0 || unprinted_is_failure()) return kExitFault;
   return kExitCompleted;
 }
 
@@ -83,6 +98,7 @@ std::string RunOutcome::exit_reason() const {
     return fmt::format("Generacion cancelada: {} ordenes no procesadas", n);
   if (const std::size_t n = undelivered(orders); n > 0)
     return fmt::format("{} ordenes confirmadas no llegaron a su destino", n);
+  if (unprinted_is_failure()) return unprinted_text();
   return "Corrida terminada";
 }
 

@@ -17,7 +17,12 @@ inline constexpr int kExitNotCompleted = 1;  // access refused, device choice ca
 inline constexpr int kExitUsage = 2;         // usage or configuration error before the run starts
 inline constexpr int kExitFault = 3;         // stopped early, a fault of the platform, or output that did not land
 
-enum class OrderState { NotReached, Printed, Failed };
+// Printed: the check reached its destination (its page copy or print file is
+// on disk, or the print server took the job). NotPrinted: a committed check
+// that reaches paper only through the printer and the printer did not get it
+// (the preview's answer was no, or printing failed); the register keeps it
+// pending.
+enum class OrderState { NotReached, Printed, NotPrinted, Failed };
 
 inline constexpr std::uint32_t kNoFile = UINT32_MAX;  // no output file
 
@@ -27,7 +32,8 @@ struct OrderOutcome {
   OrderState state = OrderState::NotReached;
   bool committed = false;
   std::string log;     // the run error log lines written for it, one a line
-  std::string reason;  // why it failed: its log lines, or the output error of a committed order
+  std::string reason;  // why it failed or was not printed: its log lines, or the output error of a committed order
+  bool print_failed = false;  // NotPrinted because printing was asked for and failed, not because of the answer
   std::string voucher, cheque, bank, branch, account;
   double amount = 0;
   std::size_t page = 0;  // the page its check is on, from 1; 0 = none
@@ -40,6 +46,7 @@ struct RunOutcome {
   std::string id;              // names the run's lines in the run error log (RRU:CORRIDA)
   std::string started, ended;  // ISO 8601
   std::string user, company, mode, destination, database;
+  bool issues_checks = false;        // the run posts its orders, or prints checks just issued
   bool completed = false;            // the order cycle was reached and returned (GlobalResponse 1);
                                      // orders it did not reach are left NotReached
   std::optional<std::string> fault;  // the first fault of the platform: its real cause
@@ -54,6 +61,12 @@ struct RunOutcome {
   const std::string& file(std::uint32_t place) const;  // "" for kNoFile
   static std::string full_path(const std::string& path);
   std::size_t count(OrderState state) const;
+  // A run that leaves committed checks unprinted has failed its destination
+  // when it issued them or when printing failed; a print-only run whose
+  // preview was answered no has not.
+  bool unprinted_is_failure() const;
+  // How many committed checks were not printed, with the command that prints them; "" for none.
+  std::string unprinted_text() const;
 
   int exit_status() const;
   std::string exit_reason() const;

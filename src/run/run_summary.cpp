@@ -11,6 +11,7 @@ using json = nlohmann::ordered_json;
 const char* outcome_word(OrderState s) {
   switch (s) {
     case OrderState::Printed: return "printed";
+    case OrderState::NotPrinted: return "not printed";
     case OrderState::Failed: return "failed";
     case OrderState::NotReached: break;
   }
@@ -24,7 +25,8 @@ json order_json(const RunOutcome& r, const OrderOutcome& o) {
   j["kind"] = o.kind;
   j["cns"] = o.cns;
   j["outcome"] = outcome_word(o.state);
-  j["reason"] = o.state == OrderState::Failed ? json(o.reason) : json(nullptr);
+  const bool why = o.state == OrderState::Failed || o.state == OrderState::NotPrinted;
+  j["reason"] = why ? json(o.reason) : json(nullptr);
   // What a committed order was given stays known even when its check did not land.
   const auto known = [&](const std::string& s) { return o.committed ? text_or_null(s) : json(nullptr); };
   j["voucher"] = known(o.voucher);
@@ -60,6 +62,7 @@ std::string summary_json(const RunOutcome& r) {
   doc["orders"] = std::move(orders);
   doc["totals"] = {{"selected", r.orders.size()},
                    {"printed", r.count(OrderState::Printed)},
+                   {"not_printed", r.count(OrderState::NotPrinted)},
                    {"failed", r.count(OrderState::Failed)},
                    {"not_reached", r.count(OrderState::NotReached)}};
   doc["files"] = r.files;

@@ -16,7 +16,8 @@ inline const std::vector<std::string> kDestinations = {"Impresora", "Disco", "Ar
 // chooses the destination and the copies. Leaves the choice in KVT:DESTINO
 // and KVT:NCOPIAS and GlobalResponse = 1; a
 // cancelled choice (or nobody to ask) leaves KVT:PROCESO blank and
-// GlobalResponse = 2.
+// GlobalResponse = 2. With nobody to ask it says so in one message that
+// names --destination.
 void O_GETDEV(DataModule& db, UserInterface& ui, const std::optional<std::string>& preset);
 
 }  // namespace pgw52

@@ -66,6 +66,22 @@ TEST(Pgw52ExitStatus, UsageAndConfigurationErrorsAreOneLineExit2AndWriteNothing)
   }
 }
 
+// A mistyped command is named as typed, with the commands there are.
+TEST(Pgw52ExitStatus, AnUnknownCommandNamesItselfAndTheCommands) {
+  const Outcome o = run_pgw52({"cheqes", "--db", "x"});
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.err, "pgw52: comando desconocido: 'cheqes'; los comandos son: init, run, outbox, cheques, positive-pay, "
+                   "pending, cheque, reprint, calibrate (vea pgw52 --help)\n");
+}
+
+// The help of a run speaks of what the clerk gives, not of the fields it lands in.
+TEST(Pgw52ExitStatus, RunHelpHasNoInternalNames) {
+  const Outcome o = run_pgw52({"run", "--help"});
+  EXPECT_EQ(o.status, 0);
+  for (const char* internal : {"KVT:", "GLO:"}) EXPECT_EQ(o.out.find(internal), std::string::npos) << o.out;
+}
+
 // A wrong orders file or a stray argument gives one short, printable line:
 // at most 80 characters of the bad input, control characters escaped.
 TEST(Pgw52ExitStatus, BadInputIsQuotedShortAndPrintable) {
@@ -151,11 +167,15 @@ TEST(Pgw52ExitStatus, UserWithoutAccessExits1WithOnlyTheRefusalAndNoFile) {
   EXPECT_EQ(database_dump(company.db()), before);
 }
 
-TEST(Pgw52ExitStatus, CancelledDeviceChoiceExits1Silently) {
+// Without a terminal and without --destination the device choice says in one
+// line why it was cancelled; the run adds nothing of its own.
+TEST(Pgw52ExitStatus, DeviceChoiceWithNobodyToAskSaysWhatToGiveAndExits1) {
   SampleCompany company;
   const Outcome o = company.run({"--tmpfile", company.base(), "N:OP-0001"});
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.notes(), "");
+  EXPECT_EQ(o.notes(), "Elección del dispositivo cancelada: no hay terminal; indique --destination\n");
+  EXPECT_EQ(o.closing().rfind("pgw52: Corrida no completada: corrida ", 0), 0u) << o.closing();
+  EXPECT_EQ(o.closing().find("destino"), std::string::npos) << o.closing();
   EXPECT_EQ(files_below(company.folder()), std::vector<std::string>{"empresa.db"});
   EXPECT_EQ(company.scalar("SELECT CONTABILIZADO FROM CIG WHERE CNSCIG = 'OP-0001'"), "0");
 }

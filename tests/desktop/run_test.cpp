@@ -49,6 +49,22 @@ QString rows_without_moments(const e2e::SampleCompany& c) {
   return QString::fromStdString(e2e::database_dump(c.db()));
 }
 
+// CUPS_SERVER names a socket where no print server listens; its name.
+std::string point_at_no_print_server() {
+  const std::string nowhere = (fs::temp_directory_path() / "pgw52-sin-servidor-de-impresoras.sock").string();
+  ::setenv("CUPS_SERVER", nowhere.c_str(), 1);
+  return nowhere;
+}
+
+// The device choice answered "Impresora" on the test print server's queue, then `more`.
+WindowScript::Act choose_test_queue(const std::function<void(QWidget*)>& more = {}) {
+  return choose("Impresora", [more](QWidget* d) {
+    auto* printers = child<QComboBox>(d, "impresora");
+    printers->setCurrentIndex(printers->findText(pgw52::test::CupsServer::queue));
+    if (more) more(d);
+  });
+}
+
 int posted(const e2e::SampleCompany& c, const std::string& cns) {
   return std::stoi(c.scalar("SELECT CONTABILIZADO FROM CIG WHERE CNSCIG = '" + cns + "'"));
 }
@@ -251,8 +267,7 @@ class DesktopRun : public QObject {
   }
 
   void aPrintServerThatDoesNotAnswerStopsTheRunBeforeAnyPosting() {
-    const std::string nowhere = (fs::temp_directory_path() / "pgw52-sin-servidor-de-impresoras.sock").string();
-    ::setenv("CUPS_SERVER", nowhere.c_str(), 1);
+    const std::string nowhere = point_at_no_print_server();
     DesktopCompany c;
     SelectionWindow w(c.open());
     w.show();
@@ -271,6 +286,67 @@ class DesktopRun : public QObject {
                            QString::fromStdString(nowhere) + " no responde"),
              qPrintable(said));
     QCOMPARE(posted(c.company, "OP-0001"), 0);
+  }
+
+  // The page copies are a MetaFile run's output: without a print server it
+  // runs, and its preview says why it offers no printing.
+  void aMetaFileRunWithoutAPrintServerCompletesAndItsPreviewOffersNoPrinting() {
+    const std::string nowhere = point_at_no_print_server();
+    DesktopCompany c;
+    SelectionWindow w(c.open());
+    w.show();
+    check_order(w, "OP-0001");
+    click(&w, "contabilizar");
+    QString why;
+    bool print_offered = true;
+    WindowScript script;
+    script.then("dispositivo", choose("MetaFile"))
+        .then("vista_previa",
+              [&](QWidget* p) {
+                why = child<QLabel>(p, "sin_impresora")->text();
+                print_offered = child<QPushButton>(p, "imprimir")->isEnabled();
+                click(p, "cerrar");
+              })
+        .then("resumen", press("cerrar"));
+    click(&w, "generar");
+    pgw52::test::CupsServer::shared().point_here();
+    QVERIFY2(script.finished(), qPrintable(script.left()));
+    QVERIFY(!print_offered);
+    QVERIFY2(why.startsWith("ninguna impresora responde (El servidor de impresoras " + QString::fromStdString(nowhere)),
+             qPrintable(why));
+    QVERIFY2(why.endsWith("las páginas quedan en sus copias"), qPrintable(why));
+    QCOMPARE(posted(c.company, "OP-0001"), 1);
+    QCOMPARE(c.company.scalar("SELECT SALIDA_CHEQUE FROM CHQ WHERE CNS = 'OP-0001'"), std::string("impreso"));
+    bool copy = false;  // the run's page copy is in the output folder
+    for (const auto& [name, bytes] : files_in(c.output)) copy = copy || (name.ends_with("001.wmf") && !bytes.empty());
+    QVERIFY(copy);
+  }
+
+  // Closing the preview of a posting run keeps its check from the printer:
+  // the summary says so and the register keeps the check pending.
+  void aPostingRunWhosePreviewIsClosedLeavesItsCheckPending() {
+    pgw52::test::CupsServer& cups = pgw52::test::CupsServer::shared();
+    if (!cups.running()) QSKIP("no test print server");
+    DesktopCompany c;
+    SelectionWindow w(c.open());
+    w.show();
+    check_order(w, "OP-0001");
+    click(&w, "contabilizar");
+    QString totals, result;
+    WindowScript script;
+    script.then("dispositivo", choose_test_queue())
+        .then("vista_previa", press("cerrar"))
+        .then("resumen", [&](QWidget* s) {
+          totals = child<QLabel>(s, "totales")->text();
+          result = child<QTableWidget>(s, "ordenes")->item(0, 3)->text();
+          click(s, "cerrar");
+        });
+    click(&w, "generar");
+    QVERIFY2(script.finished(), qPrintable(script.left()));
+    QCOMPARE(totals, QString("Destino: Impresora — impresas: 0 · fallidas: 0 · no alcanzadas: 0 · sin imprimir: 1"));
+    QCOMPARE(result, QString("No impresa"));
+    QCOMPARE(posted(c.company, "OP-0001"), 1);
+    QCOMPARE(c.company.scalar("SELECT SALIDA_CHEQUE FROM CHQ WHERE CNS = 'OP-0001'"), std::string("pendiente"));
   }
 
   void previewShowsThePagesAndItsPrintAnswerSendsThemToTheQueue() {
@@ -296,15 +372,12 @@ class DesktopRun : public QObject {
     bool ink = false;
     WindowScript script;
     script
-        .then("dispositivo", choose("Impresora",
-                                    [](QWidget* d) {
-                                      auto* printers = child<QComboBox>(d, "impresora");
-                                      printers->setCurrentIndex(printers->findText(pgw52::test::CupsServer::queue));
-                                      auto* copies = child<QSpinBox>(d, "copias");
-                                      copies->selectAll();
-                                      QTest::keyClicks(copies, "2");
-                                      screenshot(d, "dispositivo_impresora");
-                                    }))
+        .then("dispositivo", choose_test_queue([](QWidget* d) {
+                auto* copies = child<QSpinBox>(d, "copias");
+                copies->selectAll();
+                QTest::keyClicks(copies, "2");
+                screenshot(d, "dispositivo_impresora");
+              }))
         .then(
             "vista_previa",
             [&](QWidget* p) {

@@ -80,6 +80,40 @@ TEST(PreviewTest, PageListOptionNamesEveryPageAndEndPreviewLetsGo) {
   EXPECT_FALSE(preview.option(PREVIEW_LIST_PAGES));
 }
 
+// A preview whose pages are already in their copies offers printing only when
+// a printer answers; otherwise it says why and answers no, on the terminal and
+// in a window alike.
+TEST(PreviewTest, PrintingIsOfferedOnlyWhenThePrinterCheckFindsOne) {
+  struct Window final : PreviewScreen {
+    std::string told;
+    bool show(std::size_t, const PageDrawer&, const std::string& no_printer) override {
+      told = no_printer;
+      return true;  // the user would print
+    }
+  };
+  std::string problem = "El servidor de impresoras localhost no responde";
+  const std::string said = "ninguna impresora responde (El servidor de impresoras localhost no responde): las "
+                           "páginas quedan en sus copias";
+
+  Dialogue d;
+  d.in.str("s\n");
+  PrintPreviewClass preview(d.io());
+  preview.offer_printing_when([&] { return problem; });
+  preview.AttachPages({"/tmp/p1.wmf"}, "/tmp/p.pdf");
+  EXPECT_EQ(preview.ShowPreview(), 0);
+  EXPECT_NE(d.out.str().find("pgw52: " + said + "\n"), std::string::npos) << d.out.str();
+  EXPECT_EQ(d.out.str().find("¿Imprimir?"), std::string::npos) << d.out.str();
+
+  Window window;
+  preview.show_on(&window, {});
+  EXPECT_EQ(preview.ShowPreview(), 0);
+  EXPECT_EQ(window.told, said);
+
+  problem.clear();  // a printer answers now
+  EXPECT_EQ(preview.ShowPreview(), 1);
+  EXPECT_EQ(window.told, "");
+}
+
 TEST(PreviewTest, PrintOptionWords) {
   bool print = false;
   EXPECT_TRUE(parse_print_option("yes", print));

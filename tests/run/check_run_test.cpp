@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "data/cp1252.hpp"
 #include "orders/company_fixture.hpp"
 #include "run/pgw52.hpp"
 #include "run/recording_user.hpp"
@@ -70,11 +71,12 @@ TEST_F(RunTest, AnEmptySelectionShowsItsMessageAndClosesWhatWasOpened) {
   EXPECT_EQ(dm->KVT.PROCESO.str(), "PGW52");
 }
 
-TEST_F(RunTest, ACancelledDeviceChoiceEndsTheRunWithoutAMessage) {
+TEST_F(RunTest, ACancelledDeviceChoiceEndsTheRunWithOnlyTheChoicesMessage) {
   select({"N:OP-0001"});
   run(std::nullopt);  // nobody to ask: the choice counts as cancelled
   EXPECT_EQ(dm->GLO.GlobalResponse, 2);
-  EXPECT_TRUE(user.messages.empty());
+  EXPECT_EQ(user.messages, (std::vector<std::string>{to_cp1252(
+                               "Elección del dispositivo cancelada: no hay terminal; indique --destination [1]")}));
   EXPECT_TRUE(dm->KVT.PROCESO.blank());
   expect_files_closed();
 }

@@ -30,3 +30,32 @@ TEST(RunOutcomeFiles, ManyFilesStayApartAndInOrder) {
   ASSERT_EQ(r.files.size(), 3000u);
   EXPECT_EQ(r.files[1234], "/out/c1234.wmf");
 }
+
+// A committed check left unprinted fails a run that issued it, and a run whose
+// printing failed; a print-only run whose answer was no has done its work.
+TEST(RunOutcomeExit, UnprintedChecksFailTheRunsThatIssuedThemOrWhosePrintingFailed) {
+  const struct {
+    const char* name;
+    bool issues_checks;
+    bool print_failed;
+    int status;
+  } cases[] = {
+      {"posting run answered no", true, false, kExitFault},
+      {"print-only run answered no", false, false, kExitCompleted},
+      {"print-only run whose printing failed", false, true, kExitFault},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunOutcome r;
+    r.completed = true;
+    r.issues_checks = c.issues_checks;
+    r.orders.resize(2);
+    for (OrderOutcome& o : r.orders) o.committed = true;
+    r.orders[0].state = OrderState::Printed;
+    r.orders[1].state = OrderState::NotPrinted;
+    r.orders[1].print_failed = c.print_failed;
+    EXPECT_EQ(r.exit_status(), c.status);
+    EXPECT_EQ(r.unprinted_text(), "1 cheque confirmado quedó sin imprimir; pgw52 reprint --pending lo imprime");
+    EXPECT_EQ(r.exit_reason(), c.status == kExitFault ? r.unprinted_text() : "Corrida terminada");
+  }
+}
