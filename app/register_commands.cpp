@@ -78,11 +78,10 @@ std::unique_ptr<Connection> open_register(const std::string& db, std::initialize
 // A cheque number of the command line: decimal digits only (leading zeros
 // name the same number), from 1 to the largest number the register holds.
 Int64 cheque_number_option(const std::string& text) {
-  constexpr std::string_view kRange = "un número entero de 1 a 9999999999999999";
   const std::size_t first = text.find_first_not_of('0');
   const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
   if (!digits || first == std::string::npos || text.size() - first > 16)
-    throw UsageError{trf("--number debe ser {}: {}", kRange, quoted_input(text))};
+    throw UsageError{trf("--number debe ser un número entero de 1 a 9999999999999999: {}", quoted_input(text))};
   return std::stoll(text.substr(first));
 }
 
