@@ -126,7 +126,7 @@ RegisterWindow::RegisterWindow(DeskSession& session, QWidget* parent) : QDialog(
   layout->addLayout(filters);
 
   // After the prints, the audit trail: the void's reason, user and time, and a cancel's reversing voucher.
-  table_ = new QTableWidget(0, Prints + 5, this);
+  table_ = new QTableWidget(0, Columns, this);
   table_->setObjectName("cheques");
   table_->setHorizontalHeaderLabels({"Cuenta", "Número", "Comprobante", "Orden", "Beneficiario", "Valor", "Fecha",
                                      "Estado", "Cheque", "Aviso", "Reemplazos", "Impresiones", "Motivo", "Anulado por",
@@ -251,7 +251,7 @@ void RegisterWindow::reload() {
                              from_1252(r.CBTE_REVERSA.clipped())};
     const bool waits = waits_for_check(r);
     waiting += waits ? 1 : 0;
-    for (int col = 0; col < int(std::size(cells)); ++col) {
+    for (int col = 0; col < Columns; ++col) {
       auto* item = new QTableWidgetItem(cells[col]);
       if (col == Number || col == Amount || col == Prints) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
       if (waits) {
