@@ -1,5 +1,6 @@
 #include "positive_pay_file.hpp"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -99,6 +100,17 @@ bool write_new_file(const std::string& path, const std::string& text, std::strin
   return true;
 }
 
+// Gives the file `from` the name `to` only when no file has it (EEXIST
+// else): a second name, then the first removed by the caller; where the file
+// system has no links, a rename that refuses to replace.
+bool give_new_name(const std::string& from, const std::string& to) {
+  if (::link(from.c_str(), to.c_str()) == 0) return true;
+  // ENOTSUP and EOPNOTSUPP are one number on Linux, two elsewhere.
+  // NOLINTNEXTLINE(misc-redundant-expression)
+  if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP) return false;
+  return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
+}
+
 }  // namespace
 
 PayFileStatus write_positive_pay_file(Connection& c, const PositivePayRequest& request, const PositivePayLayout& layout,
@@ -125,10 +137,9 @@ PayFileStatus write_positive_pay_file(Connection& c, const PositivePayRequest& r
     return false;
   };
   target.publish = [&](std::string& why) {
-    // With --new a second name for the file, refused when the name is taken;
-    // else a rename that replaces the file of that name at once.
-    const bool linked =
-        request.only_new ? ::link(part.c_str(), output.c_str()) == 0 : ::rename(part.c_str(), output.c_str()) == 0;
+    // With --new a name refused when it is taken; else a rename that
+    // replaces the file of that name at once.
+    const bool linked = request.only_new ? give_new_name(part, output) : ::rename(part.c_str(), output.c_str()) == 0;
     const int cause = linked ? 0 : errno;
     if (!linked) {
       ::unlink(part.c_str());
@@ -137,7 +148,7 @@ PayFileStatus write_positive_pay_file(Connection& c, const PositivePayRequest& r
       return PayFileStatus::Fault;
     }
     named = true;
-    if (request.only_new) ::unlink(part.c_str());
+    if (request.only_new) ::unlink(part.c_str());  // gone already after a rename
     if (const int synced = sync_folder(folder); synced != 0) {
       why = trf("no se pudo escribir {}: {}", output, system_text(synced));
       if (request.only_new) target.withdraw();  // nothing is remembered yet
