@@ -4,8 +4,10 @@
 //   pgw52 outbox send [--config FILE] [--outbox DIR] [--smtp URL] [--db FILE]
 //   pgw52 cheques [--db FILE] [--bank B --branch S --account C] [--from D --to D] [--state S] [--format F]
 //   pgw52 positive-pay [--db FILE] --bank B --branch S --account C [--from D --to D | --new] [--output FILE]
+//   pgw52 errors [--db FILE] [--run ID | --last] [--format table|json]
 //   pgw52 pending [--db FILE] [--company C] [--bank B] [--until D] [--format table|json|orders]
 //   pgw52 cheque void|cancel --bank B --branch S --account C --number N --reason TEXT [--reissue] [options]
+//   pgw52 cheque show --bank B --branch S --account C --number N [--format table|json]
 //   pgw52 reprint [--pending] [options] [KIND:CNS ...]
 //   pgw52 calibrate --printer NAME [--tmpfile PATH] [--offset-x N --offset-y N]
 //   pgw52 --version [--verbose]
@@ -25,6 +27,7 @@
 #include "platform/preview.hpp"
 #include "register_commands.hpp"
 #include "run/pgw52.hpp"
+#include "register/error_listing.hpp"
 #include "run_ending.hpp"
 #include "platform/messages.hpp"
 #include "cli_messages.hpp"
@@ -188,7 +191,10 @@ int run_command(RunOptions& o) {
   platform.print_answer_given = o.print_given;
   platform.reissue = o.reissue;
   const RunOutcome outcome = PGW52(db, platform);
-  return end_run(outcome, {to_utf8(db.KVT.DESTINO.clipped()), o.tmpfile, db.error_log_lines()}, o.summary.value_or(""));
+  const int status =
+      end_run(outcome, {to_utf8(db.KVT.DESTINO.clipped()), o.tmpfile, db.error_log_lines()}, o.summary.value_or(""));
+  if (db.error_log_lines() > 0) write_error_excerpt(db.connection(), outcome.id, std::cerr);
+  return status;
 }
 
 }  // namespace
@@ -268,6 +274,7 @@ int main(int argc, char** argv) try {
   send->add_option("--db", outbox_db, tr("Base de datos cuyo registro de cheques se entera de los avisos enviados"));
   RegisterCommands registers(app, verbose);
   ChequeCommands cheque_commands(app, verbose, [](RunOptions& options) { return run_command(options); });
+  registers.add_cheque_show(*app.get_subcommand("cheque"));
 
   CalibrateOptions calibrate_options;
   auto* calibrate = add_calibrate_command(app, calibrate_options, verbose);
@@ -289,7 +296,7 @@ int main(int argc, char** argv) try {
     return kCompleted;
   }
   if (app.get_subcommands().empty())
-    return fail(tr("falta un subcomando: init, run, outbox, cheques, positive-pay, pending, cheque, reprint o "
+    return fail(tr("falta un subcomando: init, run, outbox, cheques, positive-pay, pending, errors, cheque, reprint o "
                    "calibrate (vea pgw52 --help)"));
 
   try {

@@ -1,42 +1,192 @@
 #include "positive_pay_file.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "platform/file_links.hpp"
-#include "platform/mail/outbox.hpp"
 #include "platform/messages.hpp"
 #include "run/run_outcome.hpp"
 
-namespace pgw52::app {
+namespace fs = std::filesystem;
 
-PayFileStatus write_positive_pay_file(Connection& c, const PositivePayRequest& request, const PositivePayLayout& layout,
-                                      const std::string& output, std::size_t& count, std::string& error) {
+namespace pgw52::app {
+namespace {
+
+std::string account_name(const PayAccount& a) { return a.bank + "-" + a.branch + "-" + a.account; }
+
+// Where the text of an export goes: `prepare` readies it without showing it,
+// `publish` makes it visible, `withdraw` takes back what an export that is
+// given up had prepared. Each false with `error` leaves nothing of its own
+// behind. `unremembered` is the line for a commit that failed after the
+// publication, which stays: the commit may have happened all the same, and a
+// file the bank never gets would lose the cheques it remembers.
+struct PayTarget {
+  std::function<bool(const std::string& text, std::string& error)> prepare;
+  std::function<PayFileStatus(std::string& error)> publish;
+  std::function<void()> withdraw;
+  std::function<std::string(const std::string& why)> unremembered;
+};
+
+PayFileStatus export_to(Connection& c, const PositivePayRequest& request, const PositivePayLayout& layout,
+                        PayTarget& target, std::size_t& count, std::string& error) {
+  std::string why;
+  switch (start_export(c, request.account, request.only_new, why)) {
+    case ExportStart::Started: break;
+    case ExportStart::NoAccount:
+      error = trf("la cuenta bancaria {} no existe", account_name(request.account));
+      return PayFileStatus::NoAccount;
+    case ExportStart::Busy:
+      error = trf("otra exportación de la cuenta {} está en curso; vuelva a intentarlo cuando termine",
+                  account_name(request.account));
+      return PayFileStatus::Busy;
+    case ExportStart::Fault:
+      error = trf("no se puede leer el registro de cheques: {}", why);
+      return PayFileStatus::Fault;
+  }
+  auto give_up = [&](PayFileStatus status) {
+    if (c.in_transaction()) c.rollback();
+    return status;
+  };
   std::vector<CHQ_Record> rows;
-  std::string text, why;
+  std::string text;
   if (!positive_pay_rows(c, request, rows, why)) {
     error = trf("no se puede leer el registro de cheques: {}", why);
-    return PayFileStatus::Fault;
+    return give_up(PayFileStatus::Fault);
   }
   if (!write_positive_pay(layout, request.account, rows, today(), text, why)) {
     error = trf("el formato de pago positivo no puede contener {}", why);
-    return PayFileStatus::BadLayout;
+    return give_up(PayFileStatus::BadLayout);
   }
-  // The file is on disk before the register remembers it: a stop in between
-  // exports the same cheques again, never loses one.
-  const std::filesystem::path target(output);
-  if (!write_file_whole(target, text, why) ||
-      sync_folder(target.parent_path().empty() ? "." : target.parent_path().string()) != 0) {
-    error = why.empty() ? trf("no se pudo escribir {}", output) : trf("no se pudo escribir {}: {}", output, why);
-    return PayFileStatus::Fault;
+  if (!target.prepare(text, error)) return give_up(PayFileStatus::Fault);
+  if (request.only_new && !note_export(c, rows, new_run_id(), why)) {
+    target.withdraw();
+    error = trf("no se puede registrar la exportación: {}", why);
+    return give_up(PayFileStatus::Fault);
   }
-  if (request.only_new && !remember_export(c, rows, new_run_id(), why)) {
-    std::error_code ignored;
-    std::filesystem::remove(target, ignored);
-    error = trf("la exportación no quedó registrada ({}); el archivo se borró: vuelva a exportar", why);
-    return PayFileStatus::Fault;
+  // The file gets its name, on disk, before the commit remembers its cheques:
+  // a stop between the two leaves a file whose cheques the next export with
+  // --new holds again, never cheques remembered that no file holds.
+  if (const PayFileStatus published = target.publish(error); published != PayFileStatus::Written)
+    return give_up(published);
+  if (request.only_new && !c.commit()) {
+    error = target.unremembered(c.last_error());
+    return give_up(PayFileStatus::Fault);
   }
   count = rows.size();
   return PayFileStatus::Written;
+}
+
+std::string system_text(int number) { return std::strerror(number); }
+
+// Writes `text` whole into a new file `path` and puts it on disk.
+bool write_new_file(const std::string& path, const std::string& text, std::string& error) {
+  std::FILE* f = std::fopen(path.c_str(), "wxe");  // never an existing file
+  if (!f) return error = system_text(errno), false;
+  errno = 0;
+  const bool ok =
+      std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0 && ::fsync(::fileno(f)) == 0;
+  const int cause = errno ? errno : EIO;
+  if (std::fclose(f) != 0 || !ok) {
+    ::unlink(path.c_str());
+    error = system_text(ok ? errno : cause);
+    return false;
+  }
+  return true;
+}
+
+// Gives the file `from` the name `to` only when no file has it (EEXIST
+// else): a second name, then the first removed by the caller; where the file
+// system has no links, a rename that refuses to replace.
+bool give_new_name(const std::string& from, const std::string& to) {
+  if (::link(from.c_str(), to.c_str()) == 0) return true;
+  // ENOTSUP and EOPNOTSUPP are one number on Linux, two elsewhere.
+  // NOLINTNEXTLINE(misc-redundant-expression)
+  if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP) return false;
+  return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
+}
+
+}  // namespace
+
+PayFileStatus write_positive_pay_file(Connection& c, const PositivePayRequest& request, const PositivePayLayout& layout,
+                                      const std::string& output, std::size_t& count, std::string& error) {
+  const fs::path path(output);
+  const std::string folder = path.parent_path().empty() ? "." : path.parent_path().string();
+  auto exists = [&] {
+    error = trf("el archivo {} ya existe: una exportación con --new no lo reemplaza (puede tener una exportación "
+                "que el banco aún no recibe); elija otro nombre",
+                output);
+    return PayFileStatus::Exists;
+  };
+  std::error_code ec;
+  if (request.only_new && fs::symlink_status(path, ec).type() != fs::file_type::not_found) return exists();
+
+  const std::string part =
+      (fs::path(folder) / ("." + path.filename().string() + "." + new_run_id() + ".part")).string();
+  bool named = false;
+  PayTarget target;
+  target.prepare = [&](const std::string& text, std::string& why) {
+    std::string cause;
+    if (write_new_file(part, text, cause)) return true;
+    why = trf("no se pudo escribir {}: {}", part, cause);
+    return false;
+  };
+  target.publish = [&](std::string& why) {
+    // With --new a name refused when it is taken; else a rename that
+    // replaces the file of that name at once.
+    const bool linked = request.only_new ? give_new_name(part, output) : ::rename(part.c_str(), output.c_str()) == 0;
+    const int cause = linked ? 0 : errno;
+    if (!linked) {
+      ::unlink(part.c_str());
+      if (cause == EEXIST) return exists();
+      why = trf("no se pudo escribir {}: {}", output, system_text(cause));
+      return PayFileStatus::Fault;
+    }
+    named = true;
+    if (request.only_new) ::unlink(part.c_str());  // gone already after a rename
+    if (const int synced = sync_folder(folder); synced != 0) {
+      why = trf("no se pudo escribir {}: {}", output, system_text(synced));
+      if (request.only_new) target.withdraw();  // nothing is remembered yet
+      return PayFileStatus::Fault;
+    }
+    return PayFileStatus::Written;
+  };
+  target.withdraw = [&] {
+    // Only the file this export made: its temporary name, or the name it got.
+    ::unlink((named ? output : part).c_str());
+    sync_folder(folder);
+  };
+  target.unremembered = [&](const std::string& why) {
+    return trf("la exportación en {} no quedó registrada ({}): la próxima exportación con --new repite sus cheques",
+               output, why);
+  };
+  return export_to(c, request, layout, target, count, error);
+}
+
+PayFileStatus write_positive_pay_stream(Connection& c, const PositivePayRequest& request,
+                                        const PositivePayLayout& layout, std::ostream& out, std::size_t& count,
+                                        std::string& error) {
+  std::string pending;
+  PayTarget target;
+  target.prepare = [&](const std::string& text, std::string&) { return pending = text, true; };
+  target.publish = [&](std::string& why) {
+    out.write(pending.data(), std::streamsize(pending.size()));
+    out.flush();
+    if (out) return PayFileStatus::Written;
+    why = tr("no se pudo escribir el archivo de pago positivo");
+    return PayFileStatus::Fault;
+  };
+  target.withdraw = [] {};  // nothing is written before the publication
+  target.unremembered = [](const std::string& why) {
+    return trf("la exportación no quedó registrada ({}); la próxima con --new repite estos cheques: vuelva a exportar",
+               why);
+  };
+  return export_to(c, request, layout, target, count, error);
 }
 
 }  // namespace pgw52::app

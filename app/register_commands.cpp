@@ -10,18 +10,21 @@
 #include "positive_pay_file.hpp"
 #include "platform/mail/outbox.hpp"
 #include "positive_pay_config.hpp"
+#include "register/cheque_history.hpp"
 #include "register/cheque_listing.hpp"
+#include "register/error_listing.hpp"
 #include "register/pending_listing.hpp"
 #include "register/positive_pay_export.hpp"
 #include "register/register_query.hpp"
 #include "register/register_writer.hpp"
 #include "run/run_outcome.hpp"
 #include "services/connection.hpp"
+#include "usage_text.hpp"
 
 namespace pgw52::app {
 namespace {
 
-constexpr int kDone = 0, kFault = 3;
+constexpr int kDone = 0, kRefused = 1, kFault = 3;
 
 void add_database_options(CLI::App* c, std::string& db, std::string& config, bool& verbose) {
   c->add_option("--db", db, tr("Archivo SQLite o URI postgresql://"));
@@ -72,9 +75,19 @@ std::unique_ptr<Connection> open_register(const std::string& db, std::initialize
   return c;
 }
 
-int fault(const std::string& line) {
+// A cheque number of the command line: decimal digits only (leading zeros
+// name the same number), from 1 to the largest number the register holds.
+Int64 cheque_number_option(const std::string& text) {
+  const std::size_t first = text.find_first_not_of('0');
+  const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+  if (!digits || first == std::string::npos || text.size() - first > 16)
+    throw UsageError{trf("--number debe ser un número entero de 1 a 9999999999999999: {}", quoted_input(text))};
+  return std::stoll(text.substr(first));
+}
+
+int fault(const std::string& line, int status = kFault) {
   std::cerr << "pgw52: " << line << "\n";
-  return kFault;
+  return status;
 }
 
 }  // namespace
@@ -115,10 +128,32 @@ RegisterCommands::RegisterCommands(CLI::App& app, bool& verbose) : verbose_(verb
       ->add_option("--format", pending_format_,
                    tr("table (para personas, por omisión), json u orders (líneas TIPO:CNS para run --orders)"))
       ->check(CLI::IsMember({"table", "json", "orders"}));
+
+  errors_ = app.add_subcommand("errors", tr("Lista las líneas de una corrida en el registro de errores RRU"));
+  add_database_options(errors_, logged_.db, logged_.config, verbose_);
+  auto* run_id = errors_->add_option("--run", run_id_, tr("La corrida (su identificador, como lo dice su cierre)"));
+  errors_->add_flag("--last", last_run_, tr("La última corrida que escribió en el registro (por omisión)"))
+      ->excludes(run_id);
+  errors_->add_option("--format", errors_format_, tr("table (para personas, por omisión) o json"))
+      ->check(CLI::IsMember({"table", "json"}));
+}
+
+void RegisterCommands::add_cheque_show(CLI::App& cheque) {
+  show_ = cheque.add_subcommand(
+      "show",
+      tr("Muestra un cheque registrado: su estado, cada impresión, su anulación, sus reemplazos y su reversión"));
+  add_database_options(show_, shown_.db, shown_.config, verbose_);
+  add_account_options(show_, shown_.bank, shown_.branch, shown_.account);
+  for (const char* flag : {"--bank", "--branch", "--account"}) show_->get_option(flag)->required();
+  show_->add_option("--number", number_, tr("El número del cheque"))->required();
+  show_->add_option("--format", show_format_, tr("table (para personas, por omisión) o json"))
+      ->check(CLI::IsMember({"table", "json"}));
 }
 
 std::optional<int> RegisterCommands::run() {
   if (*cheques_) return cheques();
+  if (show_ && *show_) return show();
+  if (*errors_) return errors();
   if (*positive_pay_) return positive_pay();
   if (*pending_) return pending();
   return std::nullopt;
@@ -157,26 +192,15 @@ int RegisterCommands::positive_pay() {
 
   std::size_t count = 0;
   std::string error;
-  if (!output_.empty()) {
-    const PayFileStatus status = write_positive_pay_file(*c, request, layout, output_, count, error);
-    if (status == PayFileStatus::BadLayout) throw UsageError{error};
-    if (status == PayFileStatus::Fault) return fault(error);
-  } else {
-    std::vector<CHQ_Record> rows;
-    std::string text;
-    if (!positive_pay_rows(*c, request, rows, error))
-      return fault(trf("no se puede leer el registro de cheques: {}", error));
-    if (!write_positive_pay(layout, request.account, rows, today(), text, error))
-      throw UsageError{trf("el formato de pago positivo no puede contener {}", error)};
-    // Written out before the register remembers it: a stop in between exports the same cheques again.
-    std::cout.write(text.data(), std::streamsize(text.size()));
-    std::cout.flush();
-    if (!std::cout) return fault(tr("no se pudo escribir el archivo de pago positivo"));
-    if (only_new_ && !remember_export(*c, rows, new_run_id(), error))
-      return fault(trf("la exportación no quedó registrada ({}); la próxima con --new repite estos cheques: "
-                       "vuelva a exportar",
-                       error));
-    count = rows.size();
+  const PayFileStatus status = output_.empty() ? write_positive_pay_stream(*c, request, layout, std::cout, count, error)
+                                               : write_positive_pay_file(*c, request, layout, output_, count, error);
+  switch (status) {
+    case PayFileStatus::Written: break;
+    case PayFileStatus::BadLayout: throw UsageError{error};
+    case PayFileStatus::NoAccount: return fault(error, kRefused);
+    case PayFileStatus::Busy:
+    case PayFileStatus::Exists:
+    case PayFileStatus::Fault: return fault(error);
   }
   const std::string account = export_.bank + "-" + export_.branch + "-" + export_.account;
   std::cerr << (output_.empty()
@@ -200,6 +224,39 @@ int RegisterCommands::pending() {
   write_pending_listing(orders, format, std::cout);
   std::cout.flush();
   return std::cout ? kDone : fault("no se pudo escribir el listado");
+}
+
+int RegisterCommands::show() {
+  const Int64 number = cheque_number_option(number_);
+  read_config(shown_.config, verbose_, shown_.db);
+  const auto c = open_register(shown_.db, {"CHQ", "CHQIMP"});
+  ChequeHistory history;
+  std::string error;
+  switch (read_cheque_history(*c, shown_.bank, shown_.branch, shown_.account, number, history, error)) {
+    case HistoryRead::Found: break;
+    case HistoryRead::Missing:
+      return fault(trf("el cheque {} de la cuenta {}-{}-{} no está en el registro", number, shown_.bank, shown_.branch,
+                       shown_.account),
+                   kRefused);
+    case HistoryRead::Fault: return fault(trf("no se puede leer el registro de cheques: {}", error));
+  }
+  write_cheque_history(history, show_format_ == "json" ? ListingFormat::Json : ListingFormat::Table, std::cout);
+  std::cout.flush();
+  return std::cout ? kDone : fault(tr("no se pudo escribir el listado"));
+}
+
+int RegisterCommands::errors() {
+  read_config(logged_.config, verbose_, logged_.db);
+  const auto c = open_register(logged_.db, {"RRU"});
+  std::string run = run_id_, error;
+  std::vector<RRU_Record> lines;
+  if (run.empty() && !last_logged_run(*c, run, error))
+    return fault(trf("no se puede leer el registro de errores RRU: {}", error));
+  if (!run.empty() && !run_error_lines(*c, run, lines, error))
+    return fault(trf("no se puede leer el registro de errores RRU: {}", error));
+  write_error_listing(run, lines, errors_format_ == "json" ? ListingFormat::Json : ListingFormat::Table, std::cout);
+  std::cout.flush();
+  return std::cout ? kDone : fault(tr("no se pudo escribir el listado"));
 }
 
 std::function<void(const std::filesystem::path& eml)> notices_sent_in_register(const std::string& db) {

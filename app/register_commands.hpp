@@ -1,8 +1,10 @@
 // The commands of the cheque register: `pgw52 cheques` lists it,
-// `pgw52 positive-pay` writes the issue file of one paying account for its
-// bank and `pgw52 pending` lists the orders waiting to be paid. They only read the register (an export with --new also
-// remembers what it held) and need no user or access right; they take --db and --config like `pgw52 run`. Also what
-// `pgw52 outbox send` tells the register.
+// `pgw52 cheque show` shows one cheque with its audit trail, `pgw52 positive-pay`
+// writes the issue file of one paying account for its bank, `pgw52 pending`
+// lists the orders waiting to be paid and `pgw52 errors` the run error log of
+// a run. They only read the register (an export with --new also remembers
+// what it held) and need no user or access right; they take --db and --config
+// like `pgw52 run`. Also what `pgw52 outbox send` tells the register.
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -15,8 +17,10 @@ namespace pgw52::app {
 
 class RegisterCommands {
  public:
-  // Adds both commands to `app`; `verbose` is the top-level --verbose.
+  // Adds the commands to `app`; `verbose` is the top-level --verbose.
   RegisterCommands(CLI::App& app, bool& verbose);
+  // Adds `show` to the command `cheque`.
+  void add_cheque_show(CLI::App& cheque);
 
   // The exit status of the register command given (0 done, 3 when the
   // database or the output could not be read or written, with one line on
@@ -28,6 +32,8 @@ class RegisterCommands {
   int cheques();
   int positive_pay();
   int pending();
+  int show();
+  int errors();
 
   struct Common {
     std::string db, config, bank, branch, account, from, to;
@@ -36,7 +42,11 @@ class RegisterCommands {
   CLI::App* cheques_ = nullptr;
   CLI::App* positive_pay_ = nullptr;
   CLI::App* pending_ = nullptr;
-  Common list_, export_, waiting_;
+  CLI::App* show_ = nullptr;
+  CLI::App* errors_ = nullptr;
+  Common list_, export_, waiting_, shown_, logged_;
+  std::string number_, show_format_ = "table", run_id_, errors_format_ = "table";
+  bool last_run_ = false;
   std::string company_, until_, pending_format_ = "table";
   std::string state_, format_ = "table", output_;
   bool only_new_ = false;

@@ -125,10 +125,12 @@ RegisterWindow::RegisterWindow(DeskSession& session, QWidget* parent) : QDialog(
   filters->addWidget(state_);
   layout->addLayout(filters);
 
-  table_ = new QTableWidget(0, Prints + 1, this);
+  // After the prints, the audit trail: the void's reason, user and time, and a cancel's reversing voucher.
+  table_ = new QTableWidget(0, Columns, this);
   table_->setObjectName("cheques");
   table_->setHorizontalHeaderLabels({"Cuenta", "Número", "Comprobante", "Orden", "Beneficiario", "Valor", "Fecha",
-                                     "Estado", "Cheque", "Aviso", "Reemplazos", "Impresiones"});
+                                     "Estado", "Cheque", "Aviso", "Reemplazos", "Impresiones", "Motivo", "Anulado por",
+                                     "Anulado el", "Reversión"});
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->setSelectionMode(QAbstractItemView::SingleSelection);
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -242,10 +244,14 @@ void RegisterWindow::reload() {
                              from_1252(r.SALIDA_CHEQUE.clipped()),
                              from_1252(r.SALIDA_AVISO.clipped()),
                              links_text(r),
-                             QString::number(Long(r.IMPRESIONES))};
+                             QString::number(Long(r.IMPRESIONES)),
+                             from_1252(r.MOTIVO.clipped()),
+                             from_1252(r.ANULADO_POR.clipped()),
+                             from_1252(r.MOMENTO_ANULA.clipped()),
+                             from_1252(r.CBTE_REVERSA.clipped())};
     const bool waits = waits_for_check(r);
     waiting += waits ? 1 : 0;
-    for (int col = 0; col <= Prints; ++col) {
+    for (int col = 0; col < Columns; ++col) {
       auto* item = new QTableWidgetItem(cells[col]);
       if (col == Number || col == Amount || col == Prints) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
       if (waits) {

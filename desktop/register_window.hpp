@@ -29,7 +29,25 @@ class RegisterWindow final : public QDialog {
   Q_OBJECT
 
  public:
-  enum Column { Account, Number, Voucher, Order, Payee, Amount, Date, State, CheckOutput, NoticeOutput, Links, Prints };
+  enum Column {
+    Account,
+    Number,
+    Voucher,
+    Order,
+    Payee,
+    Amount,
+    Date,
+    State,
+    CheckOutput,
+    NoticeOutput,
+    Links,
+    Prints,
+    VoidReason,
+    VoidedBy,
+    VoidedAt,
+    Reversal,
+    Columns
+  };
 
   explicit RegisterWindow(DeskSession& session, QWidget* parent = nullptr);
 

@@ -43,6 +43,8 @@ _pgw52() {
     --format)
       if [[ $command == pending ]]; then
         COMPREPLY=($(compgen -W "table json orders" -- "$cur"))
+      elif [[ $command == errors || $command == "cheque show" ]]; then
+        COMPREPLY=($(compgen -W "table json" -- "$cur"))
       else
         COMPREPLY=($(compgen -W "table json csv" -- "$cur"))
       fi
@@ -51,13 +53,13 @@ _pgw52() {
       COMPREPLY=($(compgen -W "$(lpstat -e 2>/dev/null)" -- "$cur"))
       return ;;
     --copies | --user | --application | --company | --font | --smtp | --bank | --branch | --account | --from | --to | --until | \
-      --number | --reason | --offset-x | --offset-y)
+      --number | --reason | --offset-x | --offset-y | --run)
       return ;;
   esac
 
   local options words=
   case $command in
-    "") options="-h --help --version --verbose"; words="init run outbox cheques positive-pay pending cheque reprint calibrate" ;;
+    "") options="-h --help --version --verbose"; words="init run outbox cheques positive-pay pending errors cheque reprint calibrate" ;;
     init) options="-h --help --db --demo" ;;
     run)
       options="-h --help --db --config --orders --mode --user --application --company --tmpfile
@@ -67,7 +69,9 @@ _pgw52() {
     cheques) options="-h --help --db --config --verbose --bank --branch --account --from --to --state --format" ;;
     positive-pay) options="-h --help --db --config --verbose --bank --branch --account --from --to --new --output" ;;
     pending) options="-h --help --db --config --verbose --company --bank --until --format" ;;
-    cheque) options="-h --help"; words="void cancel" ;;
+    errors) options="-h --help --db --config --verbose --run --last --format" ;;
+    cheque) options="-h --help"; words="void cancel show" ;;
+    "cheque show") options="-h --help --db --config --verbose --bank --branch --account --number --format" ;;
     "cheque void")
       options="-h --help --db --config --user --application --company --verbose --bank --branch --account --number
         --reason --reissue --tmpfile --destination --copies --printer --genprint --print --outbox --smtp --summary" ;;

@@ -12,11 +12,12 @@
 namespace pgw52 {
 namespace {
 
-using Json = nlohmann::ordered_json;
-
 std::string utf8(std::string_view cp1252) { return to_utf8(clip(cp1252)); }
 
-Json cheque_object(const CHQ_Record& r) {
+}  // namespace
+
+nlohmann::ordered_json cheque_object(const CHQ_Record& r) {
+  using Json = nlohmann::ordered_json;
   Json o;
   o["bank"] = utf8(r.BANCO.view());
   o["branch"] = utf8(r.SUCURSAL.view());
@@ -34,8 +35,16 @@ Json cheque_object(const CHQ_Record& r) {
   o["reissue_of"] = number_or_empty(r.CHEQUE_ANTERIOR.get());
   o["reissued_as"] = number_or_empty(r.CHEQUE_NUEVO.get());
   o["prints"] = r.IMPRESIONES.get();
+  o["void_reason"] = utf8(r.MOTIVO.view());
+  o["voided_by"] = utf8(r.ANULADO_POR.view());
+  o["voided_at"] = utf8(r.MOMENTO_ANULA.view());
+  o["reversal_voucher"] = utf8(r.CBTE_REVERSA.view());
   return o;
 }
+
+namespace {
+
+using Json = nlohmann::ordered_json;
 
 void write_json(const std::vector<CHQ_Record>& rows, std::ostream& out) {
   Json all = Json::array();
@@ -74,7 +83,11 @@ void write_table(const std::vector<CHQ_Record>& rows, std::ostream& out) {
                                             {"Aviso"},
                                             {"Impresiones", true},
                                             {"Reemplaza", true},
-                                            {"Reemplazado por", true}};
+                                            {"Reemplazado por", true},
+                                            {"Motivo"},
+                                            {"Anulado por"},
+                                            {"Anulado el"},
+                                            {"Reversión"}};
   std::vector<std::vector<std::string>> cells;
   Int64 issued_cents = 0, void_cents = 0;
   std::size_t issued = 0, voided = 0;
@@ -83,7 +96,9 @@ void write_table(const std::vector<CHQ_Record>& rows, std::ostream& out) {
                      utf8(r.TIPO.view()) + ":" + utf8(r.CNS.view()), iso_date(r.FECHA), utf8(r.BENEFICIARIO.view()),
                      grouped_amount(amount_cents(r.VALOR)), utf8(r.ESTADO.view()), utf8(r.SALIDA_CHEQUE.view()),
                      utf8(r.SALIDA_AVISO.view()), std::to_string(r.IMPRESIONES.get()),
-                     number_or_empty(r.CHEQUE_ANTERIOR.get()), number_or_empty(r.CHEQUE_NUEVO.get())});
+                     number_or_empty(r.CHEQUE_ANTERIOR.get()), number_or_empty(r.CHEQUE_NUEVO.get()),
+                     utf8(r.MOTIVO.view()), utf8(r.ANULADO_POR.view()), utf8(r.MOMENTO_ANULA.view()),
+                     utf8(r.CBTE_REVERSA.view())});
     if (same_text(r.ESTADO.view(), kChequeVoid))
       ++voided, void_cents += amount_cents(r.VALOR);
     else
@@ -99,8 +114,9 @@ void write_table(const std::vector<CHQ_Record>& rows, std::ostream& out) {
 }  // namespace
 
 const std::vector<std::string> kChequeKeys = {
-    "bank",   "branch", "account", "number",       "voucher",       "kind",       "order",       "payee",
-    "amount", "date",   "state",   "check_output", "notice_output", "reissue_of", "reissued_as", "prints"};
+    "bank",        "branch",    "account",   "number",          "voucher",       "kind",       "order",       "payee",
+    "amount",      "date",      "state",     "check_output",    "notice_output", "reissue_of", "reissued_as", "prints",
+    "void_reason", "voided_by", "voided_at", "reversal_voucher"};
 
 // Cents as units grouped in threes and two decimals: "1,234,567.50".
 std::string grouped_amount(Int64 cents) {

@@ -3,6 +3,7 @@
 // CSV: a header line of the same keys, then one line per cheque).
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -15,6 +16,9 @@ enum class ListingFormat { Table, Json, Csv };
 
 // The keys of a cheque in JSON and CSV, in their order.
 extern const std::vector<std::string> kChequeKeys;
+
+// One cheque as JSON, with the keys of kChequeKeys in their order.
+nlohmann::ordered_json cheque_object(const CHQ_Record& r);
 
 void write_cheque_listing(const std::vector<CHQ_Record>& rows, ListingFormat format, std::ostream& out);
 

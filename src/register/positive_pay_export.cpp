@@ -1,5 +1,7 @@
 #include "register/positive_pay_export.hpp"
 
+#include <cstdint>
+
 #include "register/cheque_register.hpp"
 #include "register/register_query.hpp"
 #include "services/record_rows.hpp"
@@ -7,7 +9,21 @@
 namespace pgw52 {
 namespace {
 
-constexpr int kWaitMs = 10000;
+// The one-second wait of the run.
+constexpr int kWaitMs = 1000;
+
+// The advisory locks of positive-pay exports: a class of their own, then the account.
+constexpr std::int64_t kExportLockClass = 0x50504558;  // "PPEX"
+
+// The account's key among the locks: FNV-1a of its three parts, as a signed 32-bit number.
+std::int64_t account_lock_key(const PayAccount& a) {
+  std::uint32_t h = 2166136261u;
+  for (const std::string* part : {&a.bank, &a.branch, &a.account}) {
+    for (unsigned char ch : *part) h = (h ^ ch) * 16777619u;
+    h = (h ^ 0x1Fu) * 16777619u;
+  }
+  return std::int32_t(h);
+}
 
 }  // namespace
 
@@ -24,13 +40,43 @@ bool positive_pay_rows(Connection& c, const PositivePayRequest& request, std::ve
   return read_register(c, q, rows, error);
 }
 
-bool remember_export(Connection& c, const std::vector<CHQ_Record>& rows, const std::string& export_id,
-                     std::string& error) {
-  if (rows.empty()) return true;
-  if (!c.begin(kWaitMs)) {
+ExportStart start_export(Connection& c, const PayAccount& account, bool only_new, std::string& error) {
+  if (only_new && !c.begin(kWaitMs)) {
+    // On SQLite another writer holding the file for the whole wait.
     error = c.last_error();
-    return false;
+    return c.platform_fault() ? ExportStart::Fault : ExportStart::Busy;
   }
+  auto fail = [&](ExportStart why) {
+    if (c.in_transaction()) c.rollback();
+    return why;
+  };
+  if (only_new && c.backend() == Backend::PostgreSQL) {
+    // PostgreSQL lets readers on: the account's exports take a lock of their
+    // own, held to the transaction's end, which no posting waits for.
+    auto lock = c.prepare("SELECT pg_advisory_xact_lock(?, ?)");
+    if (!lock) return error = c.last_error(), fail(ExportStart::Fault);
+    lock->bind_int(1, kExportLockClass);
+    lock->bind_int(2, account_lock_key(account));
+    if (lock->step() != Step::Row) {
+      error = c.last_error();
+      return fail(c.platform_fault() ? ExportStart::Fault : ExportStart::Busy);
+    }
+  }
+  auto known = c.prepare("SELECT 1 FROM BCT WHERE BANCO = ? AND SUCURSAL = ? AND CTA_BCO = ?");
+  if (!known) return error = c.last_error(), fail(ExportStart::Fault);
+  known->bind_text(1, account.bank);
+  known->bind_text(2, account.branch);
+  known->bind_text(3, account.account);
+  switch (known->step()) {
+    case Step::Row: return ExportStart::Started;
+    case Step::Done: return fail(ExportStart::NoAccount);
+    case Step::Error: break;
+  }
+  error = c.last_error();
+  return fail(ExportStart::Fault);
+}
+
+bool note_export(Connection& c, const std::vector<CHQ_Record>& rows, const std::string& export_id, std::string& error) {
   const std::string moment = register_moment();
   for (const CHQ_Record& r : rows) {
     CHQEXP_Record e;
@@ -42,15 +88,7 @@ bool remember_export(Connection& c, const std::vector<CHQ_Record>& rows, const s
     e.ESTADO = r.ESTADO.view();
     e.EXPORTACION = export_id;
     e.MOMENTO = moment;
-    if (!insert_record(c, File::CHQEXP, &e, error)) {
-      c.rollback();
-      return false;
-    }
-  }
-  if (!c.commit()) {
-    error = c.last_error();
-    c.rollback();
-    return false;
+    if (!insert_record(c, File::CHQEXP, &e, error)) return false;
   }
   return true;
 }

@@ -23,10 +23,22 @@ struct PositivePayRequest {
 bool positive_pay_rows(Connection& c, const PositivePayRequest& request, std::vector<CHQ_Record>& rows,
                        std::string& error);
 
-// Remembers, in one transaction, that the export `export_id` held these
-// cheques in their present states. False with `error` (nothing remembered)
-// when it cannot, among others when another export held one of them meanwhile.
-bool remember_export(Connection& c, const std::vector<CHQ_Record>& rows, const std::string& export_id,
-                     std::string& error);
+enum class ExportStart {
+  Started,    // the account is there; for --new the export's transaction is open and holds the account
+  NoAccount,  // the account is not in the bank accounts (BCT); nothing is open
+  Busy,       // another --new export of the account held it for the whole wait; nothing is open
+  Fault,      // the database failed; `error` says why, nothing is open
+};
+
+// Starts an export of the account. With `only_new` it opens the transaction
+// in which the export reads its cheques and remembers them: exports with
+// --new of one account follow one another, a second one waiting at most the
+// one-second wait for the first.
+ExportStart start_export(Connection& c, const PayAccount& account, bool only_new, std::string& error);
+
+// Inside the transaction of start_export: notes that the export `export_id`
+// held these cheques in their present states. Nothing is remembered until the
+// transaction commits. False with `error` when the rows cannot be written.
+bool note_export(Connection& c, const std::vector<CHQ_Record>& rows, const std::string& export_id, std::string& error);
 
 }  // namespace pgw52

@@ -133,17 +133,28 @@ Outcome Pgw52Process::wait(std::chrono::seconds limit) {
 std::string Pgw52Process::err_so_far() const { return file_text(scratch_ / "stderr"); }
 
 namespace {
-// Where the closing line starts: at the last line, when it is one.
-std::size_t closing_start(const std::string& err) {
-  const std::size_t end = err.empty() || err.back() != '\n' ? err.size() : err.size() - 1;
-  const std::size_t nl = err.rfind('\n', end == 0 ? 0 : end - 1);
-  const std::size_t start = nl == std::string::npos || end == 0 ? 0 : nl + 1;
-  return err.compare(start, 15, "pgw52: Corrida ") == 0 ? start : err.size();
+// Where the closing line lies: the last line that is one. After it a run
+// that wrote to its error log lists the first of those lines.
+std::pair<std::size_t, std::size_t> closing_span(const std::string& err) {
+  for (std::size_t end = err.size(); end > 0;) {
+    const std::size_t nl = err.rfind('\n', end - 1 == 0 ? 0 : end - 2);
+    const std::size_t start = nl == std::string::npos || end == 1 ? 0 : nl + 1;
+    if (err.compare(start, 15, "pgw52: Corrida ") == 0) return {start, end};
+    if (start == 0) break;
+    end = start;
+  }
+  return {err.size(), err.size()};
 }
 }  // namespace
 
-std::string Outcome::closing() const { return err.substr(closing_start(err)); }
-std::string Outcome::notes() const { return err.substr(0, closing_start(err)); }
+std::string Outcome::closing() const {
+  const auto [start, end] = closing_span(err);
+  return err.substr(start, end - start);
+}
+std::string Outcome::notes() const {
+  const auto [start, end] = closing_span(err);
+  return err.substr(0, start) + err.substr(end);
+}
 
 bool wait_for(const std::function<bool()>& ready) {
   for (int i = 0; i < 20000; ++i) {

@@ -20,8 +20,9 @@ struct Outcome {
   std::string out;  // standard output
   std::string err;  // standard error
 
-  // The closing line of `pgw52 run` (the last line of standard error), and
-  // what standard error says besides it.
+  // The closing line of `pgw52 run` (the last such line of standard error,
+  // followed only by the excerpt of the run's error log), and what standard
+  // error says besides it.
   std::string closing() const;
   std::string notes() const;
 };

@@ -89,6 +89,10 @@ class DesktopRegister : public QObject {
     QCOMPARE(c.company.query("SELECT ESTADO, MOTIVO, ANULADO_POR FROM CHQ WHERE N_CHEQUE = " + first),
              (e2e::Rows{{"anulado", "Cheque dañado en la impresión", "tesorero"}}));
     QCOMPARE(cell(&w, first, RegisterWindow::State), QString("anulado"));
+    QCOMPARE(cell(&w, first, RegisterWindow::VoidReason), QString("Cheque dañado en la impresión"));
+    QCOMPARE(cell(&w, first, RegisterWindow::VoidedBy), QString("tesorero"));
+    QCOMPARE(cell(&w, first, RegisterWindow::VoidedAt),
+             QString::fromStdString(c.company.scalar("SELECT MOMENTO_ANULA FROM CHQ WHERE N_CHEQUE = " + first)));
     QCOMPARE(c.company.scalar("SELECT ESTADO FROM CHQ WHERE N_CHEQUE = " + second), std::string("emitido"));
 
     // The state filter narrows the table to the void cheque, then to the other.

@@ -12,9 +12,10 @@
 namespace pgw52::test {
 namespace {
 
-const std::vector<std::string> kKeys = {
-    "bank",   "branch", "account", "number",       "voucher",       "kind",       "order",       "payee",
-    "amount", "date",   "state",   "check_output", "notice_output", "reissue_of", "reissued_as", "prints"};
+const std::vector<std::string> kKeys = {"bank",   "branch",       "account",       "number",     "voucher",
+                                        "kind",   "order",        "payee",         "amount",     "date",
+                                        "state",  "check_output", "notice_output", "reissue_of", "reissued_as",
+                                        "prints", "void_reason",  "voided_by",     "voided_at",  "reversal_voucher"};
 
 class ChequesCommandTest : public RegisterCompany {
  protected:
@@ -36,7 +37,9 @@ class ChequesCommandTest : public RegisterCompany {
 };
 
 TEST_F(ChequesCommandTest, JsonHoldsOneObjectPerChequeWithExactlyItsKeys) {
-  db_.sql("UPDATE CHQ SET CHEQUE_NUEVO = 5003 WHERE N_CHEQUE = 5002");
+  db_.sql("UPDATE CHQ SET CHEQUE_NUEVO = 5003, ESTADO = 'anulado', MOTIVO = 'Cheque dañado en la impresora', "
+          "ANULADO_POR = 'tesorero', MOMENTO_ANULA = '2026-12-23T10:15:00' WHERE N_CHEQUE = 5002;"
+          "UPDATE CHQ SET ESTADO = 'anulado', CBTE_REVERSA = '7' WHERE N_CHEQUE = 5001");
   const nlohmann::ordered_json list = listing({});
   ASSERT_TRUE(list.is_array());
   ASSERT_EQ(list.size(), 3u);
@@ -48,10 +51,15 @@ TEST_F(ChequesCommandTest, JsonHoldsOneObjectPerChequeWithExactlyItsKeys) {
   EXPECT_EQ(list[0], nlohmann::ordered_json::parse(R"({"bank": "01", "branch": "CENTRO", "account": "110-22",
       "number": "1001", "voucher": "1", "kind": "N", "order": "OP-0001", "payee": "Ferretería El Tornillo S.A.S.",
       "amount": 1900000.0, "date": "2026-12-22", "state": "emitido", "check_output": "impreso", "notice_output": "",
-      "reissue_of": "", "reissued_as": "", "prints": 1})"));
+      "reissue_of": "", "reissued_as": "", "prints": 1, "void_reason": "", "voided_by": "", "voided_at": "",
+      "reversal_voucher": ""})"));
   EXPECT_EQ(list[2].at("kind"), "G");
   EXPECT_EQ(list[2].at("order"), "GL-0001");
   EXPECT_EQ(list[2].at("reissued_as"), "5003");
+  EXPECT_EQ(list[2].at("void_reason"), "Cheque dañado en la impresora");
+  EXPECT_EQ(list[2].at("voided_by"), "tesorero");
+  EXPECT_EQ(list[2].at("voided_at"), "2026-12-23T10:15:00");
+  EXPECT_EQ(list[1].at("reversal_voucher"), "7");
   EXPECT_EQ(list[1].at("amount"), 234568.0);
 }
 
@@ -62,7 +70,7 @@ TEST_F(ChequesCommandTest, CsvHasAHeaderLineOfTheKeysAndOneLinePerCheque) {
   for (const std::string& k : kKeys) header += (header.empty() ? "" : ",") + k;
   EXPECT_EQ(o.out, header + "\r\n" +
                        "01,CENTRO,110-22,1001,1,N,OP-0001,Ferretería El Tornillo S.A.S.,1900000.00,2026-12-22,"
-                       "emitido,impreso,,,,1\r\n");
+                       "emitido,impreso,,,,1,,,,\r\n");
 }
 
 TEST_F(ChequesCommandTest, FiltersTakeTheAccountTheDatesAndTheState) {
@@ -89,7 +97,8 @@ TEST_F(ChequesCommandTest, FiltersTakeTheAccountTheDatesAndTheState) {
 }
 
 TEST_F(ChequesCommandTest, TheTableForPeopleIsAlignedWithTotals) {
-  db_.sql("UPDATE CHQ SET ESTADO = 'anulado' WHERE N_CHEQUE = 5002");
+  db_.sql("UPDATE CHQ SET ESTADO = 'anulado', MOTIVO = 'Extraviado', ANULADO_POR = 'tesorero', "
+          "MOMENTO_ANULA = '2026-12-23T10:15:00', CBTE_REVERSA = '7' WHERE N_CHEQUE = 5002");
   const e2e::Outcome o = command("cheques", {});
   ASSERT_EQ(o.status, 0) << o.err;
   const std::vector<std::string> lines = e2e::lines_of(o.out);
@@ -103,6 +112,13 @@ TEST_F(ChequesCommandTest, TheTableForPeopleIsAlignedWithTotals) {
     EXPECT_EQ(utf8_length(l.substr(0, point + 3)), valor) << l;
   }
   EXPECT_NE(lines[2].find("1,900,000.00"), std::string::npos) << lines[2];
+  // The void's trail closes the line, under its titles.
+  const std::string trail = "Motivo      Anulado por  Anulado el           Reversión";
+  ASSERT_NE(lines[0].find(trail), std::string::npos) << lines[0];
+  EXPECT_EQ(utf8_length(lines[4]) - utf8_length(lines[4].substr(lines[4].find("Extraviado"))),
+            utf8_length(lines[0].substr(0, lines[0].find(trail))))
+      << lines[4];
+  EXPECT_TRUE(lines[4].ends_with("Extraviado  tesorero     2026-12-23T10:15:00  7")) << lines[4];
   EXPECT_EQ(lines[6], "Emitidos      2   Valor 2,134,568.00");
   EXPECT_EQ(lines[7], "Anulados      1   Valor   180,000.00");
 }

@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
 
 #include "app/sample_company.hpp"
+#include "register/positive_pay_export.hpp"
 #include "register/register_company.hpp"
 
 namespace fs = std::filesystem;
@@ -173,6 +177,110 @@ TEST_F(PositivePayTest, AMistakeIsOneLineAndWritesNothing) {
     EXPECT_FALSE(fs::exists(output));
   }
   EXPECT_EQ(rows("SELECT count(*) FROM CHQEXP"), (Rows{{"0"}}));
+}
+
+// Two exports with --new of one account at once, 20 rounds, alternately into
+// one file and into two: every cheque issued reaches exactly one file, the
+// register remembers exactly the cheques the files hold, and no temporary
+// file is left.
+TEST_F(PositivePayTest, TwoNewExportsAtOnceGiveEveryChequeToExactlyOneFile) {
+  const fs::path folder = db_.dir().path() / "banco";
+  fs::create_directory(folder);
+  std::multiset<std::string> delivered;
+  std::set<std::string> issued = {"1001,I", "1002,I"};
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    for (int n = 0; n < 2; ++n) {
+      const std::string number = std::to_string(2000 + 2 * round + n);
+      db_.sql("INSERT INTO CHQ (BANCO, SUCURSAL, CTA_BCO, N_CHEQUE, FECHA, VALOR, ESTADO) VALUES ('01', 'CENTRO', "
+              "'110-22', " +
+              number + ", '2026-12-30', 10, 'emitido')");
+      issued.insert(number + ",I");
+    }
+    const bool one_file = round % 2 == 0;
+    const std::string a = (folder / ("r" + std::to_string(round) + "a.csv")).string();
+    const std::string b = one_file ? a : (folder / ("r" + std::to_string(round) + "b.csv")).string();
+    std::vector<std::unique_ptr<e2e::Pgw52Process>> exports;
+    for (const std::string& output : {a, b}) {
+      std::vector<std::string> args{"positive-pay", "--db", db_.target(), "--new", "--output", output};
+      args.insert(args.end(), kAccount.begin(), kAccount.end());
+      exports.push_back(std::make_unique<e2e::Pgw52Process>(args));
+    }
+    int written = 0;
+    for (auto& p : exports) {
+      const e2e::Outcome o = p->wait();
+      if (o.status == 0) {
+        ++written;
+        continue;
+      }
+      // The loser of one name, or of the wait: one line, and nothing of its own written.
+      EXPECT_EQ(o.status, 3) << o.err;
+      EXPECT_EQ(e2e::lines_of(o.err).size(), 1u) << o.err;
+      const bool named = o.err.find("el archivo " + a + " ya existe") != std::string::npos;
+      EXPECT_TRUE(named || o.err.find("otra exportación de la cuenta 01-CENTRO-110-22") != std::string::npos) << o.err;
+    }
+    // Into one file exactly one export succeeds; into two the second may also be refused, having waited too long.
+    if (one_file)
+      EXPECT_EQ(written, 1);
+    else
+      EXPECT_GE(written, 1);
+    for (const std::string& output : std::set<std::string>{a, b})
+      if (fs::exists(output))
+        for (const std::string& r : records(e2e::file_text(output))) delivered.insert(r);
+  }
+  EXPECT_EQ(std::set<std::string>(delivered.begin(), delivered.end()), issued);
+  EXPECT_EQ(delivered.size(), issued.size()) << "a cheque reached two files";
+  EXPECT_EQ(value("SELECT count(*) FROM CHQEXP"), std::to_string(issued.size()));
+  EXPECT_EQ(value("SELECT count(DISTINCT N_CHEQUE) FROM CHQEXP"), std::to_string(issued.size()));
+  for (const auto& entry : fs::directory_iterator(folder)) EXPECT_EQ(entry.path().extension(), ".csv") << entry.path();
+}
+
+// An export with --new that finds its file, its account missing, or another
+// export of the account under way: one line, its status, the file that was
+// there unchanged, no file made, nothing remembered.
+TEST_F(PositivePayTest, ANewExportRefusedWritesNothingAndChangesNoFile) {
+  const std::string earlier = db_.dir().file("entregado.csv");
+  e2e::write_text(earlier, "la exportación de ayer\r\n");
+  const std::string fresh = db_.dir().file("nuevo.csv");
+
+  const e2e::Outcome exists = export_file({"--new", "--output", earlier});
+  EXPECT_EQ(exists.status, 3);
+  EXPECT_EQ(exists.err, "pgw52: el archivo " + earlier +
+                            " ya existe: una exportación con --new no lo reemplaza (puede tener una exportación que "
+                            "el banco aún no recibe); elija otro nombre\n");
+  EXPECT_EQ(e2e::file_text(earlier), "la exportación de ayer\r\n");
+
+  for (const bool only_new : {true, false}) {
+    SCOPED_TRACE(only_new ? "--new" : "by date");
+    std::vector<std::string> args{"--bank", "09", "--branch", "CENTRO", "--account", "110-22", "--output", fresh};
+    if (only_new) args.emplace_back("--new");
+    const e2e::Outcome missing = command("positive-pay", args);
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "pgw52: la cuenta bancaria 09-CENTRO-110-22 no existe\n");
+    EXPECT_EQ(missing.out, "");
+    EXPECT_FALSE(fs::exists(fresh));
+  }
+
+  // Another export of the account holds it for longer than the one-second wait.
+  auto other = db_.connect();
+  std::string error;
+  ASSERT_EQ(start_export(*other, {"01", "CENTRO", "110-22"}, true, error), ExportStart::Started) << error;
+  const e2e::Outcome busy = export_file({"--new", "--output", fresh});
+  EXPECT_EQ(busy.status, 3);
+  EXPECT_EQ(
+      busy.err,
+      "pgw52: otra exportación de la cuenta 01-CENTRO-110-22 está en curso; vuelva a intentarlo cuando termine\n");
+  EXPECT_FALSE(fs::exists(fresh));
+  other->rollback();
+  EXPECT_EQ(value("SELECT count(*) FROM CHQEXP"), "0");
+
+  const e2e::Outcome done = export_file({"--new", "--output", fresh});
+  ASSERT_EQ(done.status, 0) << done.err;
+  EXPECT_EQ(records(e2e::file_text(fresh)), (std::vector<std::string>{"1001,I", "1002,I"}));
+  // Nothing new: a file of no cheques, to a name not taken yet.
+  const std::string empty = db_.dir().file("vacio.csv");
+  ASSERT_EQ(export_file({"--new", "--output", empty}).status, 0);
+  EXPECT_EQ(e2e::file_text(empty), "account,cheque_number,issue_date,amount,payee,status\r\n");
 }
 
 }  // namespace

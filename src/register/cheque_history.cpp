@@ -1,0 +1,88 @@
+#include "register/cheque_history.hpp"
+
+#include <algorithm>
+
+#include "data/cp1252.hpp"
+#include "register/register_text.hpp"
+#include "services/record_rows.hpp"
+
+namespace pgw52 {
+namespace {
+
+std::string utf8(std::string_view cp1252) { return to_utf8(clip(cp1252)); }
+
+void write_json(const ChequeHistory& h, std::ostream& out) {
+  nlohmann::ordered_json o = cheque_object(h.row);
+  nlohmann::ordered_json prints = nlohmann::ordered_json::array();
+  for (const CHQIMP_Record& p : h.prints)
+    prints.push_back({{"run", utf8(p.CORRIDA.view())},
+                      {"user", utf8(p.USUARIO.view())},
+                      {"at", utf8(p.MOMENTO.view())},
+                      {"destination", utf8(p.DESTINO.view())}});
+  o["prints_detail"] = prints;
+  out << o.dump(2) << "\n";
+}
+
+void write_table(const ChequeHistory& h, std::ostream& out) {
+  const CHQ_Record& r = h.row;
+  const std::pair<std::string, std::string> lines[] = {
+      {"Cuenta", account_text(r)},
+      {"Cheque", std::to_string(r.N_CHEQUE.get())},
+      {"Comprobante", utf8(r.N_CBTE.view())},
+      {"Orden", utf8(r.TIPO.view()) + ":" + utf8(r.CNS.view())},
+      {"Fecha", iso_date(r.FECHA)},
+      {"Beneficiario", utf8(r.BENEFICIARIO.view())},
+      {"Valor", grouped_amount(amount_cents(r.VALOR))},
+      {"Emitido el", utf8(r.MOMENTO.view())},
+      {"Emitido por", utf8(r.USUARIO.view())},
+      {"Corrida", utf8(r.CORRIDA.view())},
+      {"Estado", utf8(r.ESTADO.view())},
+      {"Salida", utf8(r.SALIDA_CHEQUE.view())},
+      {"Aviso", utf8(r.SALIDA_AVISO.view())},
+      {"Impresiones", std::to_string(r.IMPRESIONES.get())},
+      {"Reemplaza", number_or_empty(r.CHEQUE_ANTERIOR.get())},
+      {"Reemplazado por", number_or_empty(r.CHEQUE_NUEVO.get())},
+      {"Motivo", utf8(r.MOTIVO.view())},
+      {"Anulado por", utf8(r.ANULADO_POR.view())},
+      {"Anulado el", utf8(r.MOMENTO_ANULA.view())},
+      {"Reversión", utf8(r.CBTE_REVERSA.view())},
+  };
+  std::size_t width = 0;
+  for (const auto& [label, value] : lines) width = std::max(width, utf8_length(label));
+  for (const auto& [label, value] : lines) {
+    std::string line = label + ":" + std::string(width + 2 - utf8_length(label), ' ') + value;
+    while (line.back() == ' ') line.pop_back();
+    out << line << "\n";
+  }
+  out << "\n";
+  std::vector<std::vector<std::string>> cells;
+  for (const CHQIMP_Record& p : h.prints)
+    cells.push_back({utf8(p.MOMENTO.view()), utf8(p.USUARIO.view()), utf8(p.DESTINO.view()), utf8(p.CORRIDA.view())});
+  write_aligned_table({{"Impreso el"}, {"Usuario"}, {"Destino"}, {"Corrida"}}, cells, out);
+}
+
+}  // namespace
+
+HistoryRead read_cheque_history(Connection& c, const std::string& bank, const std::string& branch,
+                                const std::string& account, Int64 number, ChequeHistory& history, std::string& error) {
+  const std::string where = "WHERE BANCO = ? AND SUCURSAL = ? AND CTA_BCO = ? AND N_CHEQUE = ?";
+  const std::vector<SqlValue> key = {bank, branch, account, number};
+  std::vector<CHQ_Record> rows;
+  history.prints.clear();
+  if (!select_records(c, File::CHQ, where, key, rows, error)) return HistoryRead::Fault;
+  if (!rows.empty() &&
+      !select_records(c, File::CHQIMP, where + " ORDER BY MOMENTO, CORRIDA", key, history.prints, error))
+    return HistoryRead::Fault;
+  if (rows.empty()) return HistoryRead::Missing;
+  history.row = rows.front();
+  return HistoryRead::Found;
+}
+
+void write_cheque_history(const ChequeHistory& history, ListingFormat format, std::ostream& out) {
+  if (format == ListingFormat::Json)
+    write_json(history, out);
+  else
+    write_table(history, out);
+}
+
+}  // namespace pgw52
