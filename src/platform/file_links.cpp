@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/messages.hpp"
 #include "platform/textfile.hpp"
 
 namespace pgw52 {
@@ -34,7 +35,7 @@ bool link_file_replacing(const std::string& from, const std::string& to, std::st
   if (::link(from.c_str(), to.c_str()) == 0) return true;
   if (errno != EEXIST) {
     if (links_unavailable(errno)) return copy_file_replacing(from, to, error);
-    error = "cannot link " + from + " to " + to + ": " + std::strerror(errno);
+    error = trf("no se puede dar a {} el nombre {}: {}", from, to, std::strerror(errno));
     return false;
   }
   const std::string staging = staging_name(to);
@@ -44,11 +45,11 @@ bool link_file_replacing(const std::string& from, const std::string& to, std::st
     linked = ::link(from.c_str(), staging.c_str()) == 0;
   }
   if (!linked) {
-    error = "cannot link " + from + " to " + to + ": " + std::strerror(errno);
+    error = trf("no se puede dar a {} el nombre {}: {}", from, to, std::strerror(errno));
     return false;
   }
   if (::rename(staging.c_str(), to.c_str()) != 0) {
-    error = "cannot replace " + to + ": " + std::strerror(errno);
+    error = trf("no se puede reemplazar {}: {}", to, std::strerror(errno));
     ::unlink(staging.c_str());
     return false;
   }
@@ -70,7 +71,7 @@ std::size_t make_durable(const std::vector<std::string>& files, std::string& err
   for (const std::string& f : files) {
     struct stat st {};
     if (::stat(f.c_str(), &st) != 0) {
-      error = "cannot write " + f + " to disk: " + std::strerror(errno);
+      error = trf("no se puede llevar {} al disco: {}", f, std::strerror(errno));
       break;
     }
     bool known = false;
@@ -87,7 +88,7 @@ std::size_t make_durable(const std::vector<std::string>& files, std::string& err
     const int saved = errno;
     if (fd >= 0) ::close(fd);
     if (!ok) {
-      error = "cannot write the folder " + folder + " to disk: " + std::strerror(saved);
+      error = trf("no se puede llevar la carpeta {} al disco: {}", folder, std::strerror(saved));
       return 0;
     }
   }
