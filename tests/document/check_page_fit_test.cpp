@@ -182,7 +182,6 @@ TEST(CheckPageFit, NoTextDrawnInThePdfIsWiderThanItsBox) {
   if (!test::have_pdftotext()) GTEST_SKIP() << "pdftotext is not installed";
   const FontChoice fonts[] = {{}, {"Arial", 10, 0}, {"Times New Roman", 12, 700}};
   test::TempDir dir;
-  FontLibrary& library = FontLibrary::shared();
   for (const FontChoice& font : fonts) {
     SCOPED_TRACE(describe(font));
     const DetailPage page = long_detail(777777777777, font, dir, "widths");
@@ -217,20 +216,16 @@ TEST(CheckPageFit, NoTextDrawnInThePdfIsWiderThanItsBox) {
         if (&a != &b && on_one_line(int(a.top), int(a.bottom), int(b.top), int(b.bottom)) && a.left <= b.left) {
           EXPECT_LE(a.right, b.left + kSlack) << a.text << " runs into " << b.text;
         }
-    // The payee is cut after its last character that fits whole.
+    // The payee, longer than its picture's 65 characters, shows those 65
+    // whole with the closing guard directly after them.
     const test::WmfText* payee = text_at(page.wmf, 1448, 948);
     ASSERT_TRUE(payee);
     std::string drawn;
     for (const test::PdfWord& w : words)
       if ((w.top + w.bottom) / 2 >= payee->clip_top && (w.top + w.bottom) / 2 <= payee->clip_bottom)
         drawn += (drawn.empty() ? "" : " ") + w.text;
-    const std::string shown = to_cp1252(drawn);
-    ASSERT_LT(shown.size(), payee->text.size());
-    EXPECT_EQ(payee->text.substr(0, shown.size()), shown);
-    const FontSpec payee_font = recorded_font(*payee, -payee->font.height);
-    const double room = payee->clip_right - payee->x;
-    EXPECT_LE(library.whole_text_width(payee_font, shown), room);
-    EXPECT_GT(library.whole_text_width(payee_font, payee->text.substr(0, shown.size() + 1)), room);
+    EXPECT_EQ(to_cp1252(drawn), payee->text);
+    EXPECT_EQ(payee->text, "*** COMERCIALIZADORA INTERNACIONAL DE PRODUCTOS AGROINDUSTRIALES Y CO***");
   }
 }
 
