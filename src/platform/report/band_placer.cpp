@@ -109,6 +109,21 @@ Long left_box_right(const PlacingText& t, const ControlBox& designed, const std:
   return std::max(p.left + 1, right);
 }
 
+// The height room of a text (see PlacingText): for an auto height, down to
+// the top of the next text below whose box shares some of its width.
+double height_room(const PlacingText& t, const std::vector<PlacingText>& texts) {
+  if (t.control->height != kAutoSize) return double(t.control->height);
+  const PlacedText& p = t.placed;
+  Long below = 0;
+  for (const PlacingText& u : texts) {
+    const PlacedText& q = u.placed;
+    if (&u == &t || q.top <= p.top || q.right <= p.left || q.left >= p.right) continue;
+    if (below == 0 || q.top < below) below = q.top;
+  }
+  if (below == 0) return 0;
+  return std::max(double(below - p.top), double(t.designed.bottom - t.designed.top));
+}
+
 bool is_guard_run(char c, char guard) { return c == guard || c == ' '; }
 
 // A guarded text split into its opening run, body (through the picture) and
@@ -149,7 +164,9 @@ void place_band(const ReportLayout& layout, int band, const FieldBinding& fields
     if (t.text.empty()) continue;
     const ControlBox box = designed_box(layout, c, fonts);
     p.designed = {origin_x + box.left, origin_y + box.top, origin_x + box.right, origin_y + box.bottom};
+    // Sizes are whole thousandths of an inch of em, as a page copy records them.
     t.font = resolved_font(layout, c, override_font);
+    t.font.size = std::round(points_to_units(t.font.size)) * 72.0 / 1000.0;
     t.align = c.align;
     t.indent = c.indent;
     t.left = p.designed.left;
@@ -159,11 +176,15 @@ void place_band(const ReportLayout& layout, int band, const FieldBinding& fields
   }
   // Values first, in their designed boxes; then each left-aligned text in the
   // room its line leaves it.
+  for (PlacingText& p : texts)
+    if (p.placed.align == Align::right) p.height_room = height_room(p, texts);
   fit_texts(texts, Align::right, fonts);
   const Long area_right =
       layout.area_width > 0 ? origin_x + layout.area_width : origin_x + layout.paper_width - layout.area_left;
   for (PlacingText& p : texts)
     if (p.placed.align == Align::left) p.placed.right = left_box_right(p, p.designed, texts, area_right, fonts);
+  for (PlacingText& p : texts)
+    if (p.placed.align == Align::left) p.height_room = height_room(p, texts);
   fit_texts(texts, Align::left, fonts);
   for (PlacingText& p : texts) page.texts.push_back(std::move(p.placed));
 }

@@ -21,7 +21,7 @@ double room(const PlacingText& t) { return double(t.placed.right - t.placed.left
 
 bool fits(const PlacingText& t, std::string_view text, const FontSpec& font, FontLibrary& fonts) {
   if (fonts.whole_text_width(font, measured(t, text)) > room(t)) return false;
-  return t.control->height == kAutoSize || fonts.metrics(font).height <= double(t.control->height);
+  return t.height_room <= 0 || fonts.metrics(font).height <= t.height_room;
 }
 
 // Money and figures are never cut: they take whatever size they need.
@@ -33,9 +33,16 @@ FontSpec at_em(FontSpec font, Long em) {
   return font;
 }
 
-Long least_em(const PlacingText& t) {
+// The smallest em a text may take before it is cut: its floor, or less where
+// its height room holds its font's cell only at a smaller size (a cut
+// letter's foot, or a line drawn over the next, is no better than a cut
+// word's end).
+Long least_em(const PlacingText& t, FontLibrary& fonts) {
   if (kept_whole(*t.control)) return 1;
-  return Long(std::ceil(points_to_units(floor_points(t.placed.font.size)) - 1e-9));
+  Long least = Long(std::ceil(points_to_units(floor_points(t.placed.font.size)) - 1e-9));
+  if (t.height_room > 0)
+    while (least > 1 && fonts.metrics(at_em(t.placed.font, least)).height > t.height_room) --least;
+  return least;
 }
 
 // The largest em from `least` up, below the text's size, at which `text`
@@ -46,7 +53,7 @@ std::optional<Long> largest_fitting_em(const PlacingText& t, std::string_view te
   const double width = fonts.whole_text_width(font, measured(t, text));
   if (width > 0) scale = std::min(scale, room(t) / width);
   const double height = fonts.metrics(font).height;
-  if (t.control->height != kAutoSize && height > 0) scale = std::min(scale, double(t.control->height) / height);
+  if (t.height_room > 0 && height > 0) scale = std::min(scale, t.height_room / height);
   // Sizes are linear, so the scaled em fits; step down should a measure's rounding disagree.
   for (Long em = Long(std::floor(points_to_units(font.size) * std::max(scale, 0.0))); em >= least && em > 0; --em)
     if (fits(t, text, at_em(font, em), fonts)) return em;
@@ -68,7 +75,7 @@ std::string longest_start(const PlacingText& t, std::string_view before, std::st
 void fit_one(PlacingText& t, FontLibrary& fonts) {
   PlacedText& p = t.placed;
   if (fits(t, p.text, p.font, fonts)) return;
-  const Long least = least_em(t);
+  const Long least = least_em(t, fonts);
   if (const auto em = largest_fitting_em(t, p.text, least, fonts)) {
     p.font = at_em(p.font, *em);
     return;
@@ -98,7 +105,7 @@ void fit_guarded(PlacingText& t, FontLibrary& fonts) {
     p.text = longest_close();
     return;
   }
-  const Long least = least_em(t);
+  const Long least = least_em(t, fonts);
   if (const auto em = largest_fitting_em(t, guarded(t, fewest), least, fonts)) {
     p.font = at_em(p.font, *em);
     p.text = longest_close();
@@ -117,7 +124,7 @@ void fit_group(std::vector<PlacingText*>& group, FontLibrary& fonts) {
   Long em = Long(std::floor(points_to_units(group.front()->placed.font.size) + 1e-9));
   Long least = em;
   for (const PlacingText* t : group) {
-    least = std::min(least, least_em(*t));
+    least = std::min(least, least_em(*t, fonts));
     if (fits(*t, t->placed.text, t->placed.font, fonts)) continue;
     em = std::min(em, largest_fitting_em(*t, t->placed.text, 1, fonts).value_or(1));
   }
@@ -128,7 +135,7 @@ void fit_group(std::vector<PlacingText*>& group, FontLibrary& fonts) {
   while (em > least && !every_fits(em)) --em;
   em = std::max(em, least);
   for (PlacingText* t : group) {
-    t->placed.font = at_em(t->placed.font, std::max(em, least_em(*t)));
+    t->placed.font = at_em(t->placed.font, std::max(em, least_em(*t, fonts)));
     if (!kept_whole(*t->control) && !fits(*t, t->placed.text, t->placed.font, fonts))
       t->placed.text = longest_start(*t, "", t->placed.text, "", fonts);
   }

@@ -26,6 +26,10 @@ struct PlacingText {
   std::string opening, body;
   std::size_t closing = 0;
   bool cut = false;
+  // How high its font's cell may be: a fixed height, or for an auto height
+  // the room down to the next text below it (never less than its designed
+  // cell); 0: no limit.
+  double height_room = 0;
 };
 
 // The smallest size a text may take before it is cut, in points: 60 % of
