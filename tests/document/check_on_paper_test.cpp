@@ -19,6 +19,7 @@
 #include "platform/report/report_engine.hpp"
 #include "platform/report/text_fitting.hpp"
 #include "services/montoesc.hpp"
+#include "support/long_detail.hpp"
 #include "support/map_binding.hpp"
 #include "support/pdf_words.hpp"
 #include "support/temp_dir.hpp"
@@ -65,6 +66,7 @@ std::vector<Payment> payments() {
 
 test::MapBinding fields_of(const Payment& p) {
   test::MapBinding f;
+  test::fill_long_detail(f);
   Str<18> figures;
   guard_figures(p.amount, figures);
   f.set("VLRNET", figures.str());
@@ -72,29 +74,11 @@ test::MapBinding fields_of(const Payment& p) {
   split_words(MONTOESC(p.amount), line1, line2);
   f.set("LINMNT1", line1.str());
   f.set("LINMNT2", line2.str());
-  f.set("RPT:ANOPAG", "2026");
-  f.set("RPT:MESPAG", "12");
-  f.set("RPT:DIAPAG", "28");
   f.set("LOC:RAZONSOCIAL", payee_line(p.payee));
   f.set("LOC:DSC_TERCERO", p.payee);
   f.set("LOC:BENEFICIARIO", p.payee);
-  f.set("LOC:CUENTA_PRO", "AHORROS 0123-4567-8901 BANCO DE OCCIDENTE");
-  f.set("LOC:BCO_DESCRIPCION", "BANCO DE OCCIDENTE");
-  f.set("LOC:N_CBTE", "CE-2026-00012345");
-  f.set("LOC:N_CHEQUE", "00012345678");
-  f.set("LOC:CBTE_CNT", "CC-2026-00012345");
-  f.set("PRO:NIT", "900123456-7");
-  f.set("CIGD:CTA_BCO", "0123-4567-8901");
-  f.set("CIG:USUARIO", "TESORERO");
-  f.set("LOC:DESCRIPCION2[1]", "CANCELA FACTURAS FE-000123, FE-000124");
-  f.set("LOC:OBSERVACIONES[1]", "ENTREGAR EN PORTERIA");
-  for (int i = 1; i <= 18; ++i) {
-    const std::string n = std::to_string(i);
-    f.set("LOC:CUENTA[" + n + "]", "23359501" + n);
-    f.set("LOC:DCS_CUE[" + n + "]", "PROVEEDORES NACIONALES");
-    f.set_number("LOC:VR_CUENTA[" + n + "]", i % 2 ? p.large_value : 123.45);
-    if (i <= 9) f.set("LOC:TIPO[" + n + "]", i % 2 ? "DB" : "CR");
-  }
+  for (int i = 1; i <= 18; ++i)
+    f.set_number("LOC:VR_CUENTA[" + std::to_string(i) + "]", i % 2 ? p.large_value : 123.45);
   return f;
 }
 
@@ -214,7 +198,8 @@ TEST(CheckOnPaper, EveryTextInItsBoxNoneOverAnotherAndEveryValueReadsExactly) {
             EXPECT_LE(used.size, at_floor(used, asked).size + 1e-9) << t->text;
             EXPECT_GT(library.whole_text_width(at_floor(used, asked), whole), room) << t->text;
           }
-        } else if (is_money(c) || c.align == Align::right) {
+        } else if (is_money(c) || c.align == Align::right ||
+                   (!c.field.empty() && parse_picture(c.picture).kind == Picture::Kind::number)) {
           // Money and figures are never cut.
           EXPECT_EQ(collapsed(t->text), collapsed(full));
           if (c.field.starts_with("LOC:VR_CUENTA")) value_heights.push_back(t->font.height);

@@ -87,21 +87,23 @@ double text_start(const PlacedText& t, FontLibrary& fonts) {
 }
 
 // The right edge of a left-aligned text's box. Its designed box, ended a
-// blank's width before the next text on its line where it reaches into it;
+// blank's width before the next control on its line where it reaches into it;
 // an auto-sized box also widens to the text as asked, as far as a blank
-// before that next text (or the print area's edge), so that a text is set
-// smaller only where its line has no room for it.
-Long left_box_right(const PlacingText& t, const ControlBox& designed, const std::vector<PlacingText>& texts,
+// before that next control (or the print area's edge), so that a text is set
+// smaller only where its line has no room for it. `starts` holds where each
+// control of the band begins: a placed text where its text begins, a blank
+// left-aligned control where its designed box does (so that a caption takes
+// one size whether its value is filled or not), a blank value where it ends.
+Long left_box_right(const PlacingText& t, const std::vector<ControlBox>& designed, const std::vector<double>& starts,
                     Long area_right, FontLibrary& fonts) {
   const PlacedText& p = t.placed;
   double next = double(area_right);
-  for (const PlacingText& u : texts) {
-    if (&u == &t || !on_one_line(u.designed, t.designed)) continue;
-    const double start = text_start(u.placed, fonts);
-    if (start > double(p.left)) next = std::min(next, start);
+  for (std::size_t i = 0; i < designed.size(); ++i) {
+    if (i == t.index || !on_one_line(designed[i], t.designed)) continue;
+    if (starts[i] > double(p.left)) next = std::min(next, starts[i]);
   }
   const Long limit = Long(std::floor(next - fonts.text_width(p.font, " ")));
-  Long right = double(designed.right) > next ? limit : designed.right;
+  Long right = double(t.designed.right) > next ? limit : t.designed.right;
   if (t.control->width == kAutoSize) {
     const Long need = Long(std::ceil(double(p.left + p.indent) + fonts.whole_text_width(p.font, p.text)));
     right = std::max(right, std::min(need, limit));
@@ -110,14 +112,15 @@ Long left_box_right(const PlacingText& t, const ControlBox& designed, const std:
 }
 
 // The height room of a text (see PlacingText): for an auto height, down to
-// the top of the next text below whose box shares some of its width.
-double height_room(const PlacingText& t, const std::vector<PlacingText>& texts) {
+// the top of the next control below whose designed box shares some of its
+// width, filled or not, so that a line takes one size whatever the lines
+// after it hold.
+double height_room(const PlacingText& t, const std::vector<ControlBox>& designed) {
   if (t.control->height != kAutoSize) return double(t.control->height);
   const PlacedText& p = t.placed;
   Long below = 0;
-  for (const PlacingText& u : texts) {
-    const PlacedText& q = u.placed;
-    if (&u == &t || q.top <= p.top || q.right <= p.left || q.left >= p.right) continue;
+  for (const ControlBox& q : designed) {
+    if (q.top <= p.top || q.right <= p.left || q.left >= p.right) continue;
     if (below == 0 || q.top < below) below = q.top;
   }
   if (below == 0) return 0;
@@ -150,9 +153,13 @@ void place_band(const ReportLayout& layout, int band, const FieldBinding& fields
                 const std::optional<FontOverride>& override_font, FontLibrary& fonts, Long origin_x, Long origin_y,
                 Page& page) {
   thread_local std::vector<PlacingText> texts;
+  thread_local std::vector<ControlBox> designed;  // of every control of the band, on the page
   texts.clear();
+  designed.clear();
   for (const ControlSpec& c : layout.controls) {
     if (c.band != band) continue;
+    const ControlBox box = designed_box(layout, c, fonts);
+    designed.push_back({origin_x + box.left, origin_y + box.top, origin_x + box.right, origin_y + box.bottom});
     PlacingText p;
     p.control = &c;
     PlacedText& t = p.placed;
@@ -162,8 +169,9 @@ void place_band(const ReportLayout& layout, int band, const FieldBinding& fields
       t.text = control_text(c, fields);
     t.text.resize(clip(t.text).size());
     if (t.text.empty()) continue;
-    const ControlBox box = designed_box(layout, c, fonts);
-    p.designed = {origin_x + box.left, origin_y + box.top, origin_x + box.right, origin_y + box.bottom};
+    p.designed = designed.back();
+    p.index = designed.size() - 1;
+    p.whole = !c.field.empty() && parsed_picture(c.picture).kind == Picture::Kind::number;
     // Sizes are whole thousandths of an inch of em, as a page copy records them.
     t.font = resolved_font(layout, c, override_font);
     t.font.size = std::round(points_to_units(t.font.size)) * 72.0 / 1000.0;
@@ -177,14 +185,22 @@ void place_band(const ReportLayout& layout, int band, const FieldBinding& fields
   // Values first, in their designed boxes; then each left-aligned text in the
   // room its line leaves it.
   for (PlacingText& p : texts)
-    if (p.placed.align == Align::right) p.height_room = height_room(p, texts);
+    if (p.placed.align == Align::right) p.height_room = height_room(p, designed);
   fit_texts(texts, Align::right, fonts);
   const Long area_right =
       layout.area_width > 0 ? origin_x + layout.area_width : origin_x + layout.paper_width - layout.area_left;
+  thread_local std::vector<double> starts;
+  starts.clear();
+  for (const ControlSpec& c : layout.controls) {
+    if (c.band != band) continue;
+    const ControlBox& b = designed[starts.size()];
+    starts.push_back(double(c.align == Align::left ? b.left : b.right - c.indent));
+  }
+  for (const PlacingText& p : texts) starts[p.index] = text_start(p.placed, fonts);
   for (PlacingText& p : texts)
-    if (p.placed.align == Align::left) p.placed.right = left_box_right(p, p.designed, texts, area_right, fonts);
+    if (p.placed.align == Align::left) p.placed.right = left_box_right(p, designed, starts, area_right, fonts);
   for (PlacingText& p : texts)
-    if (p.placed.align == Align::left) p.height_room = height_room(p, texts);
+    if (p.placed.align == Align::left) p.height_room = height_room(p, designed);
   fit_texts(texts, Align::left, fonts);
   for (PlacingText& p : texts) page.texts.push_back(std::move(p.placed));
 }

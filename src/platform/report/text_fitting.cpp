@@ -25,7 +25,7 @@ bool fits(const PlacingText& t, std::string_view text, const FontSpec& font, Fon
 }
 
 // Money and figures are never cut: they take whatever size they need.
-bool kept_whole(const ControlSpec& c) { return c.keep_whole || c.align == Align::right; }
+bool kept_whole(const PlacingText& t) { return t.whole || t.control->keep_whole || t.control->align == Align::right; }
 
 // The font at an em of `em` thousandths of an inch.
 FontSpec at_em(FontSpec font, Long em) {
@@ -38,7 +38,7 @@ FontSpec at_em(FontSpec font, Long em) {
 // letter's foot, or a line drawn over the next, is no better than a cut
 // word's end).
 Long least_em(const PlacingText& t, FontLibrary& fonts) {
-  if (kept_whole(*t.control)) return 1;
+  if (kept_whole(t)) return 1;
   Long least = Long(std::ceil(points_to_units(floor_points(t.placed.font.size)) - 1e-9));
   if (t.height_room > 0)
     while (least > 1 && fonts.metrics(at_em(t.placed.font, least)).height > t.height_room) --least;
@@ -81,7 +81,7 @@ void fit_one(PlacingText& t, FontLibrary& fonts) {
     return;
   }
   p.font = at_em(p.font, least);
-  if (!kept_whole(*t.control)) p.text = longest_start(t, "", p.text, "", fonts);
+  if (!kept_whole(t)) p.text = longest_start(t, "", p.text, "", fonts);
 }
 
 // A guarded line with `guards` guards closing it: after a blank when the body
@@ -136,7 +136,7 @@ void fit_group(std::vector<PlacingText*>& group, FontLibrary& fonts) {
   em = std::max(em, least);
   for (PlacingText* t : group) {
     t->placed.font = at_em(t->placed.font, std::max(em, least_em(*t, fonts)));
-    if (!kept_whole(*t->control) && !fits(*t, t->placed.text, t->placed.font, fonts))
+    if (!kept_whole(*t) && !fits(*t, t->placed.text, t->placed.font, fonts))
       t->placed.text = longest_start(*t, "", t->placed.text, "", fonts);
   }
 }

@@ -18,7 +18,8 @@ namespace pgw52 {
 // height set, of an auto height set once the size is known).
 struct PlacingText {
   const ControlSpec* control = nullptr;
-  ControlBox designed;  // on the page
+  ControlBox designed;    // on the page
+  std::size_t index = 0;  // of its control among those of its band
   PlacedText placed;
   // A guarded text: its body between the opening run (guards and the blank
   // after them) and a closing run of `closing` guards after a blank; `cut`
@@ -30,6 +31,7 @@ struct PlacingText {
   // the room down to the next text below it (never less than its designed
   // cell); 0: no limit.
   double height_room = 0;
+  bool whole = false;  // shown through a number picture: never cut
 };
 
 // The smallest size a text may take before it is cut, in points: 60 % of
