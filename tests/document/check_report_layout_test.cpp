@@ -296,13 +296,10 @@ TEST_F(ThreeOrderRun, AutoSizedBoxesHoldTheirTextsInTheSizesTaken) {
 
 TEST_F(ThreeOrderRun, PdfAndPngOfThePages) {
   EXPECT_TRUE(fs::exists(engine.pages_pdf()));
-  const std::string png = (dir / "sample-check.png").string();
+  const std::string png = (dir / "page1.png").string();
   engine.render_pdf_png(1, (dir / "page1.pdf").string(), png, 100);
   EXPECT_GT(fs::file_size(png), 10000u);
   EXPECT_GT(fs::file_size(dir / "page1.pdf"), 1000u);
-  // PGW52_SAMPLE_PNG names where to keep a copy (the picture of a check under docs/).
-  if (const char* keep = std::getenv("PGW52_SAMPLE_PNG"))
-    fs::copy_file(png, keep, fs::copy_options::overwrite_existing);
 }
 
 TEST_F(ThreeOrderRun, AnOfficeSuiteOpensEveryPageFile) {
