@@ -52,8 +52,8 @@ double width_of(const std::string& text, double points = kPoints) {
   return FontLibrary::shared().whole_text_width(f, text);
 }
 
-Long em_of(const PlacedText& t) { return std::lround(points_to_units(t.font.size)); }
-const Long kAskedEm = std::lround(points_to_units(kPoints));
+Long em_of(const PlacedText& t) { return Long(std::lround(points_to_units(t.font.size))); }
+const Long kAskedEm = Long(std::lround(points_to_units(kPoints)));
 const Long kFloorEm = Long(std::ceil(points_to_units(floor_points(kPoints))));
 
 // A box of room for `text` and `extra` more thousandths of an inch.
