@@ -94,15 +94,16 @@ double text_start(const PlacedText& t, FontLibrary& fonts) {
 // control of the band begins: a placed text where its text begins, a blank
 // left-aligned control where its designed box does (so that a caption takes
 // one size whether its value is filled or not), a blank value where it ends.
-Long left_box_right(const PlacingText& t, const std::vector<ControlBox>& designed, const std::vector<double>& starts,
-                    Long area_right, FontLibrary& fonts) {
+Long left_box_right(const ReportLayout& layout, const PlacingText& t, const std::vector<ControlBox>& designed,
+                    const std::vector<double>& starts, Long area_right, FontLibrary& fonts) {
   const PlacedText& p = t.placed;
   double next = double(area_right);
   for (std::size_t i = 0; i < designed.size(); ++i) {
     if (i == t.index || !on_one_line(designed[i], t.designed)) continue;
     if (starts[i] > double(p.left)) next = std::min(next, starts[i]);
   }
-  const Long limit = Long(std::floor(next - fonts.text_width(p.font, " ")));
+  // The blank of the designed font: a text set smaller for a large font keeps the designed gap.
+  const Long limit = Long(std::floor(next - fonts.text_width(resolved_font(layout, *t.control, std::nullopt), " ")));
   Long right = double(t.designed.right) > next ? limit : t.designed.right;
   if (t.control->width == kAutoSize) {
     const Long need = Long(std::ceil(double(p.left + p.indent) + fonts.whole_text_width(p.font, p.text)));
@@ -198,7 +199,7 @@ void place_band(const ReportLayout& layout, int band, const FieldBinding& fields
   }
   for (const PlacingText& p : texts) starts[p.index] = text_start(p.placed, fonts);
   for (PlacingText& p : texts)
-    if (p.placed.align == Align::left) p.placed.right = left_box_right(p, designed, starts, area_right, fonts);
+    if (p.placed.align == Align::left) p.placed.right = left_box_right(layout, p, designed, starts, area_right, fonts);
   for (PlacingText& p : texts)
     if (p.placed.align == Align::left) p.height_room = height_room(p, designed);
   fit_texts(texts, Align::left, fonts);
