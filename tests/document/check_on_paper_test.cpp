@@ -114,6 +114,7 @@ TEST(CheckOnPaper, EveryTextInItsBoxNoneOverAnotherAndEveryValueReadsExactly) {
   const ReportLayout& layout = check_report_layout();
   FontLibrary& library = FontLibrary::shared();
   test::TempDir dir;
+  bool read_whole_at_65 = false, cut_payee = false;  // both ways of the payee are met
   for (const FontChoice& font : kFonts) {
     for (const Payment& payment : payments()) {
       SCOPED_TRACE(std::string(font.face ? font.face : "designed") + " " + std::to_string(font.size) + " " +
@@ -189,7 +190,9 @@ TEST(CheckOnPaper, EveryTextInItsBoxNoneOverAnotherAndEveryValueReadsExactly) {
           const std::string whole = "*** " + payment.payee + " ***";
           if (t->text.starts_with(whole)) {
             EXPECT_EQ(t->text.find_first_not_of('*', whole.size()), std::string::npos) << t->text;
+            if (payment.payee.size() == 65) read_whole_at_65 = true;
           } else {
+            cut_payee = true;
             ASSERT_GT(t->text.size(), 7u);
             ASSERT_TRUE(t->text.ends_with("***")) << t->text;
             EXPECT_NE(t->text[t->text.size() - 4], ' ') << t->text;
@@ -224,4 +227,6 @@ TEST(CheckOnPaper, EveryTextInItsBoxNoneOverAnotherAndEveryValueReadsExactly) {
                                                                                                : "1,000,000,000.00");
     }
   }
+  EXPECT_TRUE(read_whole_at_65);
+  EXPECT_TRUE(cut_payee);
 }
