@@ -46,8 +46,11 @@ struct ControlSpec {
   // A text that does not fit its box is set in the largest smaller size of
   // its face at which it fits, down to a floor of 60 % of its size (never
   // below 5 points); only below the floor is a left-aligned text cut after its
-  // last whole character. A text kept whole (money: figures, words, values)
-  // and any right-aligned text have no floor: they are never cut.
+  // last whole character; where a fixed height, or the line below, leaves
+  // less room than the floor's size needs, it is set smaller still rather
+  // than have its letters cut. A text kept whole (money: figures, words,
+  // values), any right-aligned text and any number picture have no floor:
+  // they are never cut.
   bool keep_whole = false;
   // Controls of one group (non-zero) are set together in one size: the
   // largest, not above their font's, at which the text of each fits its box.
