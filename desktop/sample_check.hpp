@@ -1,4 +1,5 @@
-// A check of made-up values laid out by the check report, for showing where a
+// The check of a sample order, its fields filled as a run fills them and laid
+// out by the report engine, for showing where a
 // printer's calibration puts the check on its form.
 #pragma once
 

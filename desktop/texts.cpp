@@ -1,9 +1,9 @@
 #include "texts.hpp"
 
 #include <QDate>
-#include <QLocale>
 
 #include "data/cp1252.hpp"
+#include "platform/report/pictures.hpp"
 
 namespace pgw52::desktop {
 
@@ -18,8 +18,8 @@ bool to_1252(const QString& text, std::string& cp1252) {
 }
 
 QString money(double amount) {
-  static const QLocale clerks(QLocale::Spanish, QLocale::Colombia);
-  return clerks.toString(amount, 'f', 2);
+  static const Picture voucher_value = parse_picture("N15.2");
+  return from_1252(left_trim(format_picture(voucher_value, FieldValue{"", amount, true})));
 }
 
 QString day(const std::string& iso) {

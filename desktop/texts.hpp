@@ -14,7 +14,9 @@ QString from_utf8(std::string_view utf8);
 // False when the text holds a character that Windows-1252 cannot hold.
 bool to_1252(const QString& text, std::string& cp1252);
 
-// An amount as the clerks write it: "1.900.000,00".
+// An amount as the paper prints it, through the voucher's picture: digits
+// grouped in threes by commas and two decimals after a period,
+// "1,900,000.00".
 QString money(double amount);
 // "2026-12-22" as "22/12/2026"; any other text as it is.
 QString day(const std::string& iso);

@@ -1,5 +1,7 @@
 #include "document/check_report_layout.hpp"
 
+#include <string_view>
+
 namespace pgw52 {
 namespace {
 
@@ -129,8 +131,19 @@ constexpr Row kDetail[] = {
 };
 
 // The two lines of the amount in words are set in one size, the largest at
-// which both fit their boxes: no word of the amount is ever cut.
+// which both fit their boxes: no word of the amount is ever cut. The values
+// of the accounting lines read alike in one size as well.
 constexpr int kWordsFitGroup = 1;
+constexpr int kValuesFitGroup = 2;
+// The day, month and year of the check read alike in one size, and so do
+// those of the voucher.
+constexpr int kCheckDateFitGroup = 3;
+constexpr int kVoucherDateFitGroup = 4;
+
+// Where the voucher begins below the check, from the detail's top.
+constexpr Long kVoucherTop = 3000;
+
+bool starts_with(std::string_view s, std::string_view start) { return s.substr(0, start.size()) == start; }
 
 ReportLayout build() {
   ReportLayout r;
@@ -154,7 +167,13 @@ ReportLayout build() {
     c.picture = row.picture;
     c.field = row.field;
     c.caption = row.caption;
+    // The texts that carry money, and the dates, are always whole, however small they must be set.
     if (c.field == "LINMNT1" || c.field == "LINMNT2") c.fit_group = kWordsFitGroup;
+    if (starts_with(c.field, "LOC:VR_CUENTA[")) c.fit_group = kValuesFitGroup;
+    if (starts_with(c.field, "RPT:")) c.fit_group = c.y < kVoucherTop ? kCheckDateFitGroup : kVoucherDateFitGroup;
+    c.keep_whole = c.fit_group != 0 || c.field == "VLRNET";
+    // The payee is what the bank pays: never cut while a size holds it whole.
+    if (c.field == "LOC:RAZONSOCIAL") c.guard = '*';
     r.controls.push_back(std::move(c));
   }
   return r;

@@ -28,9 +28,6 @@ std::string payee_line(std::string_view name) {
   return std::string(kOpeningGuard) + std::string(clip(name)) + " **********";
 }
 
-std::string printed_payee(std::string_view name) {
-  constexpr std::size_t room = decltype(LOC_Record::RAZONSOCIAL)::width - kOpeningGuard.size();
-  return std::string(clip(clip(name).substr(0, room)));
-}
+std::string printed_payee(std::string_view name) { return std::string(clip(clip(name).substr(0, PAYEE_NAME_WIDTH))); }
 
 }  // namespace pgw52

@@ -118,24 +118,24 @@ class DesktopSelection : public QObject {
     DesktopCompany c;
     SelectionWindow w(c.open());
     w.show();
-    QCOMPARE(totals(w), QString("Seleccionadas: 0 · Total: 0,00"));
+    QCOMPARE(totals(w), QString("Seleccionadas: 0 · Total: 0.00"));
     QTest::keyClick(child<QTableView>(&w, "ordenes"), Qt::Key_Space);  // the first row is the current one
-    QCOMPARE(totals(w), QString("Seleccionadas: 1 · Total: 1.900.000,00"));
+    QCOMPARE(totals(w), QString("Seleccionadas: 1 · Total: 1,900,000.00"));
     check_order(w, "OP-0002");
-    QCOMPARE(totals(w), QString("Seleccionadas: 2 · Total: 2.134.567,50"));
+    QCOMPARE(totals(w), QString("Seleccionadas: 2 · Total: 2,134,567.50"));
     check_order(w, "OP-0001");  // Space again unchecks it
-    QCOMPARE(totals(w), QString("Seleccionadas: 1 · Total: 234.567,50"));
+    QCOMPARE(totals(w), QString("Seleccionadas: 1 · Total: 234,567.50"));
 
     // Select all takes what the filter shows; checks outside the filter stay and are told.
     auto* bank = child<QComboBox>(&w, "banco");
     bank->setCurrentIndex(bank->findText("01 Banco Uno"));
     click(&w, "todas");
-    QCOMPARE(totals(w), QString("Seleccionadas: 3 · Total: 2.224.567,50 (1 fuera del filtro)"));
+    QCOMPARE(totals(w), QString("Seleccionadas: 3 · Total: 2,224,567.50 (1 fuera del filtro)"));
     click(&w, "ninguna");
-    QCOMPARE(totals(w), QString("Seleccionadas: 1 · Total: 234.567,50 (1 fuera del filtro)"));
+    QCOMPARE(totals(w), QString("Seleccionadas: 1 · Total: 234,567.50 (1 fuera del filtro)"));
     bank->setCurrentIndex(0);
     click(&w, "todas");
-    QCOMPARE(totals(w), QString("Seleccionadas: 6 · Total: 2.584.567,50"));
+    QCOMPARE(totals(w), QString("Seleccionadas: 6 · Total: 2,584,567.50"));
     screenshot(&w, "seleccion_todas");
   }
 

@@ -15,6 +15,7 @@
 #include "platform/report/font_library.hpp"
 #include "platform/report/report_engine.hpp"
 #include "services/montoesc.hpp"
+#include "support/long_detail.hpp"
 #include "support/map_binding.hpp"
 #include "support/pdf_words.hpp"
 #include "support/temp_dir.hpp"
@@ -66,39 +67,6 @@ bool on_one_line(int top_a, int bottom_a, int top_b, int bottom_b) {
   return 2 * (std::min(bottom_a, bottom_b) - std::max(top_a, top_b)) >= std::min(bottom_a - top_a, bottom_b - top_b);
 }
 
-// Long texts in every field of the check and the voucher.
-void fill_long(test::MapBinding& f) {
-  const std::string name = "COMERCIALIZADORA INTERNACIONAL DE PRODUCTOS AGROINDUSTRIALES Y COMERCIALES";
-  f.set("VLRNET", "* 999,999,999,999*");
-  f.set("RPT:ANOPAG", "2026");
-  f.set("RPT:MESPAG", "12");
-  f.set("RPT:DIAPAG", "28");
-  f.set("LOC:RAZONSOCIAL", "*** " + name + " **********");
-  f.set("LOC:DSC_TERCERO", name);
-  f.set("LOC:BENEFICIARIO", name);
-  f.set("LOC:CUENTA_PRO", "AHORROS 0123-4567-8901-2345 - BANCO INTERNACIONAL DE COMERCIO EXTERIOR");
-  f.set("LOC:BCO_DESCRIPCION", "BANCO INTERNACIONAL DE COMERCIO EX");
-  f.set("LOC:N_CBTE", "2026-00000012345");
-  f.set("LOC:N_CHEQUE", "0000000012345678");
-  f.set("LOC:CBTE_CNT", "2026-00000012345 - 99");
-  f.set("PRO:NIT", "900123456-7");
-  f.set("CIGD:CTA_BCO", "0123-4567-8901-2345");
-  f.set("CIG:USUARIO", "TESORERO_PRINCIPAL");
-  for (int i = 1; i <= 3; ++i)
-    f.set("LOC:DESCRIPCION2[" + std::to_string(i) + "]",
-          "CANCELA FACTURAS NRO. FE-000123456, FE-000123457, FE-000123458, FE-000123459, FE-000123460, FE-0");
-  for (int i = 1; i <= 2; ++i)
-    f.set("LOC:OBSERVACIONES[" + std::to_string(i) + "]",
-          "ENTREGAR EN LA PORTERIA PRINCIPAL DEL EDIFICIO ADMINISTRATIVO A NOMBRE DEL REPRESENTANTE LEGAL ANTE");
-  for (int i = 1; i <= 18; ++i) {
-    const std::string n = std::to_string(i);
-    f.set("LOC:CUENTA[" + n + "]", "2335950100000" + n);
-    f.set("LOC:DCS_CUE[" + n + "]", "PROVEEDORES NACIONALES DE BIENES Y SERVICIOS");
-    f.set_number("LOC:VR_CUENTA[" + n + "]", i % 2 ? 999999999.99 : 1001.5);
-    f.set("LOC:TIPO[" + n + "]", i % 2 ? "DB" : "CR");
-  }
-}
-
 void set_words(test::MapBinding& f, Real amount) {
   Str<100> line1, line2;
   split_words(MONTOESC(amount), line1, line2);
@@ -109,7 +77,7 @@ void set_words(test::MapBinding& f, Real amount) {
 // The detail with long texts everywhere and the words of `amount`, alone on its page.
 DetailPage long_detail(Real amount, const FontChoice& font, const test::TempDir& dir, const std::string& name) {
   test::MapBinding fields;
-  fill_long(fields);
+  test::fill_long_detail(fields);
   set_words(fields, amount);
   return render(fields, font, dir, name);
 }
@@ -182,7 +150,6 @@ TEST(CheckPageFit, NoTextDrawnInThePdfIsWiderThanItsBox) {
   if (!test::have_pdftotext()) GTEST_SKIP() << "pdftotext is not installed";
   const FontChoice fonts[] = {{}, {"Arial", 10, 0}, {"Times New Roman", 12, 700}};
   test::TempDir dir;
-  FontLibrary& library = FontLibrary::shared();
   for (const FontChoice& font : fonts) {
     SCOPED_TRACE(describe(font));
     const DetailPage page = long_detail(777777777777, font, dir, "widths");
@@ -217,20 +184,16 @@ TEST(CheckPageFit, NoTextDrawnInThePdfIsWiderThanItsBox) {
         if (&a != &b && on_one_line(int(a.top), int(a.bottom), int(b.top), int(b.bottom)) && a.left <= b.left) {
           EXPECT_LE(a.right, b.left + kSlack) << a.text << " runs into " << b.text;
         }
-    // The payee is cut after its last character that fits whole.
+    // The payee, longer than its picture's 65 characters, shows those 65
+    // whole with the closing guard directly after them.
     const test::WmfText* payee = text_at(page.wmf, 1448, 948);
     ASSERT_TRUE(payee);
     std::string drawn;
     for (const test::PdfWord& w : words)
       if ((w.top + w.bottom) / 2 >= payee->clip_top && (w.top + w.bottom) / 2 <= payee->clip_bottom)
         drawn += (drawn.empty() ? "" : " ") + w.text;
-    const std::string shown = to_cp1252(drawn);
-    ASSERT_LT(shown.size(), payee->text.size());
-    EXPECT_EQ(payee->text.substr(0, shown.size()), shown);
-    const FontSpec payee_font = recorded_font(*payee, -payee->font.height);
-    const double room = payee->clip_right - payee->x;
-    EXPECT_LE(library.whole_text_width(payee_font, shown), room);
-    EXPECT_GT(library.whole_text_width(payee_font, payee->text.substr(0, shown.size() + 1)), room);
+    EXPECT_EQ(to_cp1252(drawn), payee->text);
+    EXPECT_EQ(payee->text, "*** COMERCIALIZADORA INTERNACIONAL DE PRODUCTOS AGROINDUSTRIALES Y CO***");
   }
 }
 

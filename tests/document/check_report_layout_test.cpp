@@ -14,6 +14,7 @@
 #include "support/map_binding.hpp"
 #include "document/check_fields.hpp"
 #include "document/check_report_layout.hpp"
+#include "orders/payee.hpp"
 #include "platform/report/font_library.hpp"
 #include "platform/report/pictures.hpp"
 #include "platform/report/report_engine.hpp"
@@ -47,7 +48,7 @@ void fill_order(MapBinding& f, int n, const std::string& group, bool global) {
   f.set("RPT:ANOPAG", "2026 ");
   f.set("RPT:MESPAG", "3 ");
   f.set("RPT:DIAPAG", "5 ");
-  f.set("LOC:RAZONSOCIAL", "****" + kLongName + "***********");
+  f.set("LOC:RAZONSOCIAL", payee_line(kLongName));
   f.set("LOC:DSC_TERCERO", kLongName);
   f.set("LOC:BENEFICIARIO", "OTRO BENEFICIARIO " + s);
   f.set("LOC:CUENTA_PRO", "AHORROS 123-456789-0" + s);
@@ -91,9 +92,10 @@ std::multiset<Drawn> expected_detail(const ReportLayout& layout, const FieldBind
     std::string text = c.field.empty() ? c.caption : format_picture(parse_picture(c.picture), f.value(c.field));
     text = std::string(clip(text));
     if (text.empty()) continue;
+    if (c.guard) text.clear();  // the payee's guards and size: TextsAreTheFieldsThroughTheirPictures
     out.insert({text, int(c.x), int(c.y) + offset, c.width == kAutoSize ? -1 : int(c.x + c.width),
                 c.height == kAutoSize ? -1 : int(c.y + c.height) + offset, c.font.face, c.font.weight,
-                c.fit_group ? 0 : font_height(c.font.size)});
+                c.fit_group || c.guard ? 0 : font_height(c.font.size)});
   }
   return out;
 }
@@ -109,6 +111,7 @@ std::multiset<Drawn> drawn_on(const test::WmfPage& page, const std::multiset<Dra
       if (e.right == -1) d.right = -1;
       if (e.bottom == -1) d.bottom = -1;
       if (e.height == 0) d.height = 0;
+      if (e.text.empty()) d.text.clear();
     }
     out.insert(d);
   }
@@ -224,9 +227,13 @@ TEST_F(ThreeOrderRun, TextsAreTheFieldsThroughTheirPictures) {
   const test::WmfPage page = test::read_wmf(queue[0]);
   auto at = [&](int x, int y) { return text_at(page, x, y); };
 
-  // Payee of 55 characters: 4 + 55 + 11 = 70, cut to 65, so the closing guard keeps 6 of its 11 asterisks.
+  // A payee of 55 characters prints whole between its guards, the closing
+  // guard giving up asterisks for it (never fewer than the opening's three).
   ASSERT_TRUE(at(1448, 948));
-  EXPECT_EQ(at(1448, 948)->text, "****" + kLongName + "******");
+  const std::string payee = at(1448, 948)->text;
+  EXPECT_EQ(payee.substr(0, 63), "*** " + kLongName + " ***");
+  EXPECT_EQ(payee.find_first_not_of('*', 63), std::string::npos) << payee;
+  EXPECT_LE(-at(1448, 948)->font.height, 153);  // 11 points, or smaller to hold the name whole
   EXPECT_EQ(at(1448, 948)->font.face, "Times New Roman");
   EXPECT_EQ(at(1448, 948)->font.weight, 700);
 
@@ -267,7 +274,7 @@ TEST_F(ThreeOrderRun, TextsAreTheFieldsThroughTheirPictures) {
   EXPECT_EQ(at(417, 6979 + 4396)->text, "PAGO FACTURA LINEA 3");
 }
 
-TEST_F(ThreeOrderRun, AutoSizedBoxesHoldTheirTextsInTheirFonts) {
+TEST_F(ThreeOrderRun, AutoSizedBoxesHoldTheirTextsInTheSizesTaken) {
   FontLibrary& fonts = FontLibrary::shared();
   const test::WmfPage page = test::read_wmf(queue[0]);
   int checked = 0;
@@ -276,7 +283,7 @@ TEST_F(ThreeOrderRun, AutoSizedBoxesHoldTheirTextsInTheirFonts) {
     const test::WmfText* t = text_at(page, int(c.x), int(c.y));
     if (!t) continue;  // blank
     ++checked;
-    const FontSpec font{FontLibrary::free_family(t->font.face), c.font.size, t->font.weight};
+    const FontSpec font{FontLibrary::free_family(t->font.face), -t->font.height * 72.0 / 1000.0, t->font.weight};
     const double width = fonts.text_width(font, t->text);
     const double start = (t->align & 0x0006u) == 2u ? t->x - width : t->x;
     EXPECT_GE(start, t->clip_left - 0.5) << t->text;
@@ -289,13 +296,10 @@ TEST_F(ThreeOrderRun, AutoSizedBoxesHoldTheirTextsInTheirFonts) {
 
 TEST_F(ThreeOrderRun, PdfAndPngOfThePages) {
   EXPECT_TRUE(fs::exists(engine.pages_pdf()));
-  const std::string png = (dir / "sample-check.png").string();
+  const std::string png = (dir / "page1.png").string();
   engine.render_pdf_png(1, (dir / "page1.pdf").string(), png, 100);
   EXPECT_GT(fs::file_size(png), 10000u);
   EXPECT_GT(fs::file_size(dir / "page1.pdf"), 1000u);
-  // PGW52_SAMPLE_PNG names where to keep a copy (the picture of a check under docs/).
-  if (const char* keep = std::getenv("PGW52_SAMPLE_PNG"))
-    fs::copy_file(png, keep, fs::copy_options::overwrite_existing);
 }
 
 TEST_F(ThreeOrderRun, AnOfficeSuiteOpensEveryPageFile) {

@@ -94,12 +94,12 @@ TEST_F(ChequeRegisterTest, ALongPayeeIsRegisteredAsFarAsTheCheckPrintsIt) {
   CycleHarness h(db_);
   h.run({"N:OP-0001"}, true);
   ASSERT_EQ(h.printed.size(), 1u);
-  // "*** " and 90 letters fill 94 of the line's 100 characters: the guard is cut, the name is whole.
-  EXPECT_EQ(rows("SELECT BENEFICIARIO FROM CHQ"), (Rows{{name}}));
+  // The check shows the first 65 characters of the name, and the register the same.
+  EXPECT_EQ(rows("SELECT BENEFICIARIO FROM CHQ"), (Rows{{name.substr(0, 65)}}));
   const std::string longer(110, 'B');
   db_.sql("UPDATE PRO SET RAZONSOCIAL = '" + longer + "' WHERE IDTERCERO = '900300400'");
   h.run({"N:OP-0002"}, true);
-  EXPECT_EQ(rows("SELECT BENEFICIARIO FROM CHQ WHERE CNS = 'OP-0002'"), (Rows{{std::string(96, 'B')}}));
+  EXPECT_EQ(rows("SELECT BENEFICIARIO FROM CHQ WHERE CNS = 'OP-0002'"), (Rows{{std::string(65, 'B')}}));
 }
 
 // The checker that the concurrency and crash tests share finds each way the

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
-#include "platform/report/fit_groups.hpp"
+#include "platform/report/text_fitting.hpp"
 #include "platform/report/pictures.hpp"
 
 namespace pgw52 {
@@ -27,13 +27,10 @@ std::size_t auto_chars(const ControlSpec& c) {
 
 // An auto width holds the picture's characters in the font's character width
 // (the wider of its average character and its digits, so that numbers always
-// fit). A left-aligned box also widens to the text actually shown, so that an
-// auto-sized text is never cut; a right-aligned one is placed from its right
-// edge and reaches left as far as its text needs (see set_box).
-Long auto_width(const ControlSpec& c, const std::string& text, const FontSpec& font, FontLibrary& fonts) {
-  double width = c.field.empty() ? fonts.whole_text_width(font, c.caption)
-                                 : double(auto_chars(c)) * fonts.metrics(font).char_width;
-  if (c.align == Align::left) width = std::max(width, fonts.whole_text_width(font, text));
+// fit), or the caption whole.
+Long auto_width(const ControlSpec& c, const FontSpec& font, FontLibrary& fonts) {
+  const double width = c.field.empty() ? fonts.whole_text_width(font, c.caption)
+                                       : double(auto_chars(c)) * fonts.metrics(font).char_width;
   return Long(std::ceil(width)) + c.indent;
 }
 
@@ -64,7 +61,7 @@ FontSpec resolved_font(const ReportLayout& layout, const ControlSpec& control,
 ControlBox designed_box(const ReportLayout& layout, const ControlSpec& control, FontLibrary& fonts) {
   const FontSpec font = resolved_font(layout, control, std::nullopt);
   ControlBox box{control.x, control.y, control.x, control.y};
-  box.right += control.width == kAutoSize ? auto_width(control, "", font, fonts) : control.width;
+  box.right += control.width == kAutoSize ? auto_width(control, font, fonts) : control.width;
   box.bottom += control.height == kAutoSize ? auto_height(font, fonts) : control.height;
   return box;
 }
@@ -76,67 +73,79 @@ std::string control_text(const ControlSpec& control, const FieldBinding& fields)
 
 namespace {
 
-// Where a text starts on its line: a right-aligned text at its box's right
-// edge less the indent and the width of the text without the leading blanks
-// of its picture.
-double text_start(const PlacedText& t, FontLibrary& fonts) {
-  if (t.align == Align::left) return double(t.anchor_x());
-  return double(t.anchor_x()) - fonts.text_width(t.font, left_trim(t.text));
-}
-
 // Two boxes lie on one line when they share at least half the smaller height.
-bool on_one_line(const PlacedText& a, const PlacedText& b) {
+bool on_one_line(const ControlBox& a, const ControlBox& b) {
   const Long shared = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
   return 2 * shared >= std::min(a.bottom - a.top, b.bottom - b.top);
 }
 
-// The box of a text whose font is set. A left-aligned box starts at the
-// control's x. A right-aligned box ends where it ends in the designed font,
-// whatever font the text takes, and reaches left as far as the text needs.
-void set_box(const ReportLayout& layout, const ControlSpec& c, const std::optional<FontOverride>& override_font,
-             FontLibrary& fonts, PlacedText& t) {
-  t.bottom = t.top + (c.height == kAutoSize ? auto_height(t.font, fonts) : c.height);
-  if (c.align == Align::left) {
-    t.right = t.left + (c.width == kAutoSize ? auto_width(c, t.text, t.font, fonts) : c.width);
-    return;
-  }
-  const FontSpec designed = override_font ? resolved_font(layout, c, std::nullopt) : t.font;
-  const Long right = t.left + (c.width == kAutoSize ? auto_width(c, t.text, designed, fonts) : c.width);
-  const Long text = Long(std::ceil(fonts.whole_text_width(t.font, left_trim(t.text)))) + c.indent;
-  const Long need = std::max(c.width == kAutoSize ? auto_width(c, t.text, t.font, fonts) : c.width, text);
-  t.left = right - need;
-  t.right = right;
+// Where a placed text starts on its line: a right-aligned one where its text
+// begins, without the leading blanks of its picture.
+double text_start(const PlacedText& t, FontLibrary& fonts) {
+  if (t.align == Align::left) return double(t.left);
+  return double(t.anchor_x()) - fonts.whole_text_width(t.font, left_trim(t.text));
 }
 
-// A left-aligned box ends where the next text on its line starts, and a
-// blank's width before a right-aligned one (a value, which thus never touches
-// the text before it): whatever the fonts, no text is drawn over another.
-void end_before_next_texts(std::vector<PlacingText>& texts, FontLibrary& fonts) {
-  struct Line {
-    PlacedText* text;
-    double start;
-  };
-  thread_local std::vector<Line> by_top;
-  by_top.clear();
-  Long tallest = 0;
-  for (PlacingText& p : texts) {
-    by_top.push_back({&p.placed, text_start(p.placed, fonts)});
-    tallest = std::max(tallest, p.placed.bottom - p.placed.top);
+// The right edge of a left-aligned text's box. Its designed box, ended a
+// blank's width before the next control on its line where it reaches into it;
+// an auto-sized box also widens to the text as asked, as far as a blank
+// before that next control (or the print area's edge), so that a text is set
+// smaller only where its line has no room for it. `starts` holds where each
+// control of the band begins: a placed text where its text begins, a blank
+// left-aligned control where its designed box does (so that a caption takes
+// one size whether its value is filled or not), a blank value where it ends.
+Long left_box_right(const ReportLayout& layout, const PlacingText& t, const std::vector<ControlBox>& designed,
+                    const std::vector<double>& starts, Long area_right, FontLibrary& fonts) {
+  const PlacedText& p = t.placed;
+  double next = double(area_right);
+  for (std::size_t i = 0; i < designed.size(); ++i) {
+    if (i == t.index || !on_one_line(designed[i], t.designed)) continue;
+    if (starts[i] > double(p.left)) next = std::min(next, starts[i]);
   }
-  std::sort(by_top.begin(), by_top.end(), [](const Line& a, const Line& b) { return a.text->top < b.text->top; });
-  // Boxes on one line have their tops less than the tallest box apart.
+  // The blank of the designed font: a text set smaller for a large font keeps the designed gap.
+  const Long limit = Long(std::floor(next - fonts.text_width(resolved_font(layout, *t.control, std::nullopt), " ")));
+  Long right = double(t.designed.right) > next ? limit : t.designed.right;
+  if (t.control->width == kAutoSize) {
+    const Long need = Long(std::ceil(double(p.left + p.indent) + fonts.whole_text_width(p.font, p.text)));
+    right = std::max(right, std::min(need, limit));
+  }
+  return std::max(p.left + 1, right);
+}
+
+// The height room of a text (see PlacingText): for an auto height, down to
+// the top of the next control below whose designed box shares some of its
+// width, filled or not, so that a line takes one size whatever the lines
+// after it hold.
+double height_room(const PlacingText& t, const std::vector<ControlBox>& designed) {
+  if (t.control->height != kAutoSize) return double(t.control->height);
+  const PlacedText& p = t.placed;
+  Long below = 0;
+  for (const ControlBox& q : designed) {
+    if (q.top <= p.top || q.right <= p.left || q.left >= p.right) continue;
+    if (below == 0 || q.top < below) below = q.top;
+  }
+  if (below == 0) return 0;
+  return std::max(double(below - p.top), double(t.designed.bottom - t.designed.top));
+}
+
+bool is_guard_run(char c, char guard) { return c == guard || c == ' '; }
+
+// A guarded text split into its opening run, body (through the picture) and
+// the number of guards closing it.
+void split_guarded(const ControlSpec& c, const FieldBinding& fields, PlacingText& p) {
+  const std::string value = fields.value(c.field).text;
   std::size_t first = 0;
-  for (std::size_t i = 0; i < by_top.size(); ++i) {
-    PlacedText& t = *by_top[i].text;
-    while (by_top[first].text->top < t.top - tallest) ++first;
-    if (t.align != Align::left) continue;
-    for (std::size_t j = first; j < by_top.size() && by_top[j].text->top <= t.top + tallest; ++j) {
-      const Line& next = by_top[j];
-      if (j == i || next.start <= double(t.anchor_x()) || !on_one_line(t, *next.text)) continue;
-      const double end = next.start - (next.text->align == Align::right ? fonts.text_width(t.font, " ") : 0.0);
-      if (double(t.right) > end) t.right = std::max(t.anchor_x(), Long(std::floor(end)));
-    }
-  }
+  while (first < value.size() && is_guard_run(value[first], c.guard)) ++first;
+  std::size_t last = value.size();
+  while (last > first && is_guard_run(value[last - 1], c.guard)) --last;
+  p.opening = value.substr(0, first);
+  const std::string body = value.substr(first, last - first);
+  p.closing = std::size_t(std::count(value.begin() + std::ptrdiff_t(last), value.end(), c.guard));
+  p.body = format_picture(parsed_picture(c.picture), FieldValue{body});
+  p.cut = p.body.size() < body.size();
+  p.body.resize(clip(p.body).size());
+  p.placed.text =
+      p.body.empty() ? std::string(clip(value)) : p.opening + p.body + " " + std::string(p.closing, c.guard);
 }
 
 }  // namespace
@@ -145,25 +154,55 @@ void place_band(const ReportLayout& layout, int band, const FieldBinding& fields
                 const std::optional<FontOverride>& override_font, FontLibrary& fonts, Long origin_x, Long origin_y,
                 Page& page) {
   thread_local std::vector<PlacingText> texts;
+  thread_local std::vector<ControlBox> designed;  // of every control of the band, on the page
   texts.clear();
+  designed.clear();
   for (const ControlSpec& c : layout.controls) {
     if (c.band != band) continue;
+    const ControlBox box = designed_box(layout, c, fonts);
+    designed.push_back({origin_x + box.left, origin_y + box.top, origin_x + box.right, origin_y + box.bottom});
     PlacingText p;
     p.control = &c;
     PlacedText& t = p.placed;
-    t.text = control_text(c, fields);
+    if (c.guard != 0 && !c.field.empty())
+      split_guarded(c, fields, p);
+    else
+      t.text = control_text(c, fields);
     t.text.resize(clip(t.text).size());
     if (t.text.empty()) continue;
+    p.designed = designed.back();
+    p.index = designed.size() - 1;
+    p.whole = !c.field.empty() && parsed_picture(c.picture).kind == Picture::Kind::number;
+    // Sizes are whole thousandths of an inch of em, as a page copy records them.
     t.font = resolved_font(layout, c, override_font);
+    t.font.size = std::round(points_to_units(t.font.size)) * 72.0 / 1000.0;
     t.align = c.align;
     t.indent = c.indent;
-    t.left = origin_x + c.x;
-    t.top = origin_y + c.y;
+    t.left = p.designed.left;
+    t.right = p.designed.right;
+    t.top = p.designed.top;
     texts.push_back(std::move(p));
   }
-  apply_fit_groups(texts, fonts);
-  for (PlacingText& p : texts) set_box(layout, *p.control, override_font, fonts, p.placed);
-  end_before_next_texts(texts, fonts);
+  // Values first, in their designed boxes; then each left-aligned text in the
+  // room its line leaves it.
+  for (PlacingText& p : texts)
+    if (p.placed.align == Align::right) p.height_room = height_room(p, designed);
+  fit_texts(texts, Align::right, fonts);
+  const Long area_right =
+      layout.area_width > 0 ? origin_x + layout.area_width : origin_x + layout.paper_width - layout.area_left;
+  thread_local std::vector<double> starts;
+  starts.clear();
+  for (const ControlSpec& c : layout.controls) {
+    if (c.band != band) continue;
+    const ControlBox& b = designed[starts.size()];
+    starts.push_back(double(c.align == Align::left ? b.left : b.right - c.indent));
+  }
+  for (const PlacingText& p : texts) starts[p.index] = text_start(p.placed, fonts);
+  for (PlacingText& p : texts)
+    if (p.placed.align == Align::left) p.placed.right = left_box_right(layout, p, designed, starts, area_right, fonts);
+  for (PlacingText& p : texts)
+    if (p.placed.align == Align::left) p.height_room = height_room(p, designed);
+  fit_texts(texts, Align::left, fonts);
   for (PlacingText& p : texts) page.texts.push_back(std::move(p.placed));
 }
 

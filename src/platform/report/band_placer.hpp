@@ -33,13 +33,11 @@ struct ControlBox {
 ControlBox designed_box(const ReportLayout& layout, const ControlSpec& control, FontLibrary& fonts);
 
 // Adds to `page` the non-blank texts of every control of `band`, the band's
-// top left corner lying at (origin_x, origin_y) on the page. The texts of a
-// fit group take the size at which all of them fit (see ControlSpec). A
-// left-aligned text starts at its control's x; a right-aligned one ends where
-// it ends in the designed font, whatever font it takes, its box reaching left
-// as far as the text needs. A left-aligned box ends where the next text on its
-// line starts, a blank's width before a right-aligned one, so that no text is
-// drawn over another; what does not fit its box is cut when drawn.
+// top left corner lying at (origin_x, origin_y) on the page. Each text lies in
+// its control's designed box, which ends where the next box on its line
+// begins, whatever font it takes: a text that does not fit its box is set
+// smaller, and only then cut (see ControlSpec), so that no text is drawn
+// outside its box or over another.
 void place_band(const ReportLayout& layout, int band, const FieldBinding& fields,
                 const std::optional<FontOverride>& override_font, FontLibrary& fonts, Long origin_x, Long origin_y,
                 Page& page);

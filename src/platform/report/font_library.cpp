@@ -26,10 +26,9 @@ struct FaceAlias {
   const char* family;
 };
 constexpr FaceAlias kAliases[] = {
-    {"Arial", "Liberation Sans"},
-    {"Times New Roman", "Liberation Serif"},
+    {"Arial", "Liberation Sans"},   {"Times New Roman", "Liberation Serif"},
     {"Garamond", "EB Garamond 12"},  // the cut that has a bold
-    {"Tahoma", "Tahoma"},
+    {"Tahoma", "Tahoma"},           {"Courier New", "Liberation Mono"},
 };
 
 // A bold face is taken as really bold when its letters carry this much more

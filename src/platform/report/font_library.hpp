@@ -3,7 +3,8 @@
 // faces are known there does not read the font configuration at all.
 //
 // The report's faces map to metric-compatible free fonts: Arial to Liberation
-// Sans, Times New Roman to Liberation Serif, Garamond to EB Garamond (its 12 cut) and
+// Sans, Times New Roman to Liberation Serif, Courier New to Liberation Mono,
+// Garamond to EB Garamond (its 12 cut) and
 // Tahoma to the Tahoma of the Wine fonts, whose folder is added to this
 // program's own font configuration (the system's is left as it is). Any other
 // face goes to fontconfig as it is named.

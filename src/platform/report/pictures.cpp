@@ -46,7 +46,8 @@ std::string format_number(const Picture& p, Real x) {
   }
   if (p.currency) text = '$' + text;
   if (x < 0 && units != 0) text = '-' + text;
-  if (text.size() > std::size_t(p.width)) return std::string(std::size_t(p.width), '#');
+  // A number wider than its picture is shown in full, the picture widened for it.
+  if (text.size() >= std::size_t(p.width)) return text;
   return std::string(std::size_t(p.width) - text.size(), ' ') + text;
 }
 

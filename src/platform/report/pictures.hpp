@@ -10,7 +10,9 @@
 //             ("N$16": 1234567 gives six blanks and "$1,234,567").
 // Letters may be upper or lower case. A negative number carries a leading
 // minus inside its W positions. A number that does not fit in its positions
-// shows W "#" characters, never cut digits.
+// is shown in full, the picture widened for it (1234567890.5 through
+// "N15.2B" gives "1,234,567,890.50"), never with cut digits; only a number
+// beyond what a report can show (not finite, 10^18 and more) shows W "#".
 #pragma once
 
 #include <string>

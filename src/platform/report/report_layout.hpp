@@ -43,10 +43,26 @@ struct ControlSpec {
   std::string picture;  // for a bound field
   std::string field;    // bound field name; empty for a caption
   std::string caption;  // Windows-1252
+  // A text that does not fit its box is set in the largest smaller size of
+  // its face at which it fits, down to a floor of 60 % of its size (never
+  // below 5 points); only below the floor is a left-aligned text cut after its
+  // last whole character; where a fixed height, or the line below, leaves
+  // less room than the floor's size needs, it is set smaller still rather
+  // than have its letters cut. A text kept whole (money: figures, words,
+  // values), any right-aligned text and any number picture have no floor:
+  // they are never cut.
+  bool keep_whole = false;
   // Controls of one group (non-zero) are set together in one size: the
   // largest, not above their font's, at which the text of each fits its box.
-  // For controls of a fixed size only.
   int fit_group = 0;
+  // A guarded text (guard non-zero, such as '*'): the field holds a body
+  // between runs of guard characters ("*** NAME **********"). The picture
+  // applies to the body. The body is never cut while a size above the floor
+  // holds it: the closing run gives up guards first (down to as many as the
+  // opening run has), then the text is set smaller; below the floor the body
+  // is cut and the guards follow its last character, so the line never ends
+  // open.
+  char guard = 0;
 };
 
 struct ReportLayout {

@@ -33,7 +33,7 @@ TEST(Pictures, ShowValuesAsTheReportDefines) {
       {"n2b", text("0"), ""},  // blank when zero
       {"n2b", text(""), ""},
       {"n2b", text("abc"), ""},
-      {"n2b", text("123"), "##"},  // too large: never cut digits
+      {"n2b", text("123"), "123"},  // too large: shown in full, never cut digits
       {"n4b", number(7), "   7"},
       {"N15.2B", number(1234567.891), "   1,234,567.89"},
       {"N15.2B", number(999999999.99), " 999,999,999.99"},
@@ -42,12 +42,14 @@ TEST(Pictures, ShowValuesAsTheReportDefines) {
       {"N15.2B", number(0.75), "           0.75"},
       {"N15.2B", number(0), ""},
       {"N15.2B", number(0.004), ""},
-      {"N15.2B", number(1e13), "###############"},
+      {"N15.2B", number(1e9), "1,000,000,000.00"},  // widened past its 15 positions
+      {"N15.2B", number(-999999999999.99), "-999,999,999,999.99"},
+      {"N15.2B", number(1e17), "###############"},  // beyond what a report shows
       {"N15.2B", text("  1500.5"), "       1,500.50"},
       {"n6.1", number(0), "   0.0"},  // without "b" a zero shows
       {"N$16", number(1234567), "      $1,234,567"},
       {"N$16", number(999999999999.0), "$999,999,999,999"},
-      {"N$16", number(1e12), "################"},
+      {"N$16", number(1e12), "$1,000,000,000,000"},
       {"N$16", number(0), "              $0"},
   };
   for (const Case& c : cases)

@@ -47,7 +47,7 @@ ReportLayout small_layout() {
   caption.x = 200;
   caption.y = 6000;
   caption.caption = "Valor";
-  caption.font = {"Arial", 10, 700};
+  caption.font = {"Arial", 14, 700};  // room for the caption in the override's font
   r.controls = {id, caption};
   return r;
 }
