@@ -218,7 +218,7 @@ int main(int argc, char** argv) try {
                                tr("Elección del dispositivo respondida de antemano: Impresora, Disco, Archivo, "
                                   "MetaFile, Email o cualquier palabra"));
   run->add_option("--copies", o.copies, tr("Número de copias (KVT:NCOPIAS), por omisión 1"))
-      ->check(CLI::Range(1, 32767));
+      ->transform(decimal_number({1, 32767}));
   run->add_option("--printer", o.printer, tr("Impresora actual (por omisión: la predeterminada del sistema)"));
   run->add_option("--genprint", o.genprint, tr("Impresora del destino Disco (KVT:GENPRINT)"));
   run->add_flag("--landscape", o.landscape, tr("Imprime el reporte en horizontal (KVT:LANDSCAPE = 1)"));

@@ -240,8 +240,9 @@ PGW52_RECORD(GEN, "GEN", PGW52_FIELDS_GEN, 162)
   F(IMPRESIONES, LongF, 4481)            \
   F(MOTIVO, CStr<256>, 4485)             \
   F(ANULADO_POR, CStr<31>, 4741)         \
-  F(MOMENTO_ANULA, CStr<20>, 4772)
-PGW52_RECORD(CHQ, "CHQ", PGW52_FIELDS_CHQ, 4792)
+  F(MOMENTO_ANULA, CStr<20>, 4772)       \
+  F(CBTE_REVERSA, CStr<17>, 4792)
+PGW52_RECORD(CHQ, "CHQ", PGW52_FIELDS_CHQ, 4809)
 
 // What the positive-pay exports with --new told the bank: one row per cheque
 // and state exported, with the export that held it.
