@@ -242,6 +242,22 @@ TEST_F(ChequeVoidTest, AReissueChecksItsDestinationBeforeItChangesAnything) {
   EXPECT_EQ(state(), before);
 }
 
+// Once the reissue is committed, a check that is not printed is output still
+// owed: exit 3 with the command that prints it, never a usage error.
+TEST_F(ChequeVoidTest, AReissueWhoseCheckIsNotPrintedEndsThreeWithTheNewChequePending) {
+  // May void, may not run: the print-only run of the new check is refused.
+  db_.sql("INSERT INTO PRM (USUARIO, APLICACION, PROCESO) VALUES ('anulador', 'TESORERIA', 'PGW52ANULA')");
+  const e2e::Outcome o = cheque("void", "1001", reissue("re"), "anulador");
+  EXPECT_EQ(o.status, 3) << o.err;
+  EXPECT_NE(o.err.find("el cheque 1002 quedó registrado y pendiente de imprimir; se imprime con: pgw52 reprint "
+                       "--pending --db " +
+                       (db_.target().find("://") == std::string::npos ? db_.target() : std::string("URI"))),
+            std::string::npos)
+      << o.err;
+  EXPECT_EQ(state().at(1), (std::vector<std::string>{"1002", "emitido", "1001", "0", "pendiente", "0"}));
+  EXPECT_FALSE(std::filesystem::exists(base("re") + "001.wmf"));
+}
+
 // Two changes of one cheque at once: one is made, the other is refused as if
 // it came second, with the same line.
 TEST_F(ChequeVoidTest, OfTwoChangesAtOnceOneWinsAndTheOtherIsRefusedAsDoingItTwice) {
