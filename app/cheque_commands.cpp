@@ -17,6 +17,7 @@
 #include "run_ending.hpp"
 #include "services/connection.hpp"
 #include "services/cont_cig.hpp"
+#include "services/schema.hpp"
 
 namespace pgw52::app {
 namespace {
@@ -75,6 +76,11 @@ std::unique_ptr<Connection> open_db(const std::string& db) {
   if (!c->table_exists("CHQ"))
     throw UsageError{
         trf("la base de datos {0} no tiene registro de cheques (falta CHQ); créelo con: pgw52 init --db {0}", db)};
+  // A register of an older version lacks columns a change of a cheque writes.
+  if (std::string missing; !schema_present(*c, missing))
+    throw UsageError{trf("a la base de datos {0} le falta {1} de la corrida de cheques; cree o ponga al día sus "
+                         "tablas con: pgw52 init --db {0}",
+                         db, missing)};
   return c;
 }
 

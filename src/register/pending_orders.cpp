@@ -5,10 +5,7 @@ namespace {
 
 // The paying bank is the bank of the detail line that the run reads last
 // (its detail query reads them by CNSCIG, CNSFCT).
-// A posted order waits again when the cheque its detail lines name is void
-// and nothing settled it.
-constexpr const char* kPending =
-    "SELECT P.KIND, P.CNS, P.IDTERCERO, PRO.RAZONSOCIAL, P.FECHA, P.VALOR, P.BANCO, BCO.DESCRIPCION, P.VOID FROM ("
+constexpr const char* kNotPosted =
     " SELECT 'N' AS KIND, O.CNSCIG AS CNS, O.IDTERCERO AS IDTERCERO, O.FECHA AS FECHA, O.VALOR AS VALOR,"
     "  (SELECT D.BANCO FROM CIGD D WHERE D.CNSCIG = O.CNSCIG ORDER BY D.CNSCIG DESC, D.CNSFCT DESC LIMIT 1) AS BANCO,"
     "  0 AS VOID"
@@ -16,22 +13,33 @@ constexpr const char* kPending =
     " UNION ALL"
     " SELECT 'G', O.CNSCIGT, O.IDTERCERO, O.FECHA, O.VALOR,"
     "  (SELECT D.BANCO FROM CIGD D WHERE D.CNSCIGT = O.CNSCIGT ORDER BY D.CNSCIG DESC, D.CNSFCT DESC LIMIT 1), 0"
-    "  FROM CIGT O WHERE (? = '' OR O.COMPANIA = ?) AND O.CONTABILIZADO = 0"
+    "  FROM CIGT O WHERE (? = '' OR O.COMPANIA = ?) AND O.CONTABILIZADO = 0";
+
+// A posted order waits again when the cheque its detail lines name is void
+// and nothing settled it (read only when asked: a database without the
+// register has none).
+constexpr const char* kUnsettledVoids =
     " UNION ALL"
     " SELECT 'N', O.CNSCIG, O.IDTERCERO, O.FECHA, O.VALOR, C.BANCO, C.N_CHEQUE"
     "  FROM CIG O JOIN CHQ C ON C.TIPO = 'N' AND C.CNS = O.CNSCIG"
-    "  WHERE ? = 1 AND (? = '' OR O.COMPANIA = ?) AND O.CONTABILIZADO = 1 AND C.ESTADO = 'anulado'"
+    "  WHERE (? = '' OR O.COMPANIA = ?) AND O.CONTABILIZADO = 1 AND C.ESTADO = 'anulado'"
     "  AND C.CHEQUE_NUEVO = 0 AND C.CBTE_REVERSA = ''"
     "  AND EXISTS (SELECT 1 FROM CIGD D WHERE D.CNSCIG = O.CNSCIG AND D.N_CHEQUE = CAST(C.N_CHEQUE AS TEXT))"
     " UNION ALL"
     " SELECT 'G', O.CNSCIGT, O.IDTERCERO, O.FECHA, O.VALOR, C.BANCO, C.N_CHEQUE"
     "  FROM CIGT O JOIN CHQ C ON C.TIPO <> 'N' AND C.CNS = O.CNSCIGT"
-    "  WHERE ? = 1 AND (? = '' OR O.COMPANIA = ?) AND O.CONTABILIZADO = 1 AND C.ESTADO = 'anulado'"
+    "  WHERE (? = '' OR O.COMPANIA = ?) AND O.CONTABILIZADO = 1 AND C.ESTADO = 'anulado'"
     "  AND C.CHEQUE_NUEVO = 0 AND C.CBTE_REVERSA = ''"
-    "  AND EXISTS (SELECT 1 FROM CIGD D WHERE D.CNSCIGT = O.CNSCIGT AND D.N_CHEQUE = CAST(C.N_CHEQUE AS TEXT))"
-    ") P LEFT JOIN PRO ON PRO.IDTERCERO = P.IDTERCERO LEFT JOIN BCO ON BCO.BANCO = P.BANCO"
-    " WHERE (? = '' OR P.BANCO = ?) AND (? = '' OR P.FECHA <= ?)"
-    " ORDER BY P.FECHA, P.KIND DESC, P.CNS";
+    "  AND EXISTS (SELECT 1 FROM CIGD D WHERE D.CNSCIGT = O.CNSCIGT AND D.N_CHEQUE = CAST(C.N_CHEQUE AS TEXT))";
+
+std::string pending_sql(bool unsettled_voids) {
+  return std::string("SELECT P.KIND, P.CNS, P.IDTERCERO, PRO.RAZONSOCIAL, P.FECHA, P.VALOR, P.BANCO, BCO.DESCRIPCION,"
+                     " P.VOID FROM (") +
+         kNotPosted + (unsettled_voids ? kUnsettledVoids : "") +
+         ") P LEFT JOIN PRO ON PRO.IDTERCERO = P.IDTERCERO LEFT JOIN BCO ON BCO.BANCO = P.BANCO"
+         " WHERE (? = '' OR P.BANCO = ?) AND (? = '' OR P.FECHA <= ?)"
+         " ORDER BY P.FECHA, P.KIND DESC, P.CNS";
+}
 
 std::string text_or_empty(const Statement& st, int column) {
   return st.column_null(column) ? std::string() : st.column_text(column);
@@ -42,7 +50,7 @@ std::string text_or_empty(const Statement& st, int column) {
 bool pending_orders(Connection& c, const std::string& company, const PendingFilter& filter,
                     std::vector<PendingOrder>& orders, std::string& error) {
   orders.clear();
-  auto st = c.prepare(kPending);
+  auto st = c.prepare(pending_sql(filter.unsettled_voids));
   if (!st) {
     error = c.last_error();
     return false;
@@ -52,10 +60,7 @@ bool pending_orders(Connection& c, const std::string& company, const PendingFilt
     for (const std::string* text : all) st->bind_text(++i, *text);
   };
   texts({&company, &company, &company, &company});
-  for (int branch = 0; branch < 2; ++branch) {
-    st->bind_int(++i, filter.unsettled_voids ? 1 : 0);
-    texts({&company, &company});
-  }
+  if (filter.unsettled_voids) texts({&company, &company, &company, &company});
   texts({&filter.bank, &filter.bank, &filter.until, &filter.until});
   Step r;
   while ((r = st->step()) == Step::Row) {
