@@ -300,6 +300,7 @@ TEST_F(ChequeVoidTest, NumbersAreReadAsTypedAndAnyOtherSpellingIsAUsageError) {
       {args("void", "0"), "--number: '0' no es un número entero de 1 a 9999999999999999"},
       {args("void", many), "--number: '" + many.substr(0, 80) + "'... no es un número entero de 1 a"},
       {args("void", "1001", {"--reissue", "--copies", "02x"}), "--copies: '02x' no es un número entero de 1 a 32767"},
+      {{"run", "--font", "Arial,0x10,0,0"}, "--font mal formada 'Arial,0x10,0,0'"},
       {{"calibrate", "--printer", "Caja", "--offset-x", "0b11"},
        "--offset-x: '0b11' no es un número entero de -32767 a 32767"},
   };
