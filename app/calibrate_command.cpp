@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "calibration_options.hpp"
+#include "cli_messages.hpp"
 #include "config_search.hpp"
 #include "document/calibration_sheet.hpp"
 #include "platform/printer.hpp"
@@ -34,10 +35,10 @@ CLI::App* add_calibrate_command(CLI::App& app, CalibrateOptions& o, bool& verbos
   c->add_option("--tmpfile", o.tmpfile, tr("Imprime la hoja en este archivo (un PDF) en vez de en la impresora"));
   c->add_option("--offset-x", o.offset_x,
                 tr("Desplazamiento de prueba a la derecha en milésimas de pulgada (negativo: a la izquierda)"))
-      ->check(CLI::Range(-32767L, 32767L));
+      ->transform(decimal_number({-32767, 32767}));
   c->add_option("--offset-y", o.offset_y,
                 tr("Desplazamiento de prueba hacia abajo en milésimas de pulgada (negativo: hacia arriba)"))
-      ->check(CLI::Range(-32767L, 32767L));
+      ->transform(decimal_number({-32767, 32767}));
   c->add_option("--config", o.config, tr("Archivo de configuración TOML"))->check(CLI::ExistingFile);
   c->add_flag("--verbose", verbose, tr("Dice qué archivo de configuración se lee"));
   return c;

@@ -1,14 +1,23 @@
 #include "cheque_commands.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <iostream>
 
+#include "cli_messages.hpp"
 #include "config_search.hpp"
 #include "platform/messages.hpp"
+#include "platform/page_folder.hpp"
 #include "platform/preview.hpp"
 #include "register/cheque_void.hpp"
 #include "register/reprint_selection.hpp"
+#include "run/destination_check.hpp"
+#include "run/output_finishing.hpp"
 #include "run/run_outcome.hpp"
+#include "run_ending.hpp"
 #include "services/connection.hpp"
+#include "services/cont_cig.hpp"
+#include "services/schema.hpp"
 
 namespace pgw52::app {
 namespace {
@@ -20,7 +29,8 @@ void add_output_options(CLI::App* c, RunOptions& o, std::string& destination, st
   c->add_option("--destination", destination,
                 tr("Elección del dispositivo respondida de antemano: Impresora, Disco, Archivo, MetaFile, Email o "
                    "cualquier palabra"));
-  c->add_option("--copies", o.copies, tr("Número de copias (KVT:NCOPIAS), por omisión 1"))->check(CLI::Range(1, 32767));
+  c->add_option("--copies", o.copies, tr("Número de copias (KVT:NCOPIAS), por omisión 1"))
+      ->transform(decimal_number({1, 32767}));
   c->add_option("--printer", o.printer, tr("Impresora actual (por omisión: la predeterminada del sistema)"));
   c->add_option("--genprint", o.genprint, tr("Impresora del destino Disco (KVT:GENPRINT)"));
   c->add_option("--print", print_text,
@@ -51,7 +61,9 @@ CLI::App* add_void_command(CLI::App* parent, const char* name, const std::string
   c->add_option("--bank", bank, tr("Banco de la cuenta pagadora (CIGD BANCO)"))->required();
   c->add_option("--branch", branch, tr("Sucursal de la cuenta pagadora (CIGD SUCURSAL)"))->required();
   c->add_option("--account", account, tr("La cuenta pagadora (CIGD CTA_BCO)"))->required();
-  c->add_option("--number", number, tr("El número del cheque"))->required()->check(CLI::PositiveNumber);
+  c->add_option("--number", number, tr("El número del cheque"))
+      ->required()
+      ->transform(decimal_number({1, kLargestChequeNumber}));
   c->add_option("--reason", reason, tr("Por qué se anula el cheque (queda en el registro)"))->required();
   return c;
 }
@@ -64,12 +76,31 @@ std::unique_ptr<Connection> open_db(const std::string& db) {
   if (!c->table_exists("CHQ"))
     throw UsageError{
         trf("la base de datos {0} no tiene registro de cheques (falta CHQ); créelo con: pgw52 init --db {0}", db)};
+  // A register of an older version lacks columns a change of a cheque writes.
+  if (std::string missing; !schema_present(*c, missing))
+    throw UsageError{trf("a la base de datos {0} le falta {1} de la corrida de cheques; cree o ponga al día sus "
+                         "tablas con: pgw52 init --db {0}",
+                         db, missing)};
   return c;
 }
 
 int refuse(const std::string& line, int status = kRefused) {
   std::cerr << "pgw52: " << line << "\n";
   return status;
+}
+
+// What the print of a reissued check needs, checked as a run checks its
+// destination, before the reissue changes anything; empty when it can go.
+std::string reissue_output_problem(const RunOptions& o, const std::string& destination) {
+  check_tmpfile(o.tmpfile);
+  if (o.summary) check_summary_target(*o.summary);
+  const PageFolder pages(default_page_parent());
+  Printer printer;
+  if (!o.printer.empty()) printer.select(o.printer);
+  printer.set_print_to_file(es_disco(destination));
+  MailSettings mail = o.mail;
+  if (mail.outbox.empty()) mail.outbox = default_outbox_dir(o.tmpfile);
+  return destination_problem({destination, o.tmpfile, pages.path(), pages.error(), o.print, printer, &mail});
 }
 
 }  // namespace
@@ -131,10 +162,14 @@ void ChequeCommands::read_config(const std::string& given, CLI::App* command) {
   if (!parse_print_option(*cfg.text("print"), o_.print)) cfg.reject("print", tr("debe ser yes o no"));
 }
 
-int ChequeCommands::print(std::vector<std::string> orders) {
+void ChequeCommands::read_output_options() {
   if (!destination_.empty()) o_.destination = destination_;
   if (!print_text_.empty() && !parse_print_option(print_text_, o_.print))
     throw UsageError{tr("--print debe ser yes o no")};
+}
+
+int ChequeCommands::print(std::vector<std::string> orders) {
+  read_output_options();
   o_.mode = "print";
   o_.orders = std::move(orders);
   return print_run_(o_);
@@ -143,6 +178,10 @@ int ChequeCommands::print(std::vector<std::string> orders) {
 int ChequeCommands::void_cheque(bool cancel) {
   CLI::App* command = cancel ? cancel_ : void_;
   read_config(config_, command);
+  if (std::all_of(reason_.begin(), reason_.end(), [](unsigned char ch) { return std::isspace(ch); }))
+    throw UsageError{tr("--reason debe decir por qué, no puede quedar en blanco")};
+  const bool reissue = reissue_ && !cancel;
+  if (reissue) read_output_options();
   const auto c = open_db(o_.db);
   const std::string process = cancel ? "PGW52REVERSA" : "PGW52ANULA";
   std::string error;
@@ -151,14 +190,19 @@ int ChequeCommands::void_cheque(bool cancel) {
     return refuse(trf("el usuario {} no tiene acceso al proceso {} de la aplicación {}",
                       o_.user.empty() ? tr("(sin usuario)") : o_.user, process, o_.application));
   }
-  VoidRequest request{{bank_, branch_, account_, Int64(number_)}, reason_, o_.user, reissue_ && !cancel};
+  if (reissue)
+    if (const std::string problem = reissue_output_problem(o_, destination_); !problem.empty())
+      return refuse(trf("no se reemplaza el cheque: {}", problem), kFault);
+  VoidRequest request{{bank_, branch_, account_, Int64(number_)}, reason_, o_.user, reissue};
   VoidResult result;
   std::string message;
   const VoidStatus status =
       cancel ? cancel_cheque(*c, request, result, message) : pgw52::void_cheque(*c, request, result, message);
   if (status == VoidStatus::Refused) return refuse(message);
   if (status == VoidStatus::Fault) return refuse(message, kFault);
-  std::cerr << "pgw52: " << trf("cheque {} anulado", cheque_name(request.cheque));
+  const std::string name = cheque_name(request.cheque);
+  std::cerr << "pgw52: "
+            << (result.already_void ? trf("cheque {} (ya anulado)", name) : trf("cheque {} anulado", name));
   if (result.reissued_as)
     std::cerr << trf("; la orden {}:{} lleva ahora el cheque {}", result.kind, result.cns, result.reissued_as);
   if (cancel)
@@ -166,7 +210,21 @@ int ChequeCommands::void_cheque(bool cancel) {
                      result.kind, result.cns);
   std::cerr << "\n";
   if (!result.reissued_as) return kExitCompleted;
-  return print({result.kind + ":" + result.cns});
+  // The reissue is committed: a check that does not reach its destination is
+  // output still owed, never a usage error.
+  int printed = kFault;
+  try {
+    printed = print({result.kind + ":" + result.cns});
+  } catch (const UsageError& e) {
+    std::cerr << "pgw52: " << e.message << "\n";
+  }
+  if (printed == kExitCompleted) return printed;
+  std::cerr << "pgw52: "
+            << trf("el cheque {} quedó registrado y pendiente de imprimir; se imprime con: pgw52 reprint --pending "
+                   "--db {} [opciones de salida]",
+                   result.reissued_as, o_.db.find("://") != std::string::npos ? std::string("URI") : o_.db)
+            << "\n";
+  return kFault;
 }
 
 int ChequeCommands::reprint() {

@@ -25,6 +25,7 @@ class ChequeCommands {
   int void_cheque(bool cancel);
   int reprint();
   void read_config(const std::string& given, CLI::App* command);
+  void read_output_options();
   int print(std::vector<std::string> orders);
 
   bool& verbose_;

@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "platform/messages.hpp"
+#include "usage_text.hpp"
 
 namespace pgw52::app {
 
@@ -68,6 +69,8 @@ const std::vector<Sentence>& sentences() {
       {std::regex("A subcommand is required"), N_("falta un subcomando")},
       {std::regex("Requires at least (\\d+) subcommands"), N_("se necesitan al menos {0} subcomandos")},
       {std::regex("(.*) is required"), N_("falta {0}")},
+      {std::regex("(.*): Value (.*) is not a decimal number from (-?\\d+) to (-?\\d+)"),
+       N_("{0}: {1} no es un número entero de {2} a {3}")},
       {std::regex("(.*): Value (.*) not in range (.*) to (.*)"), N_("{0}: el valor {1} no está entre {2} y {3}")},
       {std::regex("(.*): (.*) not in \\{(.*)\\}"), N_("{0}: {1} no es uno de {2}")},
       {std::regex("(.*): File does not exist: (.*)"), N_("{0}: no existe el archivo {1}")},
@@ -91,6 +94,18 @@ const std::vector<Sentence>& sentences() {
 }
 
 }  // namespace
+
+CLI::Validator decimal_number(DecimalRange range) {
+  auto check = [range](std::string& text) -> std::string {
+    const auto n = parse_decimal(text, range);
+    if (!n)
+      return "Value " + quoted_input(text) + " is not a decimal number from " + std::to_string(range.min) + " to " +
+             std::to_string(range.max);
+    text = std::to_string(*n);
+    return {};
+  };
+  return {check, "in [" + std::to_string(range.min) + " - " + std::to_string(range.max) + "]"};
+}
 
 std::string parse_error_text(const CLI::ParseError& e) {
   const std::string english = e.what();

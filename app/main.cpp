@@ -242,7 +242,7 @@ int main(int argc, char** argv) try {
   auto* dest = run->add_option("--destination", destination_text,
                                tr("Elección del dispositivo respondida de antemano: Impresora, Disco, Archivo, "
                                   "MetaFile, Email o cualquier palabra"));
-  run->add_option("--copies", o.copies, tr("Número de copias; por omisión 1"))->check(CLI::Range(1, 32767));
+  run->add_option("--copies", o.copies, tr("Número de copias; por omisión 1"))->transform(decimal_number({1, 32767}));
   run->add_option("--printer", o.printer, tr("Impresora actual (por omisión: la predeterminada del sistema)"));
   run->add_option("--genprint", o.genprint, tr("Impresora del destino Disco, que imprime en el archivo de salida"));
   run->add_flag("--landscape", o.landscape, tr("Imprime el reporte en horizontal"));

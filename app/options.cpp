@@ -5,10 +5,12 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <toml++/toml.h>
 
 #include "data/cp1252.hpp"
+#include "data/decimal.hpp"
 #include "data/fields.hpp"
 #include "usage_text.hpp"
 
@@ -279,17 +281,15 @@ FontChoice parse_font(const std::string& text) {
     if (comma == std::string::npos) break;
     start = comma + 1;
   }
-  auto whole = [&](const std::string& s, long& out) {
-    try {
-      std::size_t used = 0;
-      out = std::stol(s, &used, 0);
-      return used == s.size();
-    } catch (...) {
-      return false;
-    }
+  // Plain decimal, as every number of the command line: "010" is ten.
+  auto whole = [&](const std::string& s, long& out, Int64 least) {
+    const auto n = parse_decimal(s, {least, std::numeric_limits<Long>::max()});
+    if (n) out = long(*n);
+    return n.has_value();
   };
-  if (parts.size() != 4 || parts[0].empty() || !whole(parts[1], f.size) || !whole(parts[2], f.color) ||
-      !whole(parts[3], f.style) || f.size <= 0)
+  constexpr Int64 kAny = std::numeric_limits<Long>::min();
+  if (parts.size() != 4 || parts[0].empty() || !whole(parts[1], f.size, 1) || !whole(parts[2], f.color, kAny) ||
+      !whole(parts[3], f.style, kAny))
     throw UsageError{trf("--font mal formada {}: se esperaba LETRA,TAMAÑO,COLOR,ESTILO", quoted_input(text))};
   f.face = parts[0];
   return f;

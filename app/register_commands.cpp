@@ -216,7 +216,9 @@ int RegisterCommands::pending() {
   const auto c = open_register(waiting_.db, {"CIG", "CIGT"});
   std::vector<PendingOrder> orders;
   std::string error;
-  if (!pending_orders(*c, company_, {waiting_.bank, until ? until_ : ""}, orders, error))
+  // A run cannot settle an order whose cheque is void: no selection holds one.
+  const bool voids = pending_format_ != "orders" && c->table_exists("CHQ");
+  if (!pending_orders(*c, company_, {waiting_.bank, until ? until_ : "", voids}, orders, error))
     return fault("no se pueden leer las ordenes por pagar: " + error);
   const PendingFormat format = pending_format_ == "json"     ? PendingFormat::Json
                                : pending_format_ == "orders" ? PendingFormat::Orders

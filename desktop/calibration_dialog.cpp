@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "calibration_options.hpp"
+#include "decimal_spin_box.hpp"
 #include "document/calibration_sheet.hpp"
 #include "platform/report/cairo_page_renderer.hpp"
 #include "preview_dialog.hpp"
@@ -92,7 +93,7 @@ CalibrationDialog::CalibrationDialog(const app::RunOptions& settings, QWidget* p
   form->addRow("Configurada:", configured_);
 
   auto offset_box = [this](const char* name) {
-    auto* s = new QSpinBox(this);
+    auto* s = new DecimalSpinBox(this);
     s->setObjectName(name);
     s->setRange(-kLargestOffset, kLargestOffset);
     s->setSingleStep(10);

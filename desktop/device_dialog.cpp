@@ -8,6 +8,7 @@
 #include <QSettings>
 #include <QVBoxLayout>
 
+#include "decimal_spin_box.hpp"
 #include "printer_choice.hpp"
 #include "texts.hpp"
 
@@ -48,7 +49,7 @@ DeviceDialog::DeviceDialog(const QString& title, const std::vector<std::string>&
   layout->addWidget(group);
 
   auto* form = new QFormLayout;
-  copies_ = new QSpinBox(this);
+  copies_ = new DecimalSpinBox(this);
   copies_->setObjectName("copias");
   copies_->setRange(1, 32767);
   copies_->setValue(copies < 1 ? 1 : copies);

@@ -47,23 +47,28 @@ QString links_text(const CHQ_Record& r) {
 }
 
 // The reason of a void or a cancelled payment; "Reemplazar con el número
-// siguiente" only for a void. Empty when the clerk goes back.
+// siguiente" only for a void, and the only way for a cheque voided earlier
+// without replacement (`settling`). Empty when the clerk goes back.
 struct Reason {
   QString text;
   bool reissue = false;
 };
 
-std::optional<Reason> ask_reason(QWidget* parent, bool cancel, const QString& cheque, const QString& order) {
+std::optional<Reason> ask_reason(QWidget* parent, bool cancel, bool settling, const QString& cheque,
+                                 const QString& order) {
   QDialog d(parent);
   d.setObjectName(cancel ? "cancelar_pago" : "anular");
   d.setWindowTitle(cancel ? "Cancelar pago" : "Anular cheque");
   auto* layout = new QVBoxLayout(&d);
-  auto* what =
-      new QLabel(cancel ? QString("Se anula el cheque %1, se contabiliza un comprobante de reversión y la "
-                                  "orden %2 queda libre para pagarse de nuevo.")
-                              .arg(cheque, order)
-                        : QString("Se anula el cheque %1 de la orden %2; su número queda usado.").arg(cheque, order),
-                 &d);
+  auto* what = new QLabel(
+      cancel ? QString("Se anula el cheque %1, se contabiliza un comprobante de reversión y la "
+                       "orden %2 queda libre para pagarse de nuevo.")
+                   .arg(cheque, order)
+      : settling ? QString("El cheque %1 de la orden %2 ya está anulado: se reemplaza con el número "
+                           "siguiente de la cuenta y se imprime.")
+                       .arg(cheque, order)
+                 : QString("Se anula el cheque %1 de la orden %2; su número queda usado.").arg(cheque, order),
+      &d);
   what->setWordWrap(true);
   layout->addWidget(what);
   auto* form = new QFormLayout;
@@ -76,6 +81,8 @@ std::optional<Reason> ask_reason(QWidget* parent, bool cancel, const QString& ch
   if (!cancel) {
     reissue = new QCheckBox("Reemplazar con el &número siguiente (e imprimirlo)", &d);
     reissue->setObjectName("reemplazar");
+    reissue->setChecked(settling);
+    reissue->setEnabled(!settling);
     layout->addWidget(reissue);
   }
   auto* buttons = new QDialogButtonBox(&d);
@@ -345,7 +352,9 @@ void RegisterWindow::void_selected(bool cancel) {
   VoidRequest request{{a.bank, a.branch, a.account, Int64(r->N_CHEQUE)}, "", session_.user(), false};
   const QString name = from_utf8(cheque_name(request.cheque));
   const QString order = from_1252(r->TIPO.clipped()) + ":" + from_1252(r->CNS.clipped());
-  const std::optional<Reason> reason = ask_reason(this, cancel, name, order);
+  // A cheque voided without replacement is settled by a reissue or a cancel.
+  const bool settling = r->ESTADO.clipped() == kChequeVoid && Int64(r->CHEQUE_NUEVO) == 0 && r->CBTE_REVERSA.blank();
+  const std::optional<Reason> reason = ask_reason(this, cancel, settling, name, order);
   if (!reason) return;
   if (cancel) {
     QMessageBox confirm(
@@ -370,7 +379,8 @@ void RegisterWindow::void_selected(bool cancel) {
     refuse(title, from_utf8(message));
     return show_status("");
   }
-  QString line = QString("Cheque %1 anulado").arg(name);
+  QString line =
+      result.already_void ? QString("Cheque %1 (ya anulado)").arg(name) : QString("Cheque %1 anulado").arg(name);
   if (cancel)
     line += QString("; comprobante de reversión %1; la orden %2 puede contabilizarse de nuevo")
                 .arg(from_utf8(result.voucher), order);

@@ -20,18 +20,21 @@ void write_json(const std::vector<PendingOrder>& orders, std::ostream& out) {
                     {"date", o.date},
                     {"amount", double(amount_cents(o.amount)) / 100},
                     {"bank", o.bank},
-                    {"bank_name", o.bank_name}});
+                    {"bank_name", o.bank_name},
+                    {"void_cheque", o.void_cheque ? nlohmann::ordered_json(o.void_cheque) : nullptr}});
   out << list.dump(2) << "\n";
 }
 
 void write_table(const std::vector<PendingOrder>& orders, std::ostream& out) {
-  const std::vector<TableColumn> columns = {{"Orden"},       {"Fecha"}, {"Tercero"},         {"Proveedor"},
-                                            {"Valor", true}, {"Banco"}, {"Nombre del banco"}};
+  const std::vector<TableColumn> columns = {{"Orden"},       {"Fecha"}, {"Tercero"},          {"Proveedor"},
+                                            {"Valor", true}, {"Banco"}, {"Nombre del banco"}, {"Estado"}};
   std::vector<std::vector<std::string>> cells;
   Int64 cents = 0;
   for (const PendingOrder& o : orders) {
-    cells.push_back({o.kind + ":" + o.cns, o.date, o.supplier_id, o.supplier, grouped_amount(amount_cents(o.amount)),
-                     o.bank, o.bank_name});
+    cells.push_back(
+        {o.kind + ":" + o.cns, o.date, o.supplier_id, o.supplier, grouped_amount(amount_cents(o.amount)), o.bank,
+         o.bank_name,
+         o.void_cheque ? "cheque " + std::to_string(o.void_cheque) + " anulado sin resolver" : "por pagar"});
     cents += amount_cents(o.amount);
   }
   write_aligned_table(columns, cells, out);
@@ -45,7 +48,9 @@ void write_pending_listing(const std::vector<PendingOrder>& orders, PendingForma
     case PendingFormat::Table: write_table(orders, out); break;
     case PendingFormat::Json: write_json(orders, out); break;
     case PendingFormat::Orders:
-      for (const PendingOrder& o : orders) out << o.kind << ":" << o.cns << "\n";
+      // A run cannot settle an order whose cheque is void.
+      for (const PendingOrder& o : orders)
+        if (!o.void_cheque) out << o.kind << ":" << o.cns << "\n";
       break;
   }
 }

@@ -106,17 +106,19 @@ constexpr std::size_t kNumberWidth = decltype(CIG_Record::N_CBTE)::width - 1;
 static_assert(kNumberWidth == decltype(LOC_Record::N_CHEQUE)::width);
 
 // Largest number of at most `digits` digits.
-Int64 largest_number(std::size_t digits) {
+constexpr Int64 largest_number(std::size_t digits) {
   Int64 n = 0;
   for (std::size_t i = 0; i < digits; ++i) n = n * 10 + 9;
   return n;
 }
+static_assert(largest_number(kNumberWidth) == kLargestChequeNumber);
 
 // A counter that gave no next number, with the reason read from its stored
-// value; a counter that is gone is a posting fault.
-Failure numbering_refused(DataModule& db, const Order& o, const std::string& counter, const std::string& sql,
-                          std::initializer_list<std::string> key) {
-  Statement& st = statement(db, sql);
+// value: Refused with the text, NoAccount when the counter is gone, Failed
+// when it cannot be read.
+ChequeNumbering numbering_refused(const StatementFor& statement, std::string_view cns, const std::string& counter,
+                                  const std::string& sql, std::initializer_list<std::string> key) {
+  Statement& st = statement(sql);
   int i = 0;
   for (const std::string& k : key) st.bind_text(++i, to_utf8(k));
   const Step r = st.step();
@@ -126,12 +128,23 @@ Failure numbering_refused(DataModule& db, const Order& o, const std::string& cou
     whole = std::isfinite(stored) && stored >= 0 && stored == std::floor(stored);
   }
   st.reset();
-  if (r == Step::Error) throw busy(db, o);
-  if (r != Step::Row) return Failure{kPostingFault, fault_text(db, o, counter)};
-  return Failure{kNumberingRefused,
-                 "ERROR NUMERACION ORDEN " + o.cns + " " + counter + ": " +
-                     (whole ? "SIGUIENTE NUMERO NO CABE EN " + std::to_string(kNumberWidth) + " CARACTERES"
-                            : std::string("ULTIMO NUMERO NO VALIDO"))};
+  if (r == Step::Error) return {ChequeNumbering::Failed, 0, {}};
+  if (r != Step::Row) return {ChequeNumbering::NoAccount, 0, {}};
+  return {ChequeNumbering::Refused, 0,
+          "ERROR NUMERACION ORDEN " + std::string(cns) + " " + counter + ": " +
+              (whole ? "SIGUIENTE NUMERO NO CABE EN " + std::to_string(kNumberWidth) + " CARACTERES"
+                     : std::string("ULTIMO NUMERO NO VALIDO"))};
+}
+
+// The posting's failure for a counter that gave no number.
+Failure refused_order(DataModule& db, const Order& o, const std::string& counter, const ChequeNumbering& n) {
+  if (n.outcome == ChequeNumbering::Refused) return Failure{kNumberingRefused, n.refusal};
+  if (n.outcome == ChequeNumbering::NoAccount) return Failure{kPostingFault, fault_text(db, o, counter)};
+  return busy(db, o);
+}
+
+StatementFor cache_of(DataModule& db) {
+  return [&db](const std::string& sql) -> Statement& { return statement(db, sql); };
 }
 
 // Next number of a sequence, of at most `digits` digits; a sequence that does
@@ -148,32 +161,22 @@ Int64 next_in_sequence(DataModule& db, const Order& o, const std::string& name, 
   const Int64 n = r == Step::Row ? st.column_int(0) : 0;
   st.reset();
   if (r == Step::Error) throw busy(db, o);
-  if (r != Step::Row)
-    throw numbering_refused(db, o, "SECUENCIA " + name, "SELECT ULTIMO FROM SECUENCIA WHERE NOMBRE = ?", {name});
+  if (r != Step::Row) {
+    const std::string counter = "SECUENCIA " + name;
+    throw refused_order(
+        db, o, counter,
+        numbering_refused(cache_of(db), o.cns, counter, "SELECT ULTIMO FROM SECUENCIA WHERE NOMBRE = ?", {name}));
+  }
   return n;
 }
 
-// The next cheque number of the paying bank account (found before numbering
-// began), under the same rule as a sequence.
+// The next cheque number of the paying bank account (found before numbering began).
 Int64 next_cheque(DataModule& db, const Order& o, const DTO_Record& DTO) {
-  Statement& st = statement(
-      db, "UPDATE BCT SET CHEQUE = CHEQUE + 1 WHERE BANCO = ? AND SUCURSAL = ? AND CTA_BCO = ? AND CHEQUE >= 0 AND "
-          "CHEQUE < ? AND CHEQUE = CAST(CHEQUE AS BIGINT) RETURNING CHEQUE");
-  st.bind_text(1, to_utf8(DTO.BANCO.clipped()));
-  st.bind_text(2, to_utf8(DTO.SUCURSAL.clipped()));
-  st.bind_text(3, to_utf8(DTO.CTA_BCO.clipped()));
-  st.bind_int(4, largest_number(kNumberWidth));
-  const Step r = st.step();
-  const Int64 n = r == Step::Row ? st.column_int(0) : 0;
-  st.reset();
-  if (r == Step::Error) throw busy(db, o);
-  if (r != Step::Row) {
-    const std::string account = DTO.BANCO.str() + " " + DTO.SUCURSAL.str() + " " + DTO.CTA_BCO.str();
-    throw numbering_refused(db, o, "CUENTA BANCARIA " + account,
-                            "SELECT CHEQUE FROM BCT WHERE BANCO = ? AND SUCURSAL = ? AND CTA_BCO = ?",
-                            {DTO.BANCO.str(), DTO.SUCURSAL.str(), DTO.CTA_BCO.str()});
-  }
-  return n;
+  const ChequeNumbering n =
+      take_cheque_number(cache_of(db), o.cns, DTO.BANCO.str(), DTO.SUCURSAL.str(), DTO.CTA_BCO.str());
+  if (n.outcome == ChequeNumbering::Taken) return n.number;
+  const std::string account = DTO.BANCO.str() + " " + DTO.SUCURSAL.str() + " " + DTO.CTA_BCO.str();
+  throw refused_order(db, o, "CUENTA BANCARIA " + account, n);
 }
 
 void update_numbers(DataModule& db, const Order& o, const std::string& voucher, const std::string& cheque) {
@@ -202,9 +205,7 @@ void record_cheque(DataModule& db, const Order& o, const Voucher& v, const DTO_R
                           o.fecha};
   if (register_issue(db, issue)) return;
   if (cheque_registered(db, issue.cheque))
-    throw Failure{kNumberingRefused, "ERROR NUMERACION ORDEN " + o.cns + " CUENTA BANCARIA " + issue.cheque.bank + " " +
-                                         issue.cheque.branch + " " + issue.cheque.account + ": CHEQUE " + v.cheque +
-                                         " YA REGISTRADO"};
+    throw Failure{kNumberingRefused, cheque_registered_refusal(o.cns, issue.cheque)};
   throw Failure{kPostingFault, fault_text(db, o, "REGISTRO DE CHEQUES")};
 }
 
@@ -333,6 +334,30 @@ Byte post(DataModule& db, const std::vector<QCIG_Record>& QCIG, std::vector<QMCH
 }
 
 }  // namespace
+
+ChequeNumbering take_cheque_number(const StatementFor& statement, std::string_view cns, const std::string& bank,
+                                   const std::string& branch, const std::string& account) {
+  Statement& st = statement(
+      "UPDATE BCT SET CHEQUE = CHEQUE + 1 WHERE BANCO = ? AND SUCURSAL = ? AND CTA_BCO = ? AND CHEQUE >= 0 AND "
+      "CHEQUE < ? AND CHEQUE = CAST(CHEQUE AS BIGINT) RETURNING CHEQUE");
+  st.bind_text(1, to_utf8(clip(bank)));
+  st.bind_text(2, to_utf8(clip(branch)));
+  st.bind_text(3, to_utf8(clip(account)));
+  st.bind_int(4, kLargestChequeNumber);
+  const Step r = st.step();
+  const Int64 n = r == Step::Row ? st.column_int(0) : 0;
+  st.reset();
+  if (r == Step::Error) return {ChequeNumbering::Failed, 0, {}};
+  if (r == Step::Row) return {ChequeNumbering::Taken, n, {}};
+  return numbering_refused(statement, cns, "CUENTA BANCARIA " + bank + " " + branch + " " + account,
+                           "SELECT CHEQUE FROM BCT WHERE BANCO = ? AND SUCURSAL = ? AND CTA_BCO = ?",
+                           {bank, branch, account});
+}
+
+std::string cheque_registered_refusal(std::string_view cns, const ChequeKey& key) {
+  return "ERROR NUMERACION ORDEN " + std::string(cns) + " CUENTA BANCARIA " + key.bank + " " + key.branch + " " +
+         key.account + ": CHEQUE " + std::to_string(key.number) + " YA REGISTRADO";
+}
 
 Byte CONT_CIG(DataModule& db, std::vector<QCIG_Record>& QCIG, std::vector<QMCH_Record>& QMCH, DTO_Record& DTO) {
   try {

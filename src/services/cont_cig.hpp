@@ -24,9 +24,13 @@
 // A refusal appends one line to the run error log and returns non-zero.
 #pragma once
 
+#include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/working.hpp"
+#include "register/cheque_register.hpp"
 #include "services/data_module.hpp"
 
 namespace pgw52 {
@@ -38,6 +42,31 @@ inline constexpr Byte kAmountMismatch = 3;
 inline constexpr Byte kNoPayableAccount = 4;
 inline constexpr Byte kPostingFault = 5;
 inline constexpr Byte kNumberingRefused = 6;
+
+// The largest cheque number: the 16 characters where it is printed and stored.
+inline constexpr Int64 kLargestChequeNumber = 9'999'999'999'999'999;
+
+// Where the numbering gets its statements: the data module's cache in a run,
+// statements prepared for the purpose elsewhere. May throw; never null.
+using StatementFor = std::function<Statement&(const std::string& sql_utf8)>;
+
+struct ChequeNumbering {
+  enum Outcome { Taken, Refused, NoAccount, Failed } outcome = Failed;
+  Int64 number = 0;     // Taken
+  std::string refusal;  // Refused: the text the posting logs, Windows-1252
+};
+
+// Takes the next cheque number of a paying bank account (texts Windows-1252)
+// for the order `cns`, inside the caller's transaction: BCT.CHEQUE + 1, where
+// CHEQUE is a whole number of at least 0 whose next number fits the 16
+// characters of a cheque number. Otherwise the counter stays as stored and the
+// refusal says why. Failed: a statement failed (the connection says why).
+// Posting and the reissue of a void cheque both number by it.
+ChequeNumbering take_cheque_number(const StatementFor& statement, std::string_view cns, const std::string& bank,
+                                   const std::string& branch, const std::string& account);
+
+// The refusal of a cheque number the register already holds (Windows-1252).
+std::string cheque_registered_refusal(std::string_view cns, const ChequeKey& key);
 
 Byte CONT_CIG(DataModule& db, std::vector<QCIG_Record>& QCIG, std::vector<QMCH_Record>& QMCH, DTO_Record& DTO);
 

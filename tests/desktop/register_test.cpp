@@ -1,6 +1,6 @@
 // The cheque register window, driven like a clerk: the posted cheques with
 // their filters, a void with its reason, a void with its reissue printed, a
-// cancelled payment, a refusal without access, the pending checks first and
+// cancelled payment, a void settled later both ways, a refusal without access, the pending checks first and
 // printed by one button, and the positive-pay export into a chosen file.
 #include <QApplication>
 #include <QCheckBox>
@@ -129,6 +129,51 @@ class DesktopRegister : public QObject {
     QVERIFY(w.last_run() && w.last_run()->printed() == 1);
     QCOMPARE(cell(&w, old, RegisterWindow::Links), QString::fromStdString("reemplazado por el " + next));
     QCOMPARE(cell(&w, next, RegisterWindow::Links), QString::fromStdString("reemplaza al " + old));
+  }
+
+  // A cheque voided without replacement is settled later from the window:
+  // "Anular…" offers only the reissue, "Cancelar pago…" the cancel.
+  void aVoidedChequeIsSettledByAReissueOrByACancel() {
+    DesktopCompany c;
+    post_two(c);
+    const std::string first = cheque_of(c, "OP-0001"), second = cheque_of(c, "OP-0002");
+    RegisterWindow w(c.open());
+    w.show();
+    for (const std::string& number : {first, second}) {
+      select_cheque(&w, number);
+      WindowScript script;
+      script.then("anular", give_reason("Extraviado"));
+      click(&w, "anular");
+      QVERIFY2(script.finished(), qPrintable(script.left()));
+    }
+
+    select_cheque(&w, first);
+    WindowScript reissue;
+    reissue
+        .then("anular",
+              [](QWidget* d) {
+                auto* box = child<QCheckBox>(d, "reemplazar");
+                QVERIFY(box->isChecked() && !box->isEnabled());
+                type_text(child<QLineEdit>(d, "motivo"), "Apareció dañado");
+                click(d, "aceptar");
+              })
+        .then("dispositivo", choose("MetaFile"))
+        .then("vista_previa", press("cerrar"))
+        .then("resumen", press("cerrar"));
+    click(&w, "anular");
+    QVERIFY2(reissue.finished(), qPrintable(reissue.left()));
+    const std::string next = c.company.scalar("SELECT CHEQUE_NUEVO FROM CHQ WHERE N_CHEQUE = " + first);
+    QVERIFY(next != "0");
+    QCOMPARE(c.company.query("SELECT ESTADO, CHEQUE_ANTERIOR, SALIDA_CHEQUE FROM CHQ WHERE N_CHEQUE = " + next),
+             (e2e::Rows{{"emitido", first, "impreso"}}));
+
+    select_cheque(&w, second);
+    WindowScript cancel;
+    cancel.then("cancelar_pago", give_reason("El proveedor pide transferencia")).then("confirmar", press("si"));
+    click(&w, "cancelar_pago");
+    QVERIFY2(cancel.finished(), qPrintable(cancel.left()));
+    QVERIFY(c.company.scalar("SELECT CBTE_REVERSA FROM CHQ WHERE N_CHEQUE = " + second) != "");
+    QCOMPARE(c.company.scalar("SELECT CONTABILIZADO FROM CIG WHERE CNSCIG = 'OP-0002'"), std::string("0"));
   }
 
   void cancelledPaymentFreesTheOrderAfterConfirming() {
