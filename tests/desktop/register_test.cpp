@@ -225,16 +225,24 @@ class DesktopRegister : public QObject {
     RegisterWindow w(c.open());
     w.show();
     select_cheque(&w, first);
+    bool label_leads_to_file = false;
     WindowScript script;
-    script.then("pago_positivo", [&](QWidget* d) {
-      auto* file = child<QLineEdit>(d, "archivo");
-      QVERIFY(file->text().endsWith(".csv"));  // a name is offered
-      file->selectAll();
-      type_text(file, QString::fromStdString(chosen));
-      click(d, "aceptar");
-    });
+    script.then(
+        "pago_positivo",
+        [&](QWidget* d) {
+          auto* file = child<QLineEdit>(d, "archivo");
+          QVERIFY(file->text().endsWith(".csv"));  // a name is offered
+          // "Archivo:" is a label whose Alt+A goes to the file name, not a text with an ampersand.
+          QTest::keyClick(d, Qt::Key_A, Qt::AltModifier);
+          label_leads_to_file = QApplication::focusWidget() == file;
+          file->selectAll();
+          type_text(file, QString::fromStdString(chosen));
+          click(d, "aceptar");
+        },
+        [](QWidget* d) { return d->isActiveWindow(); });
     click(&w, "pago_positivo");
     QVERIFY2(script.finished(), qPrintable(script.left()));
+    QVERIFY(label_leads_to_file);
 
     // The command's export of the same account, for comparison.
     const std::string by_command = c.output + "/por-comando.csv";
