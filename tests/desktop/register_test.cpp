@@ -270,7 +270,7 @@ class DesktopRegister : public QObject {
     click(&w, "anular");
     QVERIFY2(void_first.finished(), qPrintable(void_first.left()));
     QCOMPARE(totals->text(), QString("2 cheques · emitidos: 1 por 234.568,00 · anulados: 1 por 1.900.000,00"));
-    screenshot(&w, "registro");
+    screenshot(&w, "registro_totales");
 
     // What the filter leaves is what is counted and exported.
     auto* state = child<QComboBox>(&w, "estado");
