@@ -118,9 +118,14 @@ desktop_bin=$root/usr/bin/pgw52-escritorio
 said=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$desktop_bin" --version) ||
   fail "pgw52-escritorio --version failed: $said"
 [ "$said" = "pgw52-escritorio $version" ] || fail "pgw52-escritorio --version says '$said', not 'pgw52-escritorio $version'"
-env -u DISPLAY -u WAYLAND_DISPLAY "$desktop_bin" --help | grep -q -- '--config' || fail "pgw52-escritorio --help does not list --config"
-MANPAGER=cat MANWIDTH=80 man -l "$root/usr/share/man/man1/pgw52-escritorio.1.gz" 2>&1 | grep -q "^EXIT STATUS" ||
-  fail "the desktop's manual page does not render"
+desktop_manual=$(MANPAGER=cat MANWIDTH=80 man -l "$root/usr/share/man/man1/pgw52-escritorio.1.gz" 2>&1)
+grep -q "^EXIT STATUS" <<<"$desktop_manual" || fail "the desktop's manual page does not render"
+# Every option of its --help is in its manual page.
+options=$(env -u DISPLAY -u WAYLAND_DISPLAY "$desktop_bin" --help | grep -o -- '--[a-z-]*' | sort -u)
+grep -qx -- '--config' <<<"$options" || fail "pgw52-escritorio --help does not list --config"
+for option in $options; do
+  grep -q -- "$option" <<<"$desktop_manual" || fail "the desktop's manual page does not describe $option"
+done
 entry=$root/usr/share/applications/pgw52-escritorio.desktop
 grep -qx 'Categories=Office;Finance;' "$entry" || fail "the menu entry is not in Office;Finance;"
 exec_line=$(sed -n 's/^Exec=//p' "$entry")
