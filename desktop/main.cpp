@@ -10,8 +10,7 @@
 #include <iostream>
 
 #include "desk_session.hpp"
-#include "login_dialog.hpp"
-#include "selection_window.hpp"
+#include "session_loop.hpp"
 #include "texts.hpp"
 
 using namespace pgw52;
@@ -95,13 +94,5 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  // "Cerrar sesión" closes the window and asks for the user again.
-  for (bool first = true;; first = false) {
-    LoginDialog login(*session);
-    if (login.exec() != QDialog::Accepted) return first ? 1 : 0;
-    SelectionWindow window(*session);
-    window.show();
-    QApplication::exec();
-    if (!window.logged_out()) return 0;
-  }
+  return run_sessions(*session);
 }

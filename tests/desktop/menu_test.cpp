@@ -1,7 +1,8 @@
 // The main window as a desktop program, driven like a clerk: its menu bar
-// (Archivo, Registro, Ayuda), Ctrl+Q, and Esc closing dialogs but never the
-// main window.
+// (Archivo, Registro, Ayuda), Ctrl+Q, "Cerrar sesión" back to the login, and
+// Esc closing dialogs but never the main window.
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -9,6 +10,7 @@
 
 #include "desktop_fixture.hpp"
 #include "selection_window.hpp"
+#include "session_loop.hpp"
 
 using namespace pgw52;
 using namespace pgw52::desktop;
@@ -48,15 +50,51 @@ class DesktopMenu : public QObject {
     QVERIFY(!w.logged_out());  // the program ends, no new login
   }
 
-  void closeSessionFromTheFileMenu() {
+  void closingTheSessionAsksForTheUserAgain_data() {
+    QTest::addColumn<bool>("log_out");
+    QTest::newRow("Cerrar sesión, then Cancel at the login") << true;
+    QTest::newRow("Salir") << false;
+  }
+
+  void closingTheSessionAsksForTheUserAgain() {
+    QFETCH(bool, log_out);
     DesktopCompany c;
-    SelectionWindow w(c.open());
-    w.show();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-    screenshot(&w, "seleccion_menu");
-    choose_in_menu(w, "menu_archivo", "cerrar_sesion");
-    QVERIFY(!w.isVisible());
-    QVERIFY(w.logged_out());
+    DeskSession session(read_settings(c.config, ""));
+    int logins = 0;
+    WindowScript script;
+    script.then("ingreso", [&](QWidget* d) {
+      ++logins;
+      type_text(child<QLineEdit>(d, "usuario"), "tesorero");
+      QTest::keyClick(d, Qt::Key_Return);
+    });
+    if (log_out) {
+      script.then(
+          "seleccion",
+          [](QWidget* w) { choose_in_menu(*static_cast<SelectionWindow*>(w), "menu_archivo", "cerrar_sesion"); },
+          [](QWidget* w) { return w->isActiveWindow(); });
+      script.then("ingreso", [&](QWidget* d) {
+        ++logins;
+        QTest::keyClick(d, Qt::Key_Escape);
+      });
+    } else {
+      script.then(
+          "seleccion", [](QWidget* w) { QTest::keySequence(w, QKeySequence("Ctrl+Q")); },
+          [](QWidget* w) { return w->isActiveWindow(); });
+    }
+    const int status = run_sessions(session);
+    QVERIFY2(script.finished(), qPrintable(script.left()));
+    QCOMPARE(status, 0);
+    QCOMPARE(logins, log_out ? 2 : 1);
+    QCOMPARE(session.user(), std::string("tesorero"));
+  }
+
+  void cancelAtTheFirstLoginEndsTheProgramWithOne() {
+    DesktopCompany c;
+    DeskSession session(read_settings(c.config, ""));
+    WindowScript script;
+    script.then("ingreso", [](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); });
+    QCOMPARE(run_sessions(session), 1);
+    QVERIFY2(script.finished(), qPrintable(script.left()));
   }
 
   void theRegisterFromItsMenuClosesWithEsc() {
