@@ -155,11 +155,11 @@ CalibrationDialog::CalibrationDialog(const app::RunOptions& settings, QWidget* p
   lines_->setReadOnly(true);
   lines_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   lines_->setFixedHeight(lines_->fontMetrics().lineSpacing() * 6 + 12);
-  auto* copy = new QPushButton("&Copiar", keep);
-  copy->setObjectName("copiar");
+  copy_ = new QPushButton("&Copiar", keep);
+  copy_->setObjectName("copiar");
   keep_layout->addWidget(keep_note);
   keep_layout->addWidget(lines_);
-  keep_layout->addWidget(copy, 0, Qt::AlignRight);
+  keep_layout->addWidget(copy_, 0, Qt::AlignRight);
   side->addWidget(keep);
   side->addStretch();
   auto* close = new QPushButton("Ce&rrar", this);
@@ -192,7 +192,9 @@ CalibrationDialog::CalibrationDialog(const app::RunOptions& settings, QWidget* p
   connect(reset, &QPushButton::clicked, this, &CalibrationDialog::printer_chosen);
   connect(print_, &QPushButton::clicked, this, &CalibrationDialog::print_sheet);
   connect(new QShortcut(QKeySequence::Print, this), &QShortcut::activated, print_, &QPushButton::click);
-  connect(copy, &QPushButton::clicked, this, [this] { QApplication::clipboard()->setText(lines_->toPlainText()); });
+  connect(copy_, &QPushButton::clicked, this, [this] {
+    if (copy_->isEnabled()) QApplication::clipboard()->setText(lines_->toPlainText());
+  });
   connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
   if (!restoreGeometry(remembered.value("calibracion/ventana").toByteArray())) adjustSize();
@@ -240,11 +242,15 @@ void CalibrationDialog::printer_chosen() {
 void CalibrationDialog::trial_changed() {
   const PageCalibration t = trial();
   const std::string why = app::check_report_off_paper(t, settings_.landscape);
-  refusal_->setText(
-      why.empty() ? QString() : "Con esta calibración un control del cheque queda fuera del papel: no se puede usar.");
-  refusal_->setToolTip(from_utf8(why));
+  // The refusal names the control and the edge it would cross, as `pgw52 calibrate` does.
+  refusal_->setText(why.empty() ? QString()
+                                : "Con esta calibración un control del cheque queda fuera del papel: " +
+                                      from_utf8(why) + ". No se puede usar.");
   refusal_->setVisible(!why.empty());
   print_->setEnabled(why.empty() && printer_->count() > 0);
+  // Values that are refused are not offered for the configuration file either.
+  copy_->setEnabled(why.empty());
+  lines_->setEnabled(why.empty());
 
   FontLibrary& fonts = FontLibrary::shared();
   const CalibrationSheet sheet = trial_sheet();

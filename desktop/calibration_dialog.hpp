@@ -57,6 +57,7 @@ class CalibrationDialog final : public QDialog {
   QLabel* result_;
   QPlainTextEdit* lines_;
   QPushButton* print_;
+  QPushButton* copy_;
   QImage sheet_image_, check_image_;
 };
 

@@ -1,40 +1,92 @@
 // pgw52-escritorio: the check run's desktop for treasury clerks.
 //   pgw52-escritorio [--config FILE] [--db FILE]
+//   pgw52-escritorio --version | --help      (no display needed)
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include <cstring>
 #include <iostream>
 
 #include "desk_session.hpp"
-#include "login_dialog.hpp"
-#include "selection_window.hpp"
+#include "session_loop.hpp"
 #include "texts.hpp"
 
 using namespace pgw52;
 using namespace pgw52::desktop;
 
+namespace {
+
+struct Options {
+  QCommandLineOption help{{"h", "help"}, "Muestra esta ayuda y termina."};
+  QCommandLineOption version{{"v", "version"}, "Muestra la versión del programa y termina."};
+  QCommandLineOption config{{"c", "config"}, "Archivo de configuración TOML (las claves de pgw52 run).", "FILE"};
+  QCommandLineOption db{"db", "Base de datos: archivo SQLite o URI postgresql://.", "FILE"};
+};
+
+void name_the_program() {
+  QCoreApplication::setOrganizationName("pgw52");
+  QCoreApplication::setApplicationName("pgw52-escritorio");
+  QCoreApplication::setApplicationVersion(PGW52_VERSION);
+}
+
+void describe(QCommandLineParser& parser, const Options& o) {
+  parser.setApplicationDescription("Pago de órdenes con cheque: el escritorio de la corrida de cheques de pgw52.");
+  parser.addOptions({o.help, o.version, o.config, o.db});
+}
+
+// --version and --help answer on standard output without opening a window, so
+// that they work where there is no display (a package check, a terminal over ssh).
+bool asks_for_text(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    for (const char* o : {"-h", "--help", "-v", "--version"})
+      if (std::strcmp(argv[i], o) == 0) return true;
+  return false;
+}
+
+int answer_text(int argc, char** argv) {
+  QCoreApplication core(argc, argv);
+  name_the_program();
+  QCommandLineParser parser;
+  const Options o;
+  describe(parser, o);
+  if (!parser.parse(QCoreApplication::arguments())) {
+    std::cerr << "pgw52-escritorio: " << parser.errorText().toStdString() << "\n";
+    return 2;
+  }
+  if (parser.isSet(o.version)) {
+    std::cout << "pgw52-escritorio " << PGW52_VERSION << "\n";
+    return 0;
+  }
+  std::cout << parser.helpText().toStdString();
+  return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (asks_for_text(argc, argv)) return answer_text(argc, argv);
+
   QApplication app(argc, argv);
-  QApplication::setOrganizationName("pgw52");
-  QApplication::setApplicationName("pgw52-escritorio");
+  name_the_program();
+  QApplication::setDesktopFileName("pgw52-escritorio");
 
   QCommandLineParser parser;
-  parser.setApplicationDescription("Pago de órdenes con cheque");
-  parser.addHelpOption();
-  const QCommandLineOption config({"c", "config"}, "Archivo de configuración TOML (las claves de pgw52 run).", "FILE");
-  const QCommandLineOption db("db", "Base de datos: archivo SQLite o URI postgresql://.", "FILE");
-  parser.addOption(config);
-  parser.addOption(db);
-  parser.process(app);
+  const Options o;
+  describe(parser, o);
+  if (!parser.parse(QApplication::arguments())) {
+    std::cerr << "pgw52-escritorio: " << parser.errorText().toStdString() << "\n";
+    QMessageBox::critical(nullptr, "pgw52-escritorio", parser.errorText());
+    return 2;
+  }
 
   std::unique_ptr<DeskSession> session;
   try {
-    std::string config_path = parser.value(config).toStdString();
+    std::string config_path = parser.value(o.config).toStdString();
     if (config_path.empty() && QFileInfo::exists(QString::fromStdString(default_config_path())))
       config_path = default_config_path();
-    session = std::make_unique<DeskSession>(read_settings(config_path, parser.value(db).toStdString()));
+    session = std::make_unique<DeskSession>(read_settings(config_path, parser.value(o.db).toStdString()));
     session->set_config_file(config_path);
   } catch (const app::UsageError& e) {
     std::cerr << "pgw52-escritorio: " << e.message << "\n";
@@ -42,9 +94,5 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  LoginDialog login(*session);
-  if (login.exec() != QDialog::Accepted) return 1;
-  SelectionWindow window(*session);
-  window.show();
-  return QApplication::exec();
+  return run_sessions(*session);
 }

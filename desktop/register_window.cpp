@@ -6,19 +6,23 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMessageBox>
+#include <QSaveFile>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 
 #include "data/cp1252.hpp"
 #include "date_field.hpp"
 #include "options.hpp"
 #include "positive_pay_config.hpp"
 #include "positive_pay_file.hpp"
+#include "register/cheque_listing.hpp"
 #include "register/cheque_register.hpp"
 #include "register/cheque_void.hpp"
 #include "register/register_query.hpp"
+#include "register/register_text.hpp"
 #include "register/reprint_selection.hpp"
 #include "texts.hpp"
 
@@ -158,10 +162,16 @@ RegisterWindow::RegisterWindow(DeskSession& session, QWidget* parent) : QDialog(
   QPushButton* void_button = button("&Anular…", "anular");
   QPushButton* cancel = button("Cancelar pa&go…", "cancelar_pago");
   QPushButton* positive = button("Pago p&ositivo…", "pago_positivo");
+  QPushButton* export_button = button("E&xportar CSV…", "exportar");
+  export_button->setToolTip("Los cheques de la lista, con las columnas de pgw52 cheques --format csv");
   actions->addStretch();
   QPushButton* refresh = button("Actuali&zar", "actualizar");
   refresh->setShortcut(QKeySequence::Refresh);
   QPushButton* close = button("&Cerrar", "cerrar");
+  totals_ = new QLabel(this);
+  totals_->setObjectName("totales");
+  totals_->setAlignment(Qt::AlignRight);
+  layout->addWidget(totals_);
   layout->addLayout(actions);
   status_ = new QLabel(this);
   status_->setObjectName("estado_linea");
@@ -176,6 +186,7 @@ RegisterWindow::RegisterWindow(DeskSession& session, QWidget* parent) : QDialog(
   connect(void_button, &QPushButton::clicked, this, [this] { void_selected(false); });
   connect(cancel, &QPushButton::clicked, this, [this] { void_selected(true); });
   connect(positive, &QPushButton::clicked, this, &RegisterWindow::export_positive_pay);
+  connect(export_button, &QPushButton::clicked, this, &RegisterWindow::export_csv);
   connect(refresh, &QPushButton::clicked, this, &RegisterWindow::reload);
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
 
@@ -272,6 +283,7 @@ void RegisterWindow::reload() {
     if (Int64(r.N_CHEQUE) == current) table_->selectRow(row);
   }
   table_->resizeColumnsToContents();
+  show_totals();
   std::string ignored;
   std::vector<std::string> all_waiting;
   const bool known = pending_outputs(c, false, all_waiting, ignored);
@@ -431,7 +443,9 @@ void RegisterWindow::export_positive_pay() {
   auto* file_row = new QHBoxLayout;
   file_row->addWidget(file, 1);
   file_row->addWidget(browse);
-  form->addRow("&Archivo:", file_row);
+  auto* file_label = new QLabel("&Archivo:", &d);
+  file_label->setBuddy(file);
+  form->addRow(file_label, file_row);
   connect(browse, &QPushButton::clicked, &d, [&d, file] {
     QFileDialog chooser(&d, "Archivo de pago positivo", file->text());
     chooser.setObjectName("elegir_archivo");
@@ -468,6 +482,58 @@ void RegisterWindow::export_positive_pay() {
   show_status(QString("Pago positivo de la cuenta %1: %2 en %3")
                   .arg(account_text(a), count == 1 ? QString("1 cheque") : QString("%1 cheques").arg(count),
                        from_utf8(output)));
+}
+
+// The count and total of the cheques listed, the issued apart from the void,
+// as `pgw52 cheques` totals its table.
+void RegisterWindow::show_totals() {
+  Int64 issued_cents = 0, void_cents = 0;
+  int issued = 0, voided = 0;
+  for (const CHQ_Record& r : rows_) {
+    const bool is_void = r.ESTADO.clipped() == kChequeVoid;
+    (is_void ? voided : issued) += 1;
+    (is_void ? void_cents : issued_cents) += amount_cents(r.VALOR);
+  }
+  totals_->setText(QString("%1 · emitidos: %2 por %3 · anulados: %4 por %5")
+                       .arg(rows_.size() == 1 ? QString("1 cheque") : QString("%1 cheques").arg(rows_.size()))
+                       .arg(issued)
+                       .arg(money(double(issued_cents) / 100.0))
+                       .arg(voided)
+                       .arg(money(double(void_cents) / 100.0)));
+}
+
+bool RegisterWindow::write_csv(const QString& path, QString& error) const {
+  std::ostringstream text;
+  write_cheque_listing(rows_, ListingFormat::Csv, text);
+  const std::string bytes = text.str();
+  // The whole file or none: a file of that name is replaced only once all is written.
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) ||
+      !file.commit()) {
+    error = file.errorString();
+    file.cancelWriting();
+    return false;
+  }
+  return true;
+}
+
+void RegisterWindow::export_csv() {
+  if (rows_.empty()) return refuse("Exportar CSV", "La lista no tiene cheques que exportar.");
+  const std::filesystem::path folder = std::filesystem::path(session_.settings().tmpfile).parent_path();
+  QFileDialog chooser(this, "Exportar los cheques de la lista", from_utf8(folder.string()), "CSV (*.csv)");
+  chooser.setObjectName("elegir_csv");
+  chooser.setOption(QFileDialog::DontUseNativeDialog);
+  chooser.setAcceptMode(QFileDialog::AcceptSave);
+  chooser.setDefaultSuffix("csv");
+  chooser.selectFile("registro-de-cheques.csv");
+  if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return;
+  const QString path = chooser.selectedFiles().front();
+  QString error;
+  if (!write_csv(path, error)) return refuse("Exportar CSV", QString("No se pudo escribir %1: %2").arg(path, error));
+  status_->setText(
+      QString("%1 en %2")
+          .arg(rows_.size() == 1 ? QString("1 cheque exportado") : QString("%1 cheques exportados").arg(rows_.size()),
+               path));
 }
 
 }  // namespace pgw52::desktop

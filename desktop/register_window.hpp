@@ -1,8 +1,9 @@
 // The cheque register on the desktop: every cheque issued, filtered by paying
 // account, dates and state, the cheques whose check still waits first and
 // marked, with one button to print those; per cheque a reprint, a void (with
-// its reissue under the account's next number), a cancelled payment; and the
-// positive-pay export of an account into a file.
+// its reissue under the account's next number), a cancelled payment; the
+// positive-pay export of an account into a file; the count and total of the
+// cheques listed, and their export to CSV as `pgw52 cheques --format csv` writes it.
 #pragma once
 
 #include <QCheckBox>
@@ -56,6 +57,7 @@ class RegisterWindow final : public QDialog {
   void reprint();                   // a print-only run of the selected cheque's order
   void void_selected(bool cancel);  // "Anular…" / "Cancelar pago…"
   void export_positive_pay();       // "Pago positivo…"
+  void export_csv();                // "Exportar CSV…": the cheques listed
   const std::vector<CHQ_Record>& rows() const { return rows_; }
   const std::optional<RunReport>& last_run() const { return last_run_; }
 
@@ -66,6 +68,8 @@ class RegisterWindow final : public QDialog {
   void refuse(const QString& title, const QString& text);
   void fill_accounts(const std::vector<CHQ_Record>& all);
   void show_status(const QString& line);
+  void show_totals();
+  bool write_csv(const QString& path, QString& error) const;
 
   DeskSession& session_;
   std::vector<CHQ_Record> rows_;
@@ -77,6 +81,7 @@ class RegisterWindow final : public QDialog {
   QTableWidget* table_;
   QPushButton* pending_;
   QLabel* status_;
+  QLabel* totals_;
   std::optional<RunReport> last_run_;
 };
 

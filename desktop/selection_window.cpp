@@ -1,10 +1,15 @@
 #include "selection_window.hpp"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QSettings>
 #include <QShortcut>
@@ -19,7 +24,8 @@
 #include "texts.hpp"
 
 namespace pgw52::desktop {
-SelectionWindow::SelectionWindow(DeskSession& session, QWidget* parent) : QMainWindow(parent), session_(session) {
+SelectionWindow::SelectionWindow(DeskSession& session, QWidget* parent)
+    : QMainWindow(parent), open_url(&QDesktopServices::openUrl), session_(session) {
   setObjectName("seleccion");
   setWindowTitle(QString("Pago de órdenes con cheque — %1, usuario %2")
                      .arg(from_utf8(session.settings().company), from_utf8(session.user())));
@@ -88,6 +94,10 @@ SelectionWindow::SelectionWindow(DeskSession& session, QWidget* parent) : QMainW
   printing_->setObjectName("solo_imprimir");
   kind_layout->addWidget(posting_);
   kind_layout->addWidget(printing_);
+  // No kind is chosen until the clerk chooses one, for every run.
+  mode_ = new QButtonGroup(kind);
+  mode_->addButton(posting_);
+  mode_->addButton(printing_);
   generate_ = new QPushButton("&Generar cheques", central);
   generate_->setObjectName("generar");
   generate_->setDefault(true);
@@ -127,19 +137,12 @@ SelectionWindow::SelectionWindow(DeskSession& session, QWidget* parent) : QMainW
   connect(none, &QPushButton::clicked, this, [this] { check_all(false); });
   connect(refresh, &QPushButton::clicked, this, &SelectionWindow::reload);
   connect(generate_, &QPushButton::clicked, this, &SelectionWindow::generate);
-  connect(calibrate, &QPushButton::clicked, this, [this] {
-    CalibrationDialog dialog(session_.settings(), this);
-    dialog.exec();
-  });
-  connect(register_button, &QPushButton::clicked, this, [this] {
-    RegisterWindow dialog(session_, this);
-    dialog.exec();
-    reload();  // a cancelled payment frees its order again
-  });
+  connect(calibrate, &QPushButton::clicked, this, &SelectionWindow::open_calibration);
+  connect(register_button, &QPushButton::clicked, this, &SelectionWindow::open_register);
   connect(new QShortcut(QKeySequence("Ctrl+Return"), this), &QShortcut::activated, generate_, &QPushButton::click);
+  build_menus();
 
   QSettings settings;
-  (settings.value("seleccion/contabilizar", true).toBool() ? posting_ : printing_)->setChecked(true);
   reload();
   if (!restoreGeometry(settings.value("seleccion/ventana").toByteArray())) resize(1000, 600);
   if (!table_->horizontalHeader()->restoreState(settings.value("seleccion/columnas").toByteArray()))
@@ -153,7 +156,6 @@ void SelectionWindow::closeEvent(QCloseEvent* event) {
   QSettings settings;
   settings.setValue("seleccion/ventana", saveGeometry());
   settings.setValue("seleccion/columnas", table_->horizontalHeader()->saveState());
-  settings.setValue("seleccion/contabilizar", posting_->isChecked());
   QMainWindow::closeEvent(event);
 }
 
@@ -221,16 +223,125 @@ bool SelectionWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void SelectionWindow::generate() {
+  if (!mode_->checkedButton()) {
+    QMessageBox box(QMessageBox::Information, "Generar cheques",
+                    "Elija el tipo de corrida: «Contabilizar e imprimir» o «Solo imprimir (sin contabilizar)».",
+                    QMessageBox::Ok, this);
+    box.setObjectName("elegir_corrida");
+    box.exec();
+    posting_->setFocus();
+    return;
+  }
   const std::vector<PendingOrder> selection = model_.selection();
   const bool posting = posting_->isChecked();
-  QSettings().setValue("seleccion/contabilizar", posting);
+  if (posting && !posting_confirmed(selection)) return;
   generate_->setEnabled(false);
   last_run_ = launch_run(session_, this, selection, posting);
   generate_->setEnabled(true);
+  // The next run is chosen again.
+  mode_->setExclusive(false);
+  posting_->setChecked(false);
+  printing_->setChecked(false);
+  mode_->setExclusive(true);
   statusBar()->showMessage(tell_run(this, *last_run_));
   const QString message = statusBar()->currentMessage();
   reload();
   statusBar()->showMessage(message);
+}
+
+bool SelectionWindow::posting_confirmed(const std::vector<PendingOrder>& selection) {
+  if (selection.empty()) return true;  // the run itself says there is nothing to generate
+  double total = 0;
+  for (const PendingOrder& o : selection) total += o.amount;
+  const QString orders = selection.size() == 1 ? QString("1 orden") : QString("%1 órdenes").arg(selection.size());
+  QMessageBox box(QMessageBox::Question, "Contabilizar e imprimir",
+                  QString("Se contabilizan %1 por un total de %2 y se imprimen sus cheques.\n"
+                          "Lo contabilizado queda en el libro aunque la impresión falle.\n\n¿Contabilizar ahora?")
+                      .arg(orders, money(total)),
+                  QMessageBox::Yes | QMessageBox::No, this);
+  box.setObjectName("confirmar");
+  box.button(QMessageBox::Yes)->setText("&Contabilizar");
+  box.button(QMessageBox::Yes)->setObjectName("si");
+  box.button(QMessageBox::No)->setText("&Volver");
+  box.button(QMessageBox::No)->setObjectName("no");
+  box.setDefaultButton(QMessageBox::No);
+  box.setEscapeButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
+
+void SelectionWindow::build_menus() {
+  auto action = [this](QMenu* menu, const QString& text, const char* name, auto slot) {
+    QAction* a = menu->addAction(text);
+    a->setObjectName(name);
+    connect(a, &QAction::triggered, this, slot);
+    return a;
+  };
+  QMenu* file = menuBar()->addMenu("&Archivo");
+  file->setObjectName("menu_archivo");
+  action(file, "Cerrar &sesión", "cerrar_sesion", [this] {
+    logged_out_ = true;
+    close();
+  });
+  file->addSeparator();
+  action(file, "&Salir", "salir", [this] { close(); })->setShortcut(QKeySequence("Ctrl+Q"));
+
+  QMenu* register_menu = menuBar()->addMenu("Reg&istro");
+  register_menu->setObjectName("menu_registro");
+  action(register_menu, "Registro de &cheques…", "abrir_registro", &SelectionWindow::open_register);
+  action(register_menu, "Ca&librar impresora…", "abrir_calibracion", &SelectionWindow::open_calibration);
+  register_menu->addSeparator();
+  action(register_menu, "&Actualizar órdenes", "actualizar_ordenes", &SelectionWindow::reload);
+
+  QMenu* help = menuBar()->addMenu("A&yuda");
+  help->setObjectName("menu_ayuda");
+  action(help, "&Manual", "manual", &SelectionWindow::open_manual)->setShortcut(QKeySequence::HelpContents);
+  action(help, "&Acerca de pgw52-escritorio", "acerca_de", &SelectionWindow::show_about);
+}
+
+void SelectionWindow::open_register() {
+  RegisterWindow dialog(session_, this);
+  dialog.exec();
+  reload();  // a cancelled payment frees its order again
+}
+
+void SelectionWindow::open_calibration() {
+  CalibrationDialog dialog(session_.settings(), this);
+  dialog.exec();
+}
+
+QString SelectionWindow::manual_path() {
+  const QString installed =
+      QDir(QCoreApplication::applicationDirPath()).absoluteFilePath("../share/doc/pgw52/README.md");
+  if (QFileInfo::exists(installed)) return QFileInfo(installed).canonicalFilePath();
+  const QString source = QString(PGW52_SOURCE_DIR) + "/README.md";
+  return QFileInfo::exists(source) ? source : QString();
+}
+
+void SelectionWindow::open_manual() {
+  const QString path = manual_path();
+  QString problem;
+  if (path.isEmpty())
+    problem = "No se encontró el manual (README.md del paquete pgw52). En una terminal: man pgw52-escritorio";
+  else if (!open_url(QUrl::fromLocalFile(path)))
+    problem = QString("Ningún programa abrió el manual %1. En una terminal: man pgw52-escritorio").arg(path);
+  if (problem.isEmpty()) return;
+  QMessageBox box(QMessageBox::Warning, "Manual", problem, QMessageBox::Ok, this);
+  box.setObjectName("sin_manual");
+  box.exec();
+}
+
+void SelectionWindow::show_about() {
+  QMessageBox box(QMessageBox::NoIcon, "Acerca de pgw52-escritorio",
+                  QString("<b>pgw52-escritorio %1</b><br>Pago de órdenes con cheque: el escritorio de la corrida de "
+                          "cheques de pgw52.<br><br>Licencia: %2 (GNU General Public License, versión 3 o "
+                          "posterior). Se entrega sin garantía alguna.")
+                      .arg(PGW52_VERSION, PGW52_LICENSE),
+                  QMessageBox::Close, this);
+  box.setObjectName("acerca");
+  box.setTextFormat(Qt::RichText);
+  box.button(QMessageBox::Close)->setText("&Cerrar");
+  box.button(QMessageBox::Close)->setObjectName("cerrar");
+  box.exec();
 }
 
 }  // namespace pgw52::desktop

@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include "services/montoesc.hpp"
 #include "texts.hpp"
 
 namespace pgw52::desktop {
@@ -22,6 +23,15 @@ QString outcome_text(const OrderOutcome& outcome) {
     case OrderState::NotReached: break;
   }
   return "No alcanzada";
+}
+
+double cheque_amount(const OrderOutcome& outcome) { return round_units(outcome.amount); }
+
+double printed_total(const RunReport& report) {
+  double total = 0;
+  for (const OrderOutcome& o : report.outcome.orders)
+    if (o.state == OrderState::Printed) total += cheque_amount(o);
+  return total;
 }
 
 QString reason_text(const OrderOutcome& outcome) {
@@ -45,9 +55,9 @@ SummaryDialog::SummaryDialog(const RunReport& report, QWidget* parent) : QDialog
     totals_->setText(totals_->text() + QString(" · sin imprimir: %1").arg(report.not_printed()));
   layout->addWidget(totals_);
 
-  table_ = new QTableWidget(int(report.selection.size()), 5, this);
+  table_ = new QTableWidget(int(report.selection.size()), Reason + 1, this);
   table_->setObjectName("ordenes");
-  table_->setHorizontalHeaderLabels({"Orden", "Proveedor", "Valor", "Resultado", "Motivo"});
+  table_->setHorizontalHeaderLabels({"Orden", "Proveedor", "Cheque", "Comprobante", "Valor", "Resultado", "Motivo"});
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->verticalHeader()->hide();
@@ -55,20 +65,35 @@ SummaryDialog::SummaryDialog(const RunReport& report, QWidget* parent) : QDialog
     const PendingOrder& o = report.selection[i];
     const OrderOutcome& outcome = report.outcome.orders.at(i);
     const int row = int(i);
-    table_->setItem(row, 0, new QTableWidgetItem(order_name(o)));
-    table_->setItem(row, 1, new QTableWidgetItem(from_utf8(o.supplier)));
-    auto* amount = new QTableWidgetItem(money(o.amount));
+    table_->setItem(row, Order, new QTableWidgetItem(order_name(o)));
+    table_->setItem(row, Supplier, new QTableWidgetItem(from_utf8(o.supplier)));
+    // A committed order has the cheque and voucher the run gave it and the amount its cheque carries.
+    auto* cheque = new QTableWidgetItem(outcome.committed ? from_utf8(outcome.cheque) : QString());
+    cheque->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    table_->setItem(row, Cheque, cheque);
+    table_->setItem(row, Voucher, new QTableWidgetItem(outcome.committed ? from_utf8(outcome.voucher) : QString()));
+    auto* amount = new QTableWidgetItem(money(outcome.committed ? cheque_amount(outcome) : o.amount));
     amount->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    table_->setItem(row, 2, amount);
-    table_->setItem(row, 3, new QTableWidgetItem(outcome_text(outcome)));
+    table_->setItem(row, Amount, amount);
+    table_->setItem(row, Outcome, new QTableWidgetItem(outcome_text(outcome)));
     const bool has_reason = outcome.state == OrderState::Failed || outcome.state == OrderState::NotPrinted;
     const QString why = has_reason ? reason_text(outcome) : QString();
-    table_->setItem(row, 4, new QTableWidgetItem(why.section('\n', 0, 0)));
-    table_->item(row, 4)->setToolTip(why);
+    table_->setItem(row, Reason, new QTableWidgetItem(why.section('\n', 0, 0)));
+    table_->item(row, Reason)->setToolTip(why);
   }
   table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   table_->horizontalHeader()->setStretchLastSection(true);
   layout->addWidget(table_, 1);
+
+  printed_ = new QLabel(this);
+  printed_->setObjectName("total_impreso");
+  printed_->setAlignment(Qt::AlignRight);
+  QFont bold = printed_->font();
+  bold.setBold(true);
+  printed_->setFont(bold);
+  printed_->setText(
+      QString("Cheques impresos: %1 · Total impreso: %2").arg(report.printed()).arg(money(printed_total(report))));
+  layout->addWidget(printed_);
 
   if (!report.notes.empty()) {
     QStringList notes;

@@ -13,7 +13,7 @@ build_packages=(
 )
 test_packages=(
   postgresql cups printer-driver-cups-pdf python3 python3-aiosmtpd iproute2
-  dpkg-dev binutils man-db groff-base fontconfig
+  dpkg-dev binutils man-db groff-base fontconfig lintian appstream
   qt6-base-dev
   clang-format clang-tidy
 )

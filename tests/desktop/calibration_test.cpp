@@ -145,15 +145,21 @@ class DesktopCalibration : public QObject {
   void aTrialOffThePaperIsRefusedAndCannotBePrinted_data() {
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("why");  // the control and the edge, as `pgw52 calibrate` names them
     QTest::newRow("right") << "offset_x"
-                           << "9000";
+                           << "9000"
+                           << "el campo VLRNET terminaría en x 16171, a la derecha del papel, que tiene 8500 de ancho";
     QTest::newRow("up") << "offset_y"
-                        << "-3000";
-    QTest::newRow("stretched") << "scale_y" << QLocale().toString(1.5);
+                        << "-3000"
+                        << "el campo VLRNET empezaría en y -2406, encima del papel";
+    QTest::newRow("stretched")
+        << "scale_y" << QLocale().toString(1.5)
+        << "el campo RPT:ANOPAG terminaría en y 15690, debajo del papel, que tiene 14000 de alto";
   }
   void aTrialOffThePaperIsRefusedAndCannotBePrinted() {
     QFETCH(QString, box);
     QFETCH(QString, value);
+    QFETCH(QString, why);
     pgw52::test::CupsServer& cups = pgw52::test::CupsServer::shared();
     DesktopCompany c;
     calibrate_queue(c, 0, 0);
@@ -162,21 +168,29 @@ class DesktopCalibration : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(&d));
     auto* refusal = child<QLabel>(&d, "rechazo");
     auto* print = child<QPushButton>(&d, "imprimir");
+    auto* copy = child<QPushButton>(&d, "copiar");
     QVERIFY(print->isEnabled());
+    QVERIFY(copy->isEnabled());
     QVERIFY(!refusal->isVisible());
 
     const int before = cups.last_job_id();
     type_into(&d, qPrintable(box), value);
     QVERIFY(refusal->isVisible());
     QCOMPARE(refusal->text(),
-             QString("Con esta calibración un control del cheque queda fuera del papel: no se puede usar."));
+             "Con esta calibración un control del cheque queda fuera del papel: " + why + ". No se puede usar.");
     QVERIFY(!print->isEnabled());
     QTest::keySequence(&d, QKeySequence::Print);
     QCOMPARE(cups.last_job_id(), before);
+    // The refused values are not offered for the configuration file.
+    QVERIFY(!copy->isEnabled());
+    QApplication::clipboard()->setText("antes");
+    click(&d, "copiar");
+    QCOMPARE(QApplication::clipboard()->text(), QString("antes"));
 
     click(&d, "restablecer");
     QVERIFY(!refusal->isVisible());
     QVERIFY(print->isEnabled());
+    QVERIFY(copy->isEnabled());
   }
 
   void printingSendsTheTrialSheetToTheQueueAndTheLinesToTheClipboard() {

@@ -1,14 +1,18 @@
 // The cheque register window, driven like a clerk: the posted cheques with
 // their filters, a void with its reason, a void with its reissue printed, a
-// cancelled payment, a void settled later both ways, a refusal without access, the pending checks first and
-// printed by one button, and the positive-pay export into a chosen file.
+// cancelled payment, a void settled later both ways, a refusal without access,
+// the pending checks first and printed by one button, the positive-pay export
+// into a chosen file, and the count, total and CSV export of the cheques listed.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTableWidget>
 #include <QTest>
+
+#include <filesystem>
 
 #include "desktop_fixture.hpp"
 #include "register_window.hpp"
@@ -56,6 +60,16 @@ WindowScript::Act give_reason(const QString& reason, bool reissue = false) {
     if (reissue) click(d, "reemplazar");
     click(d, "aceptar");
   };
+}
+
+// Types a file name into a save dialog, as a clerk does, and saves; returns the name it offered.
+QString save_as(QWidget* dialog, const QString& name) {
+  auto* edit = child<QLineEdit>(dialog, "fileNameEdit");
+  const QString offered = edit->text();
+  edit->selectAll();
+  type_text(edit, name);
+  QTest::keyClick(edit, Qt::Key_Return);
+  return offered;
 }
 
 }  // namespace
@@ -260,16 +274,24 @@ class DesktopRegister : public QObject {
     RegisterWindow w(c.open());
     w.show();
     select_cheque(&w, first);
+    bool label_leads_to_file = false;
     WindowScript script;
-    script.then("pago_positivo", [&](QWidget* d) {
-      auto* file = child<QLineEdit>(d, "archivo");
-      QVERIFY(file->text().endsWith(".csv"));  // a name is offered
-      file->selectAll();
-      type_text(file, QString::fromStdString(chosen));
-      click(d, "aceptar");
-    });
+    script.then(
+        "pago_positivo",
+        [&](QWidget* d) {
+          auto* file = child<QLineEdit>(d, "archivo");
+          QVERIFY(file->text().endsWith(".csv"));  // a name is offered
+          // "Archivo:" is a label whose Alt+A goes to the file name, not a text with an ampersand.
+          QTest::keyClick(d, Qt::Key_A, Qt::AltModifier);
+          label_leads_to_file = QApplication::focusWidget() == file;
+          file->selectAll();
+          type_text(file, QString::fromStdString(chosen));
+          click(d, "aceptar");
+        },
+        [](QWidget* d) { return d->isActiveWindow(); });
     click(&w, "pago_positivo");
     QVERIFY2(script.finished(), qPrintable(script.left()));
+    QVERIFY(label_leads_to_file);
 
     // The command's export of the same account, for comparison.
     const std::string by_command = c.output + "/por-comando.csv";
@@ -282,6 +304,55 @@ class DesktopRegister : public QObject {
     QCOMPARE(child<QLabel>(&w, "estado_linea")->text(),
              QString::fromStdString("Pago positivo de la cuenta " + account[0][0] + "-" + account[0][1] + "-" +
                                     account[0][2] + ": 1 cheque en " + chosen));
+  }
+
+  void theListedChequesAreCountedAndExportedAsTheCommandListsThem() {
+    DesktopCompany c;
+    post_two(c);
+    RegisterWindow w(c.open());
+    w.show();
+    auto* totals = child<QLabel>(&w, "totales");
+    QCOMPARE(totals->text(), QString("2 cheques · emitidos: 2 por 2.134.568,00 · anulados: 0 por 0,00"));
+    select_cheque(&w, cheque_of(c, "OP-0001"));
+    WindowScript void_first;
+    void_first.then("anular", give_reason("Firma equivocada"));
+    click(&w, "anular");
+    QVERIFY2(void_first.finished(), qPrintable(void_first.left()));
+    QCOMPARE(totals->text(), QString("2 cheques · emitidos: 1 por 234.568,00 · anulados: 1 por 1.900.000,00"));
+    screenshot(&w, "registro_totales");
+
+    // What the filter leaves is what is counted and exported.
+    auto* state = child<QComboBox>(&w, "estado");
+    state->setCurrentIndex(state->findText("Emitidos"));
+    QCOMPARE(totals->text(), QString("1 cheque · emitidos: 1 por 234.568,00 · anulados: 0 por 0,00"));
+    // The dialog opens in the folder of the run's output; the clerk types a name there.
+    const std::string chosen = c.output + "/emitidos de diciembre.csv";
+    QString offered;
+    WindowScript script;
+    script.then("elegir_csv", [&](QWidget* d) { offered = save_as(d, "emitidos de diciembre.csv"); });
+    click(&w, "exportar");
+    QVERIFY2(script.finished(), qPrintable(script.left()));
+    QCOMPARE(offered, QString("registro-de-cheques.csv"));
+    const e2e::Outcome listed =
+        e2e::run_pgw52({"cheques", "--db", c.company.db(), "--format", "csv", "--state", "emitido"});
+    QVERIFY2(listed.status == 0, listed.err.c_str());
+    QCOMPARE(pgw52::test::read_file(chosen), listed.out);
+    QVERIFY(listed.out.find(cheque_of(c, "OP-0002")) != std::string::npos);
+    QCOMPARE(child<QLabel>(&w, "estado_linea")->text(), QString::fromStdString("1 cheque exportado en " + chosen));
+
+    // A folder that cannot take the file: one message, and no file of that name.
+    const std::string nowhere = c.output + "/no-existe/cheques.csv";
+    QString said;
+    WindowScript refused;
+    refused.then("elegir_csv", [&](QWidget* d) { save_as(d, "no-existe/cheques.csv"); })
+        .then("aviso", [&](QWidget* box) {
+          said = static_cast<QMessageBox*>(box)->text();
+          QTest::keyClick(box, Qt::Key_Return);
+        });
+    click(&w, "exportar");
+    QVERIFY2(refused.finished(), qPrintable(refused.left()));
+    QVERIFY2(said.startsWith(QString::fromStdString("No se pudo escribir " + nowhere + ": ")), qPrintable(said));
+    QVERIFY(!std::filesystem::exists(nowhere));
   }
 };
 

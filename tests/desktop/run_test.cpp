@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTest>
 
 #include <cstdlib>
@@ -69,6 +70,26 @@ int posted(const e2e::SampleCompany& c, const std::string& cns) {
   return std::stoi(c.scalar("SELECT CONTABILIZADO FROM CIG WHERE CNSCIG = '" + cns + "'"));
 }
 
+// "CHEQUE VOUCHER" of an order as the cheque register holds them.
+QString registered(const e2e::SampleCompany& c, const std::string& cns) {
+  const std::string where = " FROM CHQ WHERE CNS = '" + cns + "'";
+  return QString::fromStdString(c.scalar("SELECT N_CHEQUE" + where) + " " + c.scalar("SELECT N_CBTE" + where));
+}
+
+// The summary's rows as "ORDER CHEQUE VOUCHER AMOUNT OUTCOME".
+QStringList summary_rows(QWidget* summary) {
+  auto* table = child<QTableWidget>(summary, "ordenes");
+  QStringList rows;
+  for (int r = 0; r < table->rowCount(); ++r) {
+    QStringList cells;
+    for (int col : {SummaryDialog::Order, SummaryDialog::Cheque, SummaryDialog::Voucher, SummaryDialog::Amount,
+                    SummaryDialog::Outcome})
+      cells << table->item(r, col)->text();
+    rows << cells.join(' ');
+  }
+  return rows;
+}
+
 }  // namespace
 
 class DesktopRun : public QObject {
@@ -105,9 +126,16 @@ class DesktopRun : public QObject {
     check_order(w, "OP-0003");
     click(&w, "contabilizar");
     screenshot(&w, "seleccion");
-    QString pages, totals, reasons;
+    QString asked, pages, totals, printed, reasons;
+    QStringList rows;
     WindowScript script;
     script
+        .then("confirmar",
+              [&](QWidget* box) {
+                asked = static_cast<QMessageBox*>(box)->text();
+                screenshot(box, "confirmar");
+                click(box, "si");
+              })
         .then("dispositivo",
               [](QWidget* d) {
                 screenshot(d, "dispositivo");
@@ -125,6 +153,8 @@ class DesktopRun : public QObject {
         .then("resumen",
               [&](QWidget* s) {
                 totals = child<QLabel>(s, "totales")->text();
+                printed = child<QLabel>(s, "total_impreso")->text();
+                rows = summary_rows(s);
                 screenshot(s, "resumen");
                 click_later(s, "motivos");
               })
@@ -138,8 +168,18 @@ class DesktopRun : public QObject {
     click(&w, "generar");
     QVERIFY2(script.finished(), qPrintable(script.left()));
 
+    // The sample company's orders: 1.900.000,00, 234.567,50 and 90.000,00.
+    QCOMPARE(asked.section('\n', 0, 0),
+             QString("Se contabilizan 3 órdenes por un total de 2.224.567,50 y se imprimen sus cheques."));
     QCOMPARE(pages, QString("Página 1 de 1"));
     QCOMPARE(totals, QString("Destino: MetaFile — impresas: 2 · fallidas: 1 · no alcanzadas: 0"));
+    // Each printed order with the cheque, voucher and amount the register holds for it (a cheque
+    // carries whole units); the failed one with no cheque and the order's amount.
+    QCOMPARE(rows, QStringList({"N:OP-0001 " + registered(c.company, "OP-0001") + " 1.900.000,00 Impresa",
+                                "N:OP-0002 " + registered(c.company, "OP-0002") + " 234.568,00 Impresa",
+                                "N:OP-0003   90.000,00 Fallida"}));
+    QVERIFY(!registered(c.company, "OP-0001").startsWith(' '));  // the register holds a cheque for it
+    QCOMPARE(printed, QString("Cheques impresos: 2 · Total impreso: 2.134.568,00"));
     QCOMPARE(reasons, QString("N:OP-0003 — Transportes Rápidos del Valle\nERROR BANCO 99 NO ENCONTRADO"));
     const auto desktop_files = files_in(c.output);
     QCOMPARE(desktop_files.size(), command_files.size());
@@ -165,9 +205,11 @@ class DesktopRun : public QObject {
     SelectionWindow w(c.open());
     w.show();
     for (const char* cns : {"OP-0001", "OP-0002", "OP-0003"}) check_order(w, cns);
+    click(&w, "contabilizar");
     QString totals;
     WindowScript script;
-    script.then("dispositivo", choose("MetaFile"))
+    script.then("confirmar", press("si"))
+        .then("dispositivo", choose("MetaFile"))
         .then(
             "progreso",
             [by_key](QWidget* p) {
@@ -199,9 +241,10 @@ class DesktopRun : public QObject {
     SelectionWindow w(session);
     w.show();
     check_order(w, "OP-0001");
+    click(&w, "contabilizar");
     bool progress_seen = false;
     WindowScript script;
-    script.then("dispositivo", [&](QWidget* d) {
+    script.then("confirmar", press("si")).then("dispositivo", [&](QWidget* d) {
       progress_seen = shown_window("progreso") != nullptr;
       click(d, "cancelar");
     });
@@ -247,9 +290,11 @@ class DesktopRun : public QObject {
     SelectionWindow w(c.open());
     w.show();
     if (!order.isEmpty()) check_order(w, order);
+    click(&w, "contabilizar");
     QString shown;
     int shown_icon = -1;
     WindowScript script;
+    if (!order.isEmpty()) script.then("confirmar", press("si"));  // an empty selection has nothing to post
     script.then("dispositivo", choose("Email"));
     if (!order.isEmpty()) script.then("vista_previa", press("cerrar"));
     script.then("mensaje", [&](QWidget* box) {
@@ -275,7 +320,7 @@ class DesktopRun : public QObject {
     click(&w, "contabilizar");
     QString said;
     WindowScript script;
-    script.then("dispositivo", choose("Impresora")).then("falla", [&](QWidget* box) {
+    script.then("confirmar", press("si")).then("dispositivo", choose("Impresora")).then("falla", [&](QWidget* box) {
       said = static_cast<QMessageBox*>(box)->text();
       QTest::keyClick(box, Qt::Key_Return);
     });
@@ -363,6 +408,7 @@ class DesktopRun : public QObject {
     click(&w, "generar");
     QVERIFY2(disk.finished(), qPrintable(disk.left()));
     QCOMPARE(pgw52::test::read_file(c.output + "/cheques").substr(0, 5), std::string("%PDF-"));
+    click(&w, "solo_imprimir");  // the kind of run is chosen again for every run
 
     const int before = cups.last_job_id();
     QStringList seen;

@@ -158,7 +158,7 @@ class DesktopSelection : public QObject {
     QCOMPARE(std::string(session.db().GLO.STRING99.view()), std::string("1"));
   }
 
-  void windowStateAndKindOfRunAreRemembered() {
+  void windowStateIsRememberedButNotTheKindOfRun() {
     DesktopCompany c;
     DeskSession& session = c.open();
     {
@@ -171,7 +171,83 @@ class DesktopSelection : public QObject {
     SelectionWindow again(session);
     again.show();
     QCOMPARE(again.size(), QSize(777, 555));
-    QVERIFY(child<QRadioButton>(&again, "solo_imprimir")->isChecked());
+    QVERIFY(!child<QRadioButton>(&again, "solo_imprimir")->isChecked());
+    QVERIFY(!child<QRadioButton>(&again, "contabilizar")->isChecked());
+  }
+
+  void theKindOfRunIsChosenForEveryRun() {
+    DesktopCompany c;
+    DeskSession& session = c.open();
+    SelectionWindow w(session);
+    w.show();
+    check_order(w, "OP-0001");
+    QString said;
+    WindowScript unchosen;
+    unchosen.then("elegir_corrida", [&](QWidget* box) {
+      said = static_cast<QMessageBox*>(box)->text();
+      QTest::keyClick(box, Qt::Key_Return);
+    });
+    click(&w, "generar");
+    QVERIFY2(unchosen.finished(), qPrintable(unchosen.left()));
+    QCOMPARE(said,
+             QString("Elija el tipo de corrida: «Contabilizar e imprimir» o «Solo imprimir (sin contabilizar)»."));
+    QVERIFY(!w.last_run());  // no run began
+    QVERIFY(session.db().GLO.QGCIG.empty());
+
+    click(&w, "solo_imprimir");
+    WindowScript run;
+    run.then("dispositivo", press("cancelar"));
+    click(&w, "generar");
+    QVERIFY2(run.finished(), qPrintable(run.left()));
+    QVERIFY(w.last_run());
+    // The next run asks again.
+    QVERIFY(!child<QRadioButton>(&w, "solo_imprimir")->isChecked());
+    QVERIFY(!child<QRadioButton>(&w, "contabilizar")->isChecked());
+  }
+
+  void aPostingRunGoesOnlyWhenTheClerkConfirmsIt_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("goes");
+    QTest::newRow("Volver") << "volver" << false;
+    QTest::newRow("Esc") << "esc" << false;
+    QTest::newRow("Return takes the default, Volver") << "return" << false;
+    QTest::newRow("Contabilizar") << "contabilizar" << true;
+  }
+
+  void aPostingRunGoesOnlyWhenTheClerkConfirmsIt() {
+    QFETCH(QString, answer);
+    QFETCH(bool, goes);
+    DesktopCompany c;
+    SelectionWindow w(c.open());
+    w.show();
+    check_order(w, "OP-0001");
+    check_order(w, "OP-0002");
+    click(&w, "contabilizar");
+    QString asked;
+    bool device_asked = false;
+    WindowScript script;
+    script.then("confirmar", [&](QWidget* box) {
+      asked = static_cast<QMessageBox*>(box)->text();
+      if (answer == "volver") click(box, "no");
+      if (answer == "esc") QTest::keyClick(box, Qt::Key_Escape);
+      if (answer == "return") QTest::keyClick(box, Qt::Key_Return);
+      if (answer == "contabilizar") click(box, "si");
+    });
+    if (goes)
+      script.then("dispositivo", [&](QWidget* d) {
+        device_asked = true;
+        click(d, "cancelar");
+      });
+    click(&w, "generar");
+    QVERIFY2(script.finished(), qPrintable(script.left()));
+    // The count and total of the selection: 1.900.000,00 and 234.567,50.
+    QVERIFY2(asked.startsWith("Se contabilizan 2 órdenes por un total de 2.134.567,50 y se imprimen sus cheques."),
+             qPrintable(asked));
+    QCOMPARE(device_asked, goes);
+    QCOMPARE(bool(w.last_run()), goes);
+    QCOMPARE(c.company.scalar("SELECT CONTABILIZADO FROM CIG WHERE CNSCIG = 'OP-0001'"), std::string("0"));
+    // A posting run that was not confirmed keeps the choice for the clerk's next try.
+    QCOMPARE(child<QRadioButton>(&w, "contabilizar")->isChecked(), !goes);
   }
 };
 
