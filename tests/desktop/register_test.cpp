@@ -312,19 +312,19 @@ class DesktopRegister : public QObject {
     RegisterWindow w(c.open());
     w.show();
     auto* totals = child<QLabel>(&w, "totales");
-    QCOMPARE(totals->text(), QString("2 cheques · emitidos: 2 por 2.134.568,00 · anulados: 0 por 0,00"));
+    QCOMPARE(totals->text(), QString("2 cheques · emitidos: 2 por 2,134,568.00 · anulados: 0 por 0.00"));
     select_cheque(&w, cheque_of(c, "OP-0001"));
     WindowScript void_first;
     void_first.then("anular", give_reason("Firma equivocada"));
     click(&w, "anular");
     QVERIFY2(void_first.finished(), qPrintable(void_first.left()));
-    QCOMPARE(totals->text(), QString("2 cheques · emitidos: 1 por 234.568,00 · anulados: 1 por 1.900.000,00"));
+    QCOMPARE(totals->text(), QString("2 cheques · emitidos: 1 por 234,568.00 · anulados: 1 por 1,900,000.00"));
     screenshot(&w, "registro_totales");
 
     // What the filter leaves is what is counted and exported.
     auto* state = child<QComboBox>(&w, "estado");
     state->setCurrentIndex(state->findText("Emitidos"));
-    QCOMPARE(totals->text(), QString("1 cheque · emitidos: 1 por 234.568,00 · anulados: 0 por 0,00"));
+    QCOMPARE(totals->text(), QString("1 cheque · emitidos: 1 por 234,568.00 · anulados: 0 por 0.00"));
     // The dialog opens in the folder of the run's output; the clerk types a name there.
     const std::string chosen = c.output + "/emitidos de diciembre.csv";
     QString offered;

@@ -168,18 +168,18 @@ class DesktopRun : public QObject {
     click(&w, "generar");
     QVERIFY2(script.finished(), qPrintable(script.left()));
 
-    // The sample company's orders: 1.900.000,00, 234.567,50 and 90.000,00.
+    // The sample company's orders: 1,900,000.00, 234,567.50 and 90,000.00.
     QCOMPARE(asked.section('\n', 0, 0),
-             QString("Se contabilizan 3 órdenes por un total de 2.224.567,50 y se imprimen sus cheques."));
+             QString("Se contabilizan 3 órdenes por un total de 2,224,567.50 y se imprimen sus cheques."));
     QCOMPARE(pages, QString("Página 1 de 1"));
     QCOMPARE(totals, QString("Destino: MetaFile — impresas: 2 · fallidas: 1 · no alcanzadas: 0"));
     // Each printed order with the cheque, voucher and amount the register holds for it (a cheque
     // carries whole units); the failed one with no cheque and the order's amount.
-    QCOMPARE(rows, QStringList({"N:OP-0001 " + registered(c.company, "OP-0001") + " 1.900.000,00 Impresa",
-                                "N:OP-0002 " + registered(c.company, "OP-0002") + " 234.568,00 Impresa",
-                                "N:OP-0003   90.000,00 Fallida"}));
+    QCOMPARE(rows, QStringList({"N:OP-0001 " + registered(c.company, "OP-0001") + " 1,900,000.00 Impresa",
+                                "N:OP-0002 " + registered(c.company, "OP-0002") + " 234,568.00 Impresa",
+                                "N:OP-0003   90,000.00 Fallida"}));
     QVERIFY(!registered(c.company, "OP-0001").startsWith(' '));  // the register holds a cheque for it
-    QCOMPARE(printed, QString("Cheques impresos: 2 · Total impreso: 2.134.568,00"));
+    QCOMPARE(printed, QString("Cheques impresos: 2 · Total impreso: 2,134,568.00"));
     QCOMPARE(reasons, QString("N:OP-0003 — Transportes Rápidos del Valle\nERROR BANCO 99 NO ENCONTRADO"));
     const auto desktop_files = files_in(c.output);
     QCOMPARE(desktop_files.size(), command_files.size());
@@ -345,7 +345,8 @@ class DesktopRun : public QObject {
     QString why;
     bool print_offered = true;
     WindowScript script;
-    script.then("dispositivo", choose("MetaFile"))
+    script.then("confirmar", press("si"))
+        .then("dispositivo", choose("MetaFile"))
         .then("vista_previa",
               [&](QWidget* p) {
                 why = child<QLabel>(p, "sin_impresora")->text();
@@ -379,11 +380,12 @@ class DesktopRun : public QObject {
     click(&w, "contabilizar");
     QString totals, result;
     WindowScript script;
-    script.then("dispositivo", choose_test_queue())
+    script.then("confirmar", press("si"))
+        .then("dispositivo", choose_test_queue())
         .then("vista_previa", press("cerrar"))
         .then("resumen", [&](QWidget* s) {
           totals = child<QLabel>(s, "totales")->text();
-          result = child<QTableWidget>(s, "ordenes")->item(0, 3)->text();
+          result = child<QTableWidget>(s, "ordenes")->item(0, 5)->text();
           click(s, "cerrar");
         });
     click(&w, "generar");

@@ -240,8 +240,8 @@ class DesktopSelection : public QObject {
       });
     click(&w, "generar");
     QVERIFY2(script.finished(), qPrintable(script.left()));
-    // The count and total of the selection: 1.900.000,00 and 234.567,50.
-    QVERIFY2(asked.startsWith("Se contabilizan 2 órdenes por un total de 2.134.567,50 y se imprimen sus cheques."),
+    // The count and total of the selection: 1,900,000.00 and 234,567.50.
+    QVERIFY2(asked.startsWith("Se contabilizan 2 órdenes por un total de 2,134,567.50 y se imprimen sus cheques."),
              qPrintable(asked));
     QCOMPARE(device_asked, goes);
     QCOMPARE(bool(w.last_run()), goes);
