@@ -53,7 +53,7 @@ void RegisterWriter::placed(Long position, std::size_t page, std::string_view ba
   Account named{std::string(clip(bank)), std::string(clip(branch)), std::string(clip(account))};
   const auto [at, added] = account_index_.try_emplace(named, std::uint32_t(accounts_.size()));
   if (added) accounts_.push_back(std::move(named));
-  placed_.push_back({position, at->second, page, number});
+  placed_.push_back({position, at->second, page, number, std::time(nullptr)});
 }
 
 ChequeKey RegisterWriter::cheque_of(const Placed& p) const {
@@ -90,29 +90,29 @@ void RegisterWriter::pages_output(const std::vector<std::size_t>& pages) {
     if (done.contains(p.page)) printed.push_back(&p);
   if (printed.empty()) return;
   write("que los cheques se imprimieron", [&] {
-    Statement* st = db_.cached(std::string("UPDATE CHQ SET SALIDA_CHEQUE = ?, IMPRESIONES = IMPRESIONES + 1") + kKey +
-                               " AND ESTADO = ?");
-    Statement* log = db_.cached(
-        "INSERT INTO CHQIMP (BANCO, SUCURSAL, CTA_BCO, N_CHEQUE, CORRIDA, USUARIO, MOMENTO, DESTINO) VALUES (?, ?, ?, "
-        "?, ?, ?, ?, ?) ON CONFLICT (BANCO, SUCURSAL, CTA_BCO, N_CHEQUE, CORRIDA) DO NOTHING");
+    // The print is logged first, for a registered cheque only: a page output
+    // twice in one run (its copy, then the printer) counts once.
+    Statement* log = db_.cached(std::string("INSERT INTO CHQIMP (BANCO, SUCURSAL, CTA_BCO, N_CHEQUE, CORRIDA, USUARIO, "
+                                            "MOMENTO, DESTINO) SELECT BANCO, SUCURSAL, CTA_BCO, N_CHEQUE, ?, ?, ?, ? "
+                                            "FROM CHQ") +
+                                kKey + " ON CONFLICT (BANCO, SUCURSAL, CTA_BCO, N_CHEQUE, CORRIDA) DO NOTHING");
+    Statement* st = db_.cached(std::string("UPDATE CHQ SET SALIDA_CHEQUE = ?, IMPRESIONES = IMPRESIONES + 1") + kKey);
     if (!st || !log) return false;
-    const std::string moment = register_moment();
     for (const Placed* p : printed) {
       const ChequeKey k = cheque_of(*p);
+      log->bind_text(1, db_.GLO.CORRIDA);
+      log->bind_text(2, to_utf8(db_.KVT.USUARIO.clipped()));
+      log->bind_text(3, register_moment(p->at));
+      log->bind_text(4, to_utf8(db_.KVT.DESTINO.clipped()));
+      bind_key(*log, 5, k);
+      const bool logged = log->step() != Step::Error;
+      const bool first = log->changes() > 0;
+      log->reset();
+      if (!logged) return false;
+      if (!first) continue;
       st->bind_text(1, kCheckPrinted);
       bind_key(*st, 2, k);
-      st->bind_text(6, kChequeIssued);
-      const bool stepped = st->step() != Step::Error;
-      const bool issued = st->changes() > 0;
-      st->reset();
-      if (!stepped) return false;
-      if (!issued) continue;  // a void cheque is not counted
-      bind_key(*log, 1, k);
-      log->bind_text(5, db_.GLO.CORRIDA);
-      log->bind_text(6, to_utf8(db_.KVT.USUARIO.clipped()));
-      log->bind_text(7, moment);
-      log->bind_text(8, to_utf8(db_.KVT.DESTINO.clipped()));
-      if (!run(*log)) return false;
+      if (!run(*st)) return false;
     }
     return true;
   });

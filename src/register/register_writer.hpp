@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <string>
@@ -32,7 +33,9 @@ class RegisterWriter {
   void placed(Long position, std::size_t page, std::string_view bank, std::string_view branch, std::string_view account,
               std::string_view cheque);
 
-  // These pages (from 1) reached their destination.
+  // These pages (from 1) reached their destination: each check on them is
+  // one print of its cheque, once per run, whatever became of the cheque
+  // since it was put on its page (a void after that comes after the print).
   void pages_output(const std::vector<std::size_t>& pages);
 
   // The notice of the order at `position` was made with this result; written
@@ -48,6 +51,7 @@ class RegisterWriter {
     std::uint32_t account;  // index in accounts_
     std::size_t page;
     Int64 number;
+    std::time_t at;  // when the check was put on its page
   };
   struct Account {
     std::string bank, branch, account;
