@@ -39,7 +39,7 @@ class RegisterWriter {
   void pages_output(const std::vector<std::size_t>& pages);
 
   // The notice of the order at `position` was made with this result; written
-  // a batch at a time, the rest by flush().
+  // by flush(), or when many wait.
   void notice_made(Long position, const NoticeResult& result);
   void flush();
 

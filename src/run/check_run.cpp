@@ -199,9 +199,7 @@ OrderContext CheckRun::order_context() {
                       }};
 }
 
-void CheckRun::finish_output() {
-  const std::string base = output_base();
-  const std::string tmpfile(db_.KVT.TMPFILE.clipped());
+FinishingContext CheckRun::finishing(std::string_view base, std::function<void()> enviar_avisos) {
   FinishingContext ctx{db_.KVT.DESTINO.view(),
                        base,
                        PREVIEWQUEUE,
@@ -209,27 +207,52 @@ void CheckRun::finish_output() {
                        preview_,
                        platform_.printer,
                        ASC4,
-                       [this, &tmpfile] {
-                         AvisosContext avisos;
-                         avisos.LEERVSV = [this](std::string_view n, Byte f, std::string_view d, std::string_view t,
-                                                 std::string_view v) { return LEERVSV(db_, n, f, d, t, v); };
-                         avisos.message = [this](std::string_view text, std::string_view caption, int icon) {
-                           platform_.ui.message(text, caption, icon);
-                         };
-                         avisos.company = db_.GLO.CIAUSR.str();
-                         avisos.tmpfile = tmpfile;
-                         avisos.proceso = std::string(db_.KVT.PROCESO.view());
-                         avisos.mail = platform_.mail;
-                         avisos.tell_user = [this](std::string_view text) { tell_user(text); };
-                         avisos.notice_done = [this](const QueEmailEntry& e, const NoticeResult& r) {
-                           notice_done(e, r);
-                           register_.notice_made(e.NRO, r);
-                         };
-                         ENVIAR_AVISOS(QUEEMAIL, avisos);
-                         register_.flush();
-                       },
+                       std::move(enviar_avisos),
                        [this](std::string_view text) { say(text); }};
   ctx.pages_output = [this](const std::vector<std::size_t>& pages) { register_.pages_output(pages); };
+  return ctx;
+}
+
+void CheckRun::copy_finished_pages() {
+  const std::string_view destino = db_.KVT.DESTINO.view();
+  if (!es_metafile(destino) && !es_email(destino)) return;
+  if (PREVIEWQUEUE.size() <= delivered_.copied_entries) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - last_copy_pass_ < std::chrono::seconds(1)) return;
+  last_copy_pass_ = now;
+  const std::string base = output_base();
+  FinishingContext ctx = finishing(base, {});
+  ctx.result = std::move(delivered_);
+  copiar_paginas_hechas(ctx);
+  delivered_ = std::move(ctx.result);
+}
+
+void CheckRun::finish_output() {
+  const std::string base = output_base();
+  const std::string tmpfile(db_.KVT.TMPFILE.clipped());
+  FinishingContext ctx = finishing(base, [this, &tmpfile] {
+    AvisosContext avisos;
+    avisos.LEERVSV = [this](std::string_view n, Byte f, std::string_view d, std::string_view t, std::string_view v) {
+      return LEERVSV(db_, n, f, d, t, v);
+    };
+    avisos.message = [this](std::string_view text, std::string_view caption, int icon) {
+      platform_.ui.message(text, caption, icon);
+    };
+    avisos.company = db_.GLO.CIAUSR.str();
+    avisos.tmpfile = tmpfile;
+    avisos.proceso = std::string(db_.KVT.PROCESO.view());
+    avisos.mail = platform_.mail;
+    avisos.tell_user = [this](std::string_view text) { tell_user(text); };
+    avisos.notice_done = [this](const QueEmailEntry& e, const NoticeResult& r) {
+      notice_done(e, r);
+      register_.notice_made(e.NRO, r);
+    };
+    // A run killed later repeats no notice of a batch already filed.
+    avisos.batch_filed = [this] { register_.flush(); };
+    ENVIAR_AVISOS(QUEEMAIL, avisos);
+    register_.flush();
+  });
+  ctx.result = std::move(delivered_);
   imprimir_ = FINALIZAR_SALIDA(ctx);
   delivered_ = std::move(ctx.result);
   settle_outcome();
@@ -288,6 +311,7 @@ void CheckRun::print_detail() {
   register_.placed(CTR.POSICION, order.page, DTO.BANCO.view(), DTO.SUCURSAL.view(), DTO.CTA_BCO.view(),
                    LOC.N_CHEQUE.view());
   if (es_email(db_.KVT.DESTINO.view())) notice_page(order);
+  copy_finished_pages();
 }
 
 // The last page is finished in the output finishing; if it cannot be

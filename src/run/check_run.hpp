@@ -2,6 +2,8 @@
 // acquisition, so that C++ releases them in the reverse order on every path.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -74,6 +76,11 @@ class CheckRun final : private CycleHooks, private ReportPages {
   void say(std::string_view utf8);  // a note on the run's console
   OrderContext order_context();
   void finish_output();
+  // The finishing of the pages into `base`, the output base named as the file system does.
+  FinishingContext finishing(std::string_view base, std::function<void()> enviar_avisos);
+  // The page copies of the pages finished so far, a pass at most a second
+  // apart, so that their checks count as printed while the run goes on.
+  void copy_finished_pages();
   // The outcome of the run's orders (check_run_outcome.cpp).
   void begin_outcome();
   void error_log_line(const RRU_Record& line);
@@ -140,7 +147,8 @@ class CheckRun final : private CycleHooks, private ReportPages {
   Long seleccionadas_ = 0;     // number of selected orders
   TextFile ASC4;               // the text file of the "Archivo" destination
   FinishingResult delivered_;  // what became of the pages
-  std::string page_error_;     // why a page could not be written
+  std::chrono::steady_clock::time_point last_copy_pass_ = std::chrono::steady_clock::now();
+  std::string page_error_;  // why a page could not be written
   std::optional<CancelOnInterrupt> interrupt_;
 };
 

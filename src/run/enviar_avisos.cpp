@@ -108,6 +108,7 @@ void ENVIAR_AVISOS(const std::vector<QueEmailEntry>& QUEEMAIL, AvisosContext& ct
     const std::size_t last = std::min(QUEEMAIL.size(), first + kBatch);
     std::vector<NoticeDraft> drafts = compose_notices(QUEEMAIL, first, last, settings, ctx);
     for (std::size_t i = first; i < last; ++i) send_notice(QUEEMAIL[i], settings, ctx, drafts[i - first]);
+    if (ctx.batch_filed) ctx.batch_filed();
     drafts.clear();
     // The batch's messages are freed: their memory goes back to the system
     // rather than lingering between the run's lasting records.

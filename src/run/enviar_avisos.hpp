@@ -25,6 +25,8 @@ struct AvisosContext {
   std::function<void(std::string_view text)> tell_user;  // a note on the run's console, not a message box
   // What became of each notice handed to the mail routine.
   std::function<void(const QueEmailEntry& entry, const NoticeResult& result)> notice_done;
+  // A batch of notices lies filed: what was told of them is to be made durable now.
+  std::function<void()> batch_filed;
 };
 
 // Reads "RPT:AutoEmail" and "RPT:DirEnviaPago" once, then handles every entry
