@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "data/cp1252.hpp"
+#include "platform/messages.hpp"
 #include "document/check_report_layout.hpp"
 #include "orders/generar_cheques.hpp"
 #include "run/destination_check.hpp"
@@ -11,6 +12,8 @@
 #include "services/leervsv.hpp"
 #include "services/o_getdev.hpp"
 #include "services/o_verifi.hpp"
+
+namespace fs = std::filesystem;
 
 namespace pgw52 {
 namespace {
@@ -122,6 +125,7 @@ void CheckRun::steps() {
   }
   if (GLO.GlobalResponse != 1) TERMINAR_CORRIDA();
   check_destination();
+  claim_outbox();
   progress_.open();
   textos_iniciales(PRG_, progress_);
   if (es_archivo(KVT.DESTINO.view())) {
@@ -158,6 +162,14 @@ void CheckRun::check_destination() {
   say("Corrida detenida antes de la primera orden: " + problem);
   outcome_.record_fault("Corrida detenida antes de la primera orden: " + problem);
   TERMINAR_CORRIDA();
+}
+
+void CheckRun::claim_outbox() {
+  if (!es_email(db_.KVT.DESTINO.view()) || !platform_.mail) return;
+  std::string error;
+  outbox_claim_ = pgw52::claim_outbox(&db_.connection(), platform_.mail->settings().outbox, error);
+  if (!error.empty()) say(trf("no se pudieron asentar los avisos de una corrida interrumpida: {}", error));
+  platform_.mail->keep_staged(true);
 }
 
 std::string CheckRun::output_base() const { return to_utf8(db_.KVT.TMPFILE.clipped()); }
@@ -246,9 +258,22 @@ void CheckRun::finish_output() {
     avisos.notice_done = [this](const QueEmailEntry& e, const NoticeResult& r) {
       notice_done(e, r);
       register_.notice_made(e.NRO, r);
+      if (!r.staged.empty()) staged_.push_back(r.staged);
     };
-    // A run killed later repeats no notice of a batch already filed.
-    avisos.batch_filed = [this] { register_.flush(); };
+    // The register names each message before it is filed, and knows where it
+    // lies once the batch is: a run killed in between is settled by the next.
+    avisos.notice_staged = [this](const QueEmailEntry& e, const fs::path& staged) {
+      register_.notice_staged(e.NRO, staged);
+    };
+    avisos.batch_staged = [this] { register_.flush_staged(); };
+    avisos.batch_filed = [this] {
+      if (register_.flush())
+        for (const fs::path& staged : staged_) {
+          std::error_code ec;
+          fs::remove(staged, ec);
+        }
+      staged_.clear();
+    };
     ENVIAR_AVISOS(QUEEMAIL, avisos);
     register_.flush();
   });

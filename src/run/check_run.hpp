@@ -81,6 +81,9 @@ class CheckRun final : private CycleHooks, private ReportPages {
   // The page copies of the pages finished so far, a pass at most a second
   // apart, so that their checks count as printed while the run goes on.
   void copy_finished_pages();
+  // An "Email" run claims its outbox before the first order, settling what a
+  // killed run left there when it is alone.
+  void claim_outbox();
   // The outcome of the run's orders (check_run_outcome.cpp).
   void begin_outcome();
   void error_log_line(const RRU_Record& line);
@@ -150,6 +153,8 @@ class CheckRun final : private CycleHooks, private ReportPages {
   std::chrono::steady_clock::time_point last_copy_pass_ = std::chrono::steady_clock::now();
   std::string page_error_;  // why a page could not be written
   std::optional<CancelOnInterrupt> interrupt_;
+  std::unique_ptr<OutboxClaim> outbox_claim_;  // the outbox of an "Email" run, for as long as it lives
+  std::vector<std::filesystem::path> staged_;  // hidden second names of the filed notices of a batch
 };
 
 }  // namespace pgw52

@@ -27,7 +27,10 @@ class Outbox {
   // and flushed to disk, which may be done on any thread for several messages
   // at once; then given its number, in the order the messages are to keep.
   bool stage(std::string_view eml, std::filesystem::path& staged, std::string& error) const;
-  bool store_staged(const std::filesystem::path& temp, std::filesystem::path& stored, std::string& error);
+  // With `keep_staged` the hidden name stays a second name of the stored
+  // message, for its user to remove once it knows where the message went.
+  bool store_staged(const std::filesystem::path& temp, std::filesystem::path& stored, std::string& error,
+                    bool keep_staged = false);
 
   // The messages waiting to be sent, in name order.
   std::vector<std::filesystem::path> pending() const;
@@ -45,6 +48,29 @@ class Outbox {
   std::filesystem::path dir_;
   unsigned next_ = 0;  // the number the next message tries first; 0 = the folders not read yet
 };
+
+// A run's or a command's use of the outbox, for as long as it lives: a lock
+// on the outbox that its users share. A user that comes while nobody holds it
+// is alone and may settle what killed users left (their hidden files), then
+// shares it. The folder is made when it is not there.
+class OutboxClaim {
+ public:
+  explicit OutboxClaim(const std::filesystem::path& dir);
+  ~OutboxClaim();
+  OutboxClaim(const OutboxClaim&) = delete;
+  OutboxClaim& operator=(const OutboxClaim&) = delete;
+
+  bool sole() const { return sole_; }
+  void share();
+
+ private:
+  int fd_ = -1;
+  bool sole_ = false;
+};
+
+// The hidden files of unfinished messages and reasons (".tmp-*") in the
+// outbox and its subfolders; for a sole OutboxClaim they are a killed user's.
+std::vector<std::filesystem::path> outbox_leftovers(const std::filesystem::path& dir);
 
 // The reason file that belongs to a message: NAME.eml.err.
 std::filesystem::path reason_path(const std::filesystem::path& eml);
