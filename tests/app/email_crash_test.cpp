@@ -130,26 +130,9 @@ void expect_killed_outbox(const EmailCompany& company) {
 // least once, and each print of the reprint is recorded.
 void expect_recovered(const EmailCompany& company) {
   const fs::path summary = company.orders.folder() / "reimpresion.json";
-  const Outcome reprint = run_pgw52({"reprint",
-                                     "--db",
-                                     company.db.target(),
-                                     "--user",
-                                     "tesorero",
-                                     "--application",
-                                     "TESORERIA",
-                                     "--company",
-                                     "EMP01",
-                                     "--pending",
-                                     "--destination",
-                                     "Email",
-                                     "--print",
-                                     "no",
-                                     "--config",
-                                     company.config.string(),
-                                     "--tmpfile",
-                                     (company.orders.folder() / "reimpresion").string(),
-                                     "--summary",
-                                     summary.string()});
+  const Outcome reprint = run_pgw52(company.orders.command(
+      "reprint", {"--pending", "--destination", "Email", "--print", "no", "--config", company.config.string(),
+                  "--tmpfile", (company.orders.folder() / "reimpresion").string(), "--summary", summary.string()}));
   ASSERT_EQ(reprint.status, 0) << reprint.err;
   if (!fs::exists(company.outbox)) {  // killed before its first order: nothing to send
     EXPECT_EQ(column(*company.orders.connect(), "SELECT N_CHEQUE FROM CHQ"), std::vector<std::string>{});
@@ -223,9 +206,8 @@ TEST(Pgw52EmailCrash, KilledAtRandomMomentsNoNoticeIsLostOrSentTwiceAndEveryPrin
   milliseconds whole{0};
   {
     EmailCompany probe;
-    const auto start = steady_clock::now();
-    const Outcome o = run_pgw52(probe.run_args());
-    whole = duration_cast<milliseconds>(steady_clock::now() - start);
+    Outcome o;
+    whole = timed_run(probe.run_args(), o);
     ASSERT_EQ(o.status, 0) << o.err;
   }
   const unsigned seed = std::random_device{}();
@@ -236,12 +218,7 @@ TEST(Pgw52EmailCrash, KilledAtRandomMomentsNoNoticeIsLostOrSentTwiceAndEveryPrin
     const milliseconds at{moment(random)};
     SCOPED_TRACE("kill " + std::to_string(kill) + " after " + std::to_string(at.count()) + " ms");
     EmailCompany company;
-    {
-      Pgw52Process run(company.run_args());
-      std::this_thread::sleep_for(at);
-      run.send(SIGKILL);
-      run.wait();
-    }
+    kill_after(company.run_args(), at);
     expect_killed_outbox(company);
     expect_recovered(company);
   }
