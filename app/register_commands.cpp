@@ -202,7 +202,7 @@ int RegisterCommands::pending() {
   return std::cout ? kDone : fault("no se pudo escribir el listado");
 }
 
-std::unique_ptr<OutboxClaim> claim_outbox_of(Connection* c, const std::string& db, const std::string& outbox) {
+std::unique_ptr<FolderClaim> claim_outbox_of(Connection* c, const std::string& db, const std::string& outbox) {
   std::error_code ec;
   if (outbox.empty() || !std::filesystem::is_directory(outbox, ec)) return nullptr;
   std::unique_ptr<Connection> own;

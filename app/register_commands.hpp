@@ -55,6 +55,6 @@ std::function<void(const std::filesystem::path& eml)> notices_sent_in_register(c
 // `outbox` (when it is there) claimed while the result lives, what a killed
 // run left there settled in the register of `c` or, when null, of the
 // database `db` (none when empty); a register that cannot be settled is said.
-std::unique_ptr<OutboxClaim> claim_outbox_of(Connection* c, const std::string& db, const std::string& outbox);
+std::unique_ptr<FolderClaim> claim_outbox_of(Connection* c, const std::string& db, const std::string& outbox);
 
 }  // namespace pgw52::app

@@ -256,8 +256,8 @@ bool settle_killed_notices(Connection& c, const fs::path& outbox, std::string& e
   return ok;
 }
 
-std::unique_ptr<OutboxClaim> claim_outbox(Connection* c, const fs::path& outbox, std::string& error) {
-  auto claim = std::make_unique<OutboxClaim>(outbox);
+std::unique_ptr<FolderClaim> claim_outbox(Connection* c, const fs::path& outbox, std::string& error) {
+  auto claim = std::make_unique<FolderClaim>(outbox.string());
   if (!claim->sole()) return claim;
   // Without the register settled, a hidden file that is a second name of a
   // filed message stays: it is what tells a later user which notice that was.

@@ -92,7 +92,7 @@ class RegisterWriter {
 std::string notice_file_name(const std::filesystem::path& eml);
 
 // What a killed "Email" run left of its notices, settled by the next user of
-// the outbox that is alone there (see OutboxClaim): a notice still
+// the outbox that is alone there (see FolderClaim): a notice still
 // "pendiente" whose register row names a hidden staged message becomes "en
 // bandeja" (or "enviado") when that message was filed in the outbox (or sent
 // meanwhile), and is to be made again otherwise. The caller then removes the
@@ -103,7 +103,7 @@ bool settle_killed_notices(Connection& c, const std::filesystem::path& outbox, s
 // there, what killed users left is settled in the register of `c` (when
 // given) and their hidden files removed. `error` tells why the register could
 // not be settled (the hidden files then stay for a later user).
-std::unique_ptr<OutboxClaim> claim_outbox(Connection* c, const std::filesystem::path& outbox, std::string& error);
+std::unique_ptr<FolderClaim> claim_outbox(Connection* c, const std::filesystem::path& outbox, std::string& error);
 
 // `pgw52 outbox send` delivered the message that lay at `eml`: its cheque's
 // notice becomes "enviado". False with `error` when the register cannot be written.

@@ -125,6 +125,7 @@ void CheckRun::steps() {
   }
   if (GLO.GlobalResponse != 1) TERMINAR_CORRIDA();
   check_destination();
+  claim_output_folder();
   claim_outbox();
   progress_.open();
   textos_iniciales(PRG_, progress_);
@@ -162,6 +163,22 @@ void CheckRun::check_destination() {
   say("Corrida detenida antes de la primera orden: " + problem);
   outcome_.record_fault("Corrida detenida antes de la primera orden: " + problem);
   TERMINAR_CORRIDA();
+}
+
+void CheckRun::claim_output_folder() {
+  const fs::path base(output_base());
+  const fs::path folder = base.has_parent_path() ? base.parent_path() : fs::path(".");
+  output_claim_ = std::make_unique<FolderClaim>(folder.string());
+  if (!output_claim_->sole()) return;
+  const std::string prefix = base.filename().string();
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    std::error_code removed;
+    if (name.starts_with(prefix) && name.ends_with(".part") && it->is_regular_file(removed))
+      fs::remove(it->path(), removed);
+  }
+  output_claim_->share();
 }
 
 void CheckRun::claim_outbox() {

@@ -13,6 +13,7 @@
 #include "data/working.hpp"
 #include "document/check_fields.hpp"
 #include "orders/order_context.hpp"
+#include "platform/file_links.hpp"
 #include "platform/page_folder.hpp"
 #include "platform/preview.hpp"
 #include "platform/report/pdf_page_pool.hpp"
@@ -84,6 +85,9 @@ class CheckRun final : private CycleHooks, private ReportPages {
   // An "Email" run claims its outbox before the first order, settling what a
   // killed run left there when it is alone.
   void claim_outbox();
+  // The output folder, claimed the same way: alone there, the run removes
+  // the unfinished files (".part") that a killed run of the same output base left.
+  void claim_output_folder();
   // The outcome of the run's orders (check_run_outcome.cpp).
   void begin_outcome();
   void error_log_line(const RRU_Record& line);
@@ -153,7 +157,8 @@ class CheckRun final : private CycleHooks, private ReportPages {
   std::chrono::steady_clock::time_point last_copy_pass_ = std::chrono::steady_clock::now();
   std::string page_error_;  // why a page could not be written
   std::optional<CancelOnInterrupt> interrupt_;
-  std::unique_ptr<OutboxClaim> outbox_claim_;  // the outbox of an "Email" run, for as long as it lives
+  std::unique_ptr<FolderClaim> output_claim_;  // the folder of the output base, for as long as the run lives
+  std::unique_ptr<FolderClaim> outbox_claim_;  // the outbox of an "Email" run, for as long as it lives
   std::vector<std::filesystem::path> staged_;  // hidden second names of the filed notices of a batch
 };
 

@@ -1,7 +1,6 @@
 #include "platform/mail/outbox.hpp"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -86,24 +85,6 @@ bool ensure_folder(const fs::path& folder, std::string& error) {
 }
 
 }  // namespace
-
-OutboxClaim::OutboxClaim(const fs::path& dir) {
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  fd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);  // the folder itself is the lock
-  if (fd_ < 0) return;
-  sole_ = ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
-  if (!sole_) ::flock(fd_, LOCK_SH);  // waits only while a sole user settles
-}
-
-OutboxClaim::~OutboxClaim() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-void OutboxClaim::share() {
-  if (fd_ >= 0 && sole_) ::flock(fd_, LOCK_SH);
-  sole_ = false;
-}
 
 std::vector<fs::path> outbox_leftovers(const fs::path& dir) {
   std::vector<fs::path> out;

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_links.hpp"
+
 namespace pgw52 {
 
 class Outbox {
@@ -49,27 +51,9 @@ class Outbox {
   unsigned next_ = 0;  // the number the next message tries first; 0 = the folders not read yet
 };
 
-// A run's or a command's use of the outbox, for as long as it lives: a lock
-// on the outbox that its users share. A user that comes while nobody holds it
-// is alone and may settle what killed users left (their hidden files), then
-// shares it. The folder is made when it is not there.
-class OutboxClaim {
- public:
-  explicit OutboxClaim(const std::filesystem::path& dir);
-  ~OutboxClaim();
-  OutboxClaim(const OutboxClaim&) = delete;
-  OutboxClaim& operator=(const OutboxClaim&) = delete;
-
-  bool sole() const { return sole_; }
-  void share();
-
- private:
-  int fd_ = -1;
-  bool sole_ = false;
-};
-
 // The hidden files of unfinished messages and reasons (".tmp-*") in the
-// outbox and its subfolders; for a sole OutboxClaim they are a killed user's.
+// outbox and its subfolders; for a sole FolderClaim of the outbox they are a
+// killed user's.
 std::vector<std::filesystem::path> outbox_leftovers(const std::filesystem::path& dir);
 
 // The reason file that belongs to a message: NAME.eml.err.

@@ -45,7 +45,7 @@ TEST(MailOutbox, AKilledUsersHiddenFilesGoWhenTheNextUserIsAlone) {
   ASSERT_TRUE(outbox.stage("B", staged, error)) << error;
   ASSERT_TRUE(outbox.store_staged(staged, stored, error, true)) << error;
   {
-    OutboxClaim living(outbox.dir());
+    FolderClaim living(outbox.dir().string());
     EXPECT_TRUE(living.sole());
     living.share();
     const auto next = claim_outbox(nullptr, outbox.dir(), error);
