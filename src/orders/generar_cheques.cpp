@@ -125,10 +125,10 @@ bool paying_bank(OrderContext& ctx) {
 // A print-only order prints the cheque its detail rows name, as the register
 // holds it now: the row is read and locked inside the order's transaction, so
 // a void of the same cheque comes either before (and nothing is printed) or
-// after the print is recorded. False when the order is refused.
+// after the check is put on its page (and its print, recorded once the page
+// is on disk, bears that earlier moment). False when the order is refused.
 bool registered_cheque_printable(OrderContext& ctx, const std::string& K) {
   LOC_Record& L = ctx.LOC;
-  ctx.notice_due = true;
   const std::string_view text = clip(left_trim(L.N_CHEQUE.view()));
   Int64 number = 0;
   const auto r = std::from_chars(text.data(), text.data() + text.size(), number);
