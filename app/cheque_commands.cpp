@@ -9,7 +9,9 @@
 #include "platform/messages.hpp"
 #include "platform/page_folder.hpp"
 #include "platform/preview.hpp"
+#include "platform/mail/mail_settings.hpp"
 #include "register/cheque_void.hpp"
+#include "register_commands.hpp"
 #include "register/reprint_selection.hpp"
 #include "run/destination_check.hpp"
 #include "run/output_finishing.hpp"
@@ -239,6 +241,9 @@ int ChequeCommands::reprint() {
   std::vector<std::string> orders;
   std::string message;
   const bool email = same_text(clip(destination_), "Email");
+  // What a killed "Email" run left in the outbox is settled first: a notice
+  // it filed is never made again.
+  if (email) claim_outbox_of(c.get(), {}, o_.mail.outbox.empty() ? default_outbox_dir(o_.tmpfile) : o_.mail.outbox);
   if (pending_) {
     if (!pending_outputs(*c, email, orders, message))
       return refuse(trf("no se puede leer el registro de cheques: {}", message), kFault);

@@ -328,6 +328,7 @@ int main(int argc, char** argv) try {
         if (auto v = cfg.text("db"); v && outbox_db.empty()) outbox_db = *v;
       }
       if (outbox_mail.outbox.empty()) outbox_mail.outbox = default_outbox_dir(outbox_tmpfile);
+      const auto claim = claim_outbox_of(nullptr, outbox_db, outbox_mail.outbox);
       return send_outbox(outbox_mail, std::cerr, notices_sent_in_register(outbox_db));
     }
     if (auto status = registers.run()) return *status;

@@ -261,6 +261,22 @@ int RegisterCommands::errors() {
   return std::cout ? kDone : fault(tr("no se pudo escribir el listado"));
 }
 
+std::unique_ptr<FolderClaim> claim_outbox_of(Connection* c, const std::string& db, const std::string& outbox) {
+  std::error_code ec;
+  if (outbox.empty() || !std::filesystem::is_directory(outbox, ec)) return nullptr;
+  std::unique_ptr<Connection> own;
+  std::string error;
+  if (!c && !db.empty()) {
+    own = open_connection(db, false, error);
+    c = own.get();
+  }
+  if (c && !c->table_exists("CHQ")) c = nullptr;
+  auto claim = claim_outbox(c, outbox, error);
+  if (!error.empty())
+    std::cerr << "pgw52: " << trf("no se pudieron asentar los avisos de una corrida interrumpida: {}", error) << "\n";
+  return claim;
+}
+
 std::function<void(const std::filesystem::path& eml)> notices_sent_in_register(const std::string& db) {
   struct State {
     std::string db;

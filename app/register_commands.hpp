@@ -7,9 +7,13 @@
 // like `pgw52 run`. Also what `pgw52 outbox send` tells the register.
 #pragma once
 
+#include "platform/mail/outbox.hpp"
+#include "services/connection.hpp"
+
 #include <CLI/CLI.hpp>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -56,5 +60,11 @@ class RegisterCommands {
 // register of the database `db`; with no database, says once that the
 // register does not learn of the deliveries.
 std::function<void(const std::filesystem::path& eml)> notices_sent_in_register(const std::string& db);
+
+// For `pgw52 outbox send` and `pgw52 reprint` with "Email": the outbox
+// `outbox` (when it is there) claimed while the result lives, what a killed
+// run left there settled in the register of `c` or, when null, of the
+// database `db` (none when empty); a register that cannot be settled is said.
+std::unique_ptr<FolderClaim> claim_outbox_of(Connection* c, const std::string& db, const std::string& outbox);
 
 }  // namespace pgw52::app

@@ -1,5 +1,6 @@
 #include "orders/generar_cheques.hpp"
 
+#include <charconv>
 #include <string>
 
 #include "data/cp1252.hpp"
@@ -10,6 +11,7 @@
 #include "orders/payee.hpp"
 #include "orders/run_settings.hpp"
 #include "platform/mail/address_list.hpp"
+#include "register/cheque_register.hpp"
 
 namespace pgw52 {
 namespace {
@@ -120,6 +122,33 @@ bool paying_bank(OrderContext& ctx) {
   return true;
 }
 
+// A print-only order prints the cheque its detail rows name, as the register
+// holds it now: the row is read and locked inside the order's transaction, so
+// a void of the same cheque comes either before (and nothing is printed) or
+// after the check is put on its page (and its print, recorded once the page
+// is on disk, bears that earlier moment). False when the order is refused.
+bool registered_cheque_printable(OrderContext& ctx, const std::string& K) {
+  LOC_Record& L = ctx.LOC;
+  const std::string_view text = clip(left_trim(L.N_CHEQUE.view()));
+  Int64 number = 0;
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size() || number <= 0) return true;
+  const ChequeKey key{ctx.DTO.BANCO.str(), ctx.DTO.SUCURSAL.str(), ctx.DTO.CTA_BCO.str(), number};
+  std::string error;
+  switch (cheque_for_print(ctx.db, key, error)) {
+    case ChequeForPrint::Void:
+      fail(ctx, "ERROR ORDEN " + K + " CHEQUE " + std::to_string(number) + " ANULADO: NO SE IMPRIME");
+      return false;
+    case ChequeForPrint::Unreadable:
+      fail(ctx, "ERROR ORDEN " + K + " NO PROCESADA: REGISTRO DE CHEQUES ILEGIBLE (" + to_cp1252(error) + ")");
+      return false;
+    case ChequeForPrint::Issued: ctx.notice_due = false; return true;
+    case ChequeForPrint::NoticePending:
+    case ChequeForPrint::Unregistered: return true;
+  }
+  return true;
+}
+
 void queue_notice(OrderContext& ctx) {
   DataModule& db = ctx.db;
   QueEmailEntry e;
@@ -153,7 +182,7 @@ void commit_and_print(OrderContext& ctx, const std::string& K) {
   ctx.QMCH.clear();
   ctx.QMCH1.clear();
   ctx.QMCH2.clear();
-  if (ctx.hooks.sends_notices()) queue_notice(ctx);
+  if (ctx.hooks.sends_notices() && ctx.notice_due) queue_notice(ctx);
 }
 
 void process_order(OrderContext& ctx) {
@@ -183,10 +212,13 @@ void process_order(OrderContext& ctx) {
     fail(ctx, "ERROR VALOR DE LA ORDEN " + K + " NO ES VALIDO PARA UN CHEQUE");
     return;
   }
+  ctx.notice_due = true;
   if (same_text(L.IMPRIME.view(), "0")) {
     L.ERROR = ctx.CONT_CIG(ctx.QCIG, ctx.QMCH, ctx.DTO);
     L.N_CBTE = ctx.DTO.N_CBTE.clipped();
     L.N_CHEQUE = ctx.DTO.N_CHEQUE.clipped();
+  } else if (!registered_cheque_printable(ctx, K)) {
+    return;
   }
   L.NETO = db.GLO.individual() ? Real(db.CIG.VALOR) : Real(db.CIGT.VALOR);
   CAMPOS_CHEQUE(FECHA_PAGO(db.GLO.QGCIG_ENTRY.TIPO.view(), db.CIG.FECHA, db.CIGT.FECHA), L.NETO, ctx.RPT, L.VALOR,

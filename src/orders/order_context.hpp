@@ -64,6 +64,9 @@ struct OrderContext {
   PostingRoutine CONT_CIG;
   // Set by CARGAR_DETALLE: every detail row of the order held its amount as a finite number.
   bool detail_amounts_read = true;
+  // Whether the order's notice is still to be made: false for a cheque printed
+  // again whose notice already lies in the outbox or was sent.
+  bool notice_due = true;
 };
 
 // Appends one line to the run error log (cut or blank-padded to 1500 characters).

@@ -3,8 +3,10 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -93,6 +95,24 @@ std::size_t make_durable(const std::vector<std::string>& files, std::string& err
     }
   }
   return present;
+}
+
+FolderClaim::FolderClaim(const std::string& folder) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd_ < 0) return;
+  sole_ = ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
+  if (!sole_) ::flock(fd_, LOCK_SH);  // waits only while a sole user clears the folder
+}
+
+FolderClaim::~FolderClaim() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void FolderClaim::share() {
+  if (fd_ >= 0 && sole_) ::flock(fd_, LOCK_SH);
+  sole_ = false;
 }
 
 }  // namespace pgw52

@@ -27,4 +27,24 @@ std::size_t make_durable(const std::vector<std::string>& files, std::string& err
 // Waits until the names in a folder are on disk: 0, or the error number.
 int sync_folder(const std::string& folder);
 
+// A run's or a command's use of a folder (the outbox, the output folder),
+// for as long as it lives: a lock on the folder itself that its users share.
+// A user that comes while nobody holds it is alone (sole()) and may remove
+// what killed users left there, then shares it. The folder is made when it
+// is not there.
+class FolderClaim {
+ public:
+  explicit FolderClaim(const std::string& folder);
+  ~FolderClaim();
+  FolderClaim(const FolderClaim&) = delete;
+  FolderClaim& operator=(const FolderClaim&) = delete;
+
+  bool sole() const { return sole_; }
+  void share();
+
+ private:
+  int fd_ = -1;
+  bool sole_ = false;
+};
+
 }  // namespace pgw52

@@ -9,10 +9,9 @@
 
 namespace pgw52 {
 
-std::string register_moment() {
-  const std::time_t now = std::time(nullptr);
+std::string register_moment(std::time_t when) {
   std::tm tm{};
-  localtime_r(&now, &tm);
+  localtime_r(&when, &tm);
   char buf[32];
   std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
   return buf;
@@ -53,6 +52,34 @@ bool cheque_registered(DataModule& db, const ChequeKey& key) {
   const bool found = st->step() == Step::Row;
   st->reset();
   return found;
+}
+
+ChequeForPrint cheque_for_print(DataModule& db, const ChequeKey& key, std::string& error) {
+  const bool server = db.connection().backend() == Backend::PostgreSQL;
+  Statement* st = db.cached(std::string("SELECT ESTADO, SALIDA_AVISO FROM CHQ WHERE BANCO = ? AND SUCURSAL = ? AND "
+                                        "CTA_BCO = ? AND N_CHEQUE = ?") +
+                            (server ? " FOR UPDATE" : ""));
+  if (!st) {
+    error = db.connection().last_error();
+    return ChequeForPrint::Unreadable;
+  }
+  st->bind_text(1, to_utf8(key.bank));
+  st->bind_text(2, to_utf8(key.branch));
+  st->bind_text(3, to_utf8(key.account));
+  st->bind_int(4, key.number);
+  ChequeForPrint state = ChequeForPrint::Unregistered;
+  const Step r = st->step();
+  if (r == Step::Row) {
+    if (st->column_view(0) != kChequeIssued)
+      state = ChequeForPrint::Void;
+    else
+      state = st->column_view(1) == kOutputPending ? ChequeForPrint::NoticePending : ChequeForPrint::Issued;
+  } else if (r == Step::Error) {
+    error = db.connection().last_error();
+    state = ChequeForPrint::Unreadable;
+  }
+  st->reset();
+  return state;
 }
 
 }  // namespace pgw52

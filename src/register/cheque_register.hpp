@@ -2,6 +2,7 @@
 // by the posting inside the order's transaction, and the words of its states.
 #pragma once
 
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -45,7 +46,21 @@ bool register_issue(DataModule& db, const ChequeIssue& issue);
 // Whether the register holds a row for that cheque (false also when it cannot be read).
 bool cheque_registered(DataModule& db, const ChequeKey& key);
 
-// The local time as the register keeps it: "2026-12-15T10:31:07".
-std::string register_moment();
+// What the register holds of a cheque that a run is about to print again.
+enum class ChequeForPrint {
+  Unregistered,   // no row: a cheque numbered before the register kept its cheques
+  Issued,         // "emitido", its notice made or none due
+  NoticePending,  // "emitido", its notice still to be made
+  Void,           // "anulado" or replaced by a reissue: never printed again
+  Unreadable,     // the register cannot be read: `error` tells why
+};
+
+// Reads the row of the cheque inside the caller's transaction and keeps it
+// locked to the end of that transaction, so that a void of the same cheque
+// waits for the print (on SQLite the write transaction holds the whole file).
+ChequeForPrint cheque_for_print(DataModule& db, const ChequeKey& key, std::string& error);
+
+// A local time as the register keeps it: "2026-12-15T10:31:07"; now by default.
+std::string register_moment(std::time_t when = std::time(nullptr));
 
 }  // namespace pgw52

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <set>
+#include <utility>
+
+#include <sys/stat.h>
 
 #include "data/cp1252.hpp"
 
@@ -53,7 +56,7 @@ void RegisterWriter::placed(Long position, std::size_t page, std::string_view ba
   Account named{std::string(clip(bank)), std::string(clip(branch)), std::string(clip(account))};
   const auto [at, added] = account_index_.try_emplace(named, std::uint32_t(accounts_.size()));
   if (added) accounts_.push_back(std::move(named));
-  placed_.push_back({position, at->second, page, number});
+  placed_.push_back({position, at->second, page, number, std::time(nullptr)});
 }
 
 ChequeKey RegisterWriter::cheque_of(const Placed& p) const {
@@ -90,29 +93,29 @@ void RegisterWriter::pages_output(const std::vector<std::size_t>& pages) {
     if (done.contains(p.page)) printed.push_back(&p);
   if (printed.empty()) return;
   write("que los cheques se imprimieron", [&] {
-    Statement* st = db_.cached(std::string("UPDATE CHQ SET SALIDA_CHEQUE = ?, IMPRESIONES = IMPRESIONES + 1") + kKey +
-                               " AND ESTADO = ?");
-    Statement* log = db_.cached(
-        "INSERT INTO CHQIMP (BANCO, SUCURSAL, CTA_BCO, N_CHEQUE, CORRIDA, USUARIO, MOMENTO, DESTINO) VALUES (?, ?, ?, "
-        "?, ?, ?, ?, ?) ON CONFLICT (BANCO, SUCURSAL, CTA_BCO, N_CHEQUE, CORRIDA) DO NOTHING");
+    // The print is logged first, for a registered cheque only: a page output
+    // twice in one run (its copy, then the printer) counts once.
+    Statement* log = db_.cached(std::string("INSERT INTO CHQIMP (BANCO, SUCURSAL, CTA_BCO, N_CHEQUE, CORRIDA, USUARIO, "
+                                            "MOMENTO, DESTINO) SELECT BANCO, SUCURSAL, CTA_BCO, N_CHEQUE, ?, ?, ?, ? "
+                                            "FROM CHQ") +
+                                kKey + " ON CONFLICT (BANCO, SUCURSAL, CTA_BCO, N_CHEQUE, CORRIDA) DO NOTHING");
+    Statement* st = db_.cached(std::string("UPDATE CHQ SET SALIDA_CHEQUE = ?, IMPRESIONES = IMPRESIONES + 1") + kKey);
     if (!st || !log) return false;
-    const std::string moment = register_moment();
     for (const Placed* p : printed) {
       const ChequeKey k = cheque_of(*p);
+      log->bind_text(1, db_.GLO.CORRIDA);
+      log->bind_text(2, to_utf8(db_.KVT.USUARIO.clipped()));
+      log->bind_text(3, register_moment(p->at));
+      log->bind_text(4, to_utf8(db_.KVT.DESTINO.clipped()));
+      bind_key(*log, 5, k);
+      const bool logged = log->step() != Step::Error;
+      const bool first = log->changes() > 0;
+      log->reset();
+      if (!logged) return false;
+      if (!first) continue;
       st->bind_text(1, kCheckPrinted);
       bind_key(*st, 2, k);
-      st->bind_text(6, kChequeIssued);
-      const bool stepped = st->step() != Step::Error;
-      const bool issued = st->changes() > 0;
-      st->reset();
-      if (!stepped) return false;
-      if (!issued) continue;  // a void cheque is not counted
-      bind_key(*log, 1, k);
-      log->bind_text(5, db_.GLO.CORRIDA);
-      log->bind_text(6, to_utf8(db_.KVT.USUARIO.clipped()));
-      log->bind_text(7, moment);
-      log->bind_text(8, to_utf8(db_.KVT.DESTINO.clipped()));
-      if (!run(*log)) return false;
+      if (!run(*st)) return false;
     }
     return true;
   });
@@ -132,11 +135,32 @@ void RegisterWriter::notice_made(Long position, const NoticeResult& result) {
   if (notices_.size() >= kNoticeBatch) flush();
 }
 
-void RegisterWriter::flush() {
-  if (notices_.empty()) return;
+void RegisterWriter::notice_staged(Long position, const fs::path& staged) {
+  if (const Placed* p = at_position(position)) staged_.push_back({cheque_of(*p), kOutputPending, staged.string()});
+}
+
+bool RegisterWriter::flush_staged() {
+  if (staged_.empty()) return true;
+  std::vector<NoticeState> batch;
+  batch.swap(staged_);
+  return write("los avisos de pago", [&] {
+    Statement* st = db_.cached(std::string("UPDATE CHQ SET AVISO = ?") + kKey + " AND SALIDA_AVISO = ?");
+    if (!st) return false;
+    for (const NoticeState& n : batch) {
+      st->bind_text(1, n.file);
+      bind_key(*st, 2, n.cheque);
+      st->bind_text(6, kOutputPending);
+      if (!run(*st)) return false;
+    }
+    return true;
+  });
+}
+
+bool RegisterWriter::flush() {
+  if (notices_.empty()) return true;
   std::vector<NoticeState> batch;
   batch.swap(notices_);
-  write("los avisos de pago", [&] {
+  return write("los avisos de pago", [&] {
     // A notice already delivered stays "enviado" when a second one waits in the outbox.
     Statement* st = db_.cached(std::string("UPDATE CHQ SET SALIDA_AVISO = ?, AVISO = ?") + kKey +
                                " AND (SALIDA_AVISO <> ? OR ? = ?)");
@@ -152,6 +176,98 @@ void RegisterWriter::flush() {
     }
     return true;
   });
+}
+
+namespace {
+
+// The messages of the outbox and of its "sent/" folder by the file they are.
+struct FiledMessages {
+  std::map<std::pair<dev_t, ino_t>, std::pair<fs::path, bool>> by_file;  // -> (name in the outbox, sent)
+  explicit FiledMessages(const fs::path& outbox) {
+    for (const bool sent : {false, true}) {
+      std::error_code ec;
+      for (fs::directory_iterator it(sent ? outbox / "sent" : outbox, ec), end; !ec && it != end; it.increment(ec)) {
+        struct stat st {};
+        const std::string name = it->path().filename().string();
+        if (it->path().extension() != ".eml" || name[0] == '.' || ::stat(it->path().c_str(), &st) != 0) continue;
+        by_file[{st.st_dev, st.st_ino}] = {outbox / name, sent};
+      }
+    }
+  }
+  const std::pair<fs::path, bool>* of(const fs::path& staged) const {
+    struct stat st {};
+    if (::stat(staged.c_str(), &st) != 0) return nullptr;
+    const auto it = by_file.find({st.st_dev, st.st_ino});
+    return it == by_file.end() ? nullptr : &it->second;
+  }
+};
+
+}  // namespace
+
+bool settle_killed_notices(Connection& c, const fs::path& outbox, std::string& error) {
+  struct Row {
+    std::string bank, branch, account;
+    Int64 number;
+    fs::path staged;
+  };
+  std::vector<Row> rows;
+  {
+    auto st =
+        c.prepare("SELECT BANCO, SUCURSAL, CTA_BCO, N_CHEQUE, AVISO FROM CHQ WHERE SALIDA_AVISO = ? AND AVISO <> ''");
+    if (!st) {
+      error = c.last_error();
+      return false;
+    }
+    st->bind_text(1, kOutputPending);
+    Step r;
+    while ((r = st->step()) == Step::Row)
+      rows.push_back(
+          {st->column_text(0), st->column_text(1), st->column_text(2), st->column_int(3), st->column_text(4)});
+    if (r == Step::Error) {
+      error = c.last_error();
+      return false;
+    }
+  }
+  if (rows.empty()) return true;
+  const FiledMessages filed(outbox);
+  if (!c.begin(kWaitSeconds * 1000)) {
+    error = c.last_error();
+    return false;
+  }
+  auto st = c.prepare(std::string("UPDATE CHQ SET SALIDA_AVISO = ?, AVISO = ?") + kKey + " AND SALIDA_AVISO = ?");
+  bool ok = st != nullptr;
+  for (const Row& row : rows) {
+    if (!ok) break;
+    const auto* message = filed.of(row.staged);
+    st->bind_text(1, !message ? kOutputPending : message->second ? kNoticeSent : kNoticeInOutbox);
+    st->bind_text(2, message ? notice_file_name(message->first) : std::string());
+    st->bind_text(3, row.bank);
+    st->bind_text(4, row.branch);
+    st->bind_text(5, row.account);
+    st->bind_int(6, row.number);
+    st->bind_text(7, kOutputPending);
+    ok = run(*st);
+  }
+  if (ok) ok = c.commit();
+  if (!ok) {
+    error = c.last_error();
+    c.rollback();
+  }
+  return ok;
+}
+
+std::unique_ptr<FolderClaim> claim_outbox(Connection* c, const fs::path& outbox, std::string& error) {
+  auto claim = std::make_unique<FolderClaim>(outbox.string());
+  if (!claim->sole()) return claim;
+  // Without the register settled, a hidden file that is a second name of a
+  // filed message stays: it is what tells a later user which notice that was.
+  const bool settled = c && settle_killed_notices(*c, outbox, error);
+  for (const fs::path& leftover : outbox_leftovers(outbox)) {
+    std::error_code ec;
+    if (settled || fs::hard_link_count(leftover, ec) == 1) fs::remove(leftover, ec);
+  }
+  claim->share();
+  return claim;
 }
 
 bool mark_notice_sent(Connection& c, const fs::path& eml, std::string& error) {

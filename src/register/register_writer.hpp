@@ -9,13 +9,16 @@
 
 #include <filesystem>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <string_view>
 #include <vector>
 
+#include "platform/mail/outbox.hpp"
 #include "register/cheque_register.hpp"
 #include "services/o_enviarmail.hpp"
 
@@ -32,13 +35,23 @@ class RegisterWriter {
   void placed(Long position, std::size_t page, std::string_view bank, std::string_view branch, std::string_view account,
               std::string_view cheque);
 
-  // These pages (from 1) reached their destination.
+  // These pages (from 1) reached their destination: each check on them is
+  // one print of its cheque, once per run, whatever became of the cheque
+  // since it was put on its page (a void after that comes after the print).
   void pages_output(const std::vector<std::size_t>& pages);
 
   // The notice of the order at `position` was made with this result; written
-  // a batch at a time, the rest by flush().
+  // by flush(), or when many wait.
   void notice_made(Long position, const NoticeResult& result);
-  void flush();
+  // False when the register could not be written (the user was told).
+  bool flush();
+
+  // The message of the notice of the order at `position` lies written under
+  // the hidden name `staged`, not yet filed: the register names it there
+  // while the notice stays "pendiente" (see settle_killed_notices), written
+  // by flush_staged() before the batch is filed.
+  void notice_staged(Long position, const std::filesystem::path& staged);
+  bool flush_staged();
 
  private:
   // Kept for every committed order of the run: numbers only, the account
@@ -48,6 +61,7 @@ class RegisterWriter {
     std::uint32_t account;  // index in accounts_
     std::size_t page;
     Int64 number;
+    std::time_t at;  // when the check was put on its page
   };
   struct Account {
     std::string bank, branch, account;
@@ -70,11 +84,26 @@ class RegisterWriter {
   std::vector<Account> accounts_;
   std::map<Account, std::uint32_t> account_index_;
   std::vector<NoticeState> notices_;
+  std::vector<NoticeState> staged_;
 };
 
 // How the register names a notice's message file: its full path with links
 // resolved, the same from any working folder, before and after it is sent.
 std::string notice_file_name(const std::filesystem::path& eml);
+
+// What a killed "Email" run left of its notices, settled by the next user of
+// the outbox that is alone there (see FolderClaim): a notice still
+// "pendiente" whose register row names a hidden staged message becomes "en
+// bandeja" (or "enviado") when that message was filed in the outbox (or sent
+// meanwhile), and is to be made again otherwise. The caller then removes the
+// hidden files. False with `error` when the register cannot be read or written.
+bool settle_killed_notices(Connection& c, const std::filesystem::path& outbox, std::string& error);
+
+// The outbox claimed for as long as the result lives; when its user is alone
+// there, what killed users left is settled in the register of `c` (when
+// given) and their hidden files removed. `error` tells why the register could
+// not be settled (the hidden files then stay for a later user).
+std::unique_ptr<FolderClaim> claim_outbox(Connection* c, const std::filesystem::path& outbox, std::string& error);
 
 // `pgw52 outbox send` delivered the message that lay at `eml`: its cheque's
 // notice becomes "enviado". False with `error` when the register cannot be written.

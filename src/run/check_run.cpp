@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "data/cp1252.hpp"
+#include "platform/messages.hpp"
 #include "document/check_report_layout.hpp"
 #include "orders/generar_cheques.hpp"
 #include "platform/messages.hpp"
@@ -12,6 +13,8 @@
 #include "services/leervsv.hpp"
 #include "services/o_getdev.hpp"
 #include "services/o_verifi.hpp"
+
+namespace fs = std::filesystem;
 
 namespace pgw52 {
 namespace {
@@ -123,6 +126,8 @@ void CheckRun::steps() {
   }
   if (GLO.GlobalResponse != 1) TERMINAR_CORRIDA();
   check_destination();
+  claim_output_folder();
+  claim_outbox();
   progress_.open();
   textos_iniciales(PRG_, progress_);
   if (es_archivo(KVT.DESTINO.view())) {
@@ -175,6 +180,30 @@ void CheckRun::check_destination() {
            "imprímalos después con pgw52 reprint --pending (o indique --print yes)"));
 }
 
+void CheckRun::claim_output_folder() {
+  const fs::path base(output_base());
+  const fs::path folder = base.has_parent_path() ? base.parent_path() : fs::path(".");
+  output_claim_ = std::make_unique<FolderClaim>(folder.string());
+  if (!output_claim_->sole()) return;
+  const std::string prefix = base.filename().string();
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    std::error_code removed;
+    if (name.starts_with(prefix) && name.ends_with(".part") && it->is_regular_file(removed))
+      fs::remove(it->path(), removed);
+  }
+  output_claim_->share();
+}
+
+void CheckRun::claim_outbox() {
+  if (!es_email(db_.KVT.DESTINO.view()) || !platform_.mail) return;
+  std::string error;
+  outbox_claim_ = pgw52::claim_outbox(&db_.connection(), platform_.mail->settings().outbox, error);
+  if (!error.empty()) say(trf("no se pudieron asentar los avisos de una corrida interrumpida: {}", error));
+  platform_.mail->keep_staged(true);
+}
+
 std::string CheckRun::output_base() const { return to_utf8(db_.KVT.TMPFILE.clipped()); }
 
 void CheckRun::prepare_report() {
@@ -214,9 +243,7 @@ OrderContext CheckRun::order_context() {
                       }};
 }
 
-void CheckRun::finish_output() {
-  const std::string base = output_base();
-  const std::string tmpfile(db_.KVT.TMPFILE.clipped());
+FinishingContext CheckRun::finishing(std::string_view base, std::function<void()> enviar_avisos) {
   FinishingContext ctx{db_.KVT.DESTINO.view(),
                        base,
                        PREVIEWQUEUE,
@@ -224,27 +251,65 @@ void CheckRun::finish_output() {
                        preview_,
                        platform_.printer,
                        ASC4,
-                       [this, &tmpfile] {
-                         AvisosContext avisos;
-                         avisos.LEERVSV = [this](std::string_view n, Byte f, std::string_view d, std::string_view t,
-                                                 std::string_view v) { return LEERVSV(db_, n, f, d, t, v); };
-                         avisos.message = [this](std::string_view text, std::string_view caption, int icon) {
-                           platform_.ui.message(text, caption, icon);
-                         };
-                         avisos.company = db_.GLO.CIAUSR.str();
-                         avisos.tmpfile = tmpfile;
-                         avisos.proceso = std::string(db_.KVT.PROCESO.view());
-                         avisos.mail = platform_.mail;
-                         avisos.tell_user = [this](std::string_view text) { tell_user(text); };
-                         avisos.notice_done = [this](const QueEmailEntry& e, const NoticeResult& r) {
-                           notice_done(e, r);
-                           register_.notice_made(e.NRO, r);
-                         };
-                         ENVIAR_AVISOS(QUEEMAIL, avisos);
-                         register_.flush();
-                       },
+                       std::move(enviar_avisos),
                        [this](std::string_view text) { say(text); }};
   ctx.pages_output = [this](const std::vector<std::size_t>& pages) { register_.pages_output(pages); };
+  return ctx;
+}
+
+void CheckRun::copy_finished_pages() {
+  const std::string_view destino = db_.KVT.DESTINO.view();
+  if (!es_metafile(destino) && !es_email(destino)) return;
+  if (PREVIEWQUEUE.size() <= delivered_.copied_entries) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - last_copy_pass_ < std::chrono::seconds(1)) return;
+  last_copy_pass_ = now;
+  const std::string base = output_base();
+  FinishingContext ctx = finishing(base, {});
+  ctx.result = std::move(delivered_);
+  copiar_paginas_hechas(ctx);
+  delivered_ = std::move(ctx.result);
+}
+
+void CheckRun::finish_output() {
+  const std::string base = output_base();
+  const std::string tmpfile(db_.KVT.TMPFILE.clipped());
+  FinishingContext ctx = finishing(base, [this, &tmpfile] {
+    AvisosContext avisos;
+    avisos.LEERVSV = [this](std::string_view n, Byte f, std::string_view d, std::string_view t, std::string_view v) {
+      return LEERVSV(db_, n, f, d, t, v);
+    };
+    avisos.message = [this](std::string_view text, std::string_view caption, int icon) {
+      platform_.ui.message(text, caption, icon);
+    };
+    avisos.company = db_.GLO.CIAUSR.str();
+    avisos.tmpfile = tmpfile;
+    avisos.proceso = std::string(db_.KVT.PROCESO.view());
+    avisos.mail = platform_.mail;
+    avisos.tell_user = [this](std::string_view text) { tell_user(text); };
+    avisos.notice_done = [this](const QueEmailEntry& e, const NoticeResult& r) {
+      notice_done(e, r);
+      register_.notice_made(e.NRO, r);
+      if (!r.staged.empty()) staged_.push_back(r.staged);
+    };
+    // The register names each message before it is filed, and knows where it
+    // lies once the batch is: a run killed in between is settled by the next.
+    avisos.notice_staged = [this](const QueEmailEntry& e, const fs::path& staged) {
+      register_.notice_staged(e.NRO, staged);
+    };
+    avisos.batch_staged = [this] { register_.flush_staged(); };
+    avisos.batch_filed = [this] {
+      if (register_.flush())
+        for (const fs::path& staged : staged_) {
+          std::error_code ec;
+          fs::remove(staged, ec);
+        }
+      staged_.clear();
+    };
+    ENVIAR_AVISOS(QUEEMAIL, avisos);
+    register_.flush();
+  });
+  ctx.result = std::move(delivered_);
   imprimir_ = FINALIZAR_SALIDA(ctx);
   delivered_ = std::move(ctx.result);
   settle_outcome();
@@ -303,6 +368,7 @@ void CheckRun::print_detail() {
   register_.placed(CTR.POSICION, order.page, DTO.BANCO.view(), DTO.SUCURSAL.view(), DTO.CTA_BCO.view(),
                    LOC.N_CHEQUE.view());
   if (es_email(db_.KVT.DESTINO.view())) notice_page(order);
+  copy_finished_pages();
 }
 
 // The last page is finished in the output finishing; if it cannot be

@@ -2,6 +2,8 @@
 // acquisition, so that C++ releases them in the reverse order on every path.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +13,7 @@
 #include "data/working.hpp"
 #include "document/check_fields.hpp"
 #include "orders/order_context.hpp"
+#include "platform/file_links.hpp"
 #include "platform/page_folder.hpp"
 #include "platform/preview.hpp"
 #include "platform/report/pdf_page_pool.hpp"
@@ -74,6 +77,17 @@ class CheckRun final : private CycleHooks, private ReportPages {
   void say(std::string_view utf8);  // a note on the run's console
   OrderContext order_context();
   void finish_output();
+  // The finishing of the pages into `base`, the output base named as the file system does.
+  FinishingContext finishing(std::string_view base, std::function<void()> enviar_avisos);
+  // The page copies of the pages finished so far, a pass at most a second
+  // apart, so that their checks count as printed while the run goes on.
+  void copy_finished_pages();
+  // An "Email" run claims its outbox before the first order, settling what a
+  // killed run left there when it is alone.
+  void claim_outbox();
+  // The output folder, claimed the same way: alone there, the run removes
+  // the unfinished files (".part") that a killed run of the same output base left.
+  void claim_output_folder();
   // The outcome of the run's orders (check_run_outcome.cpp).
   void begin_outcome();
   void error_log_line(const RRU_Record& line);
@@ -140,8 +154,12 @@ class CheckRun final : private CycleHooks, private ReportPages {
   Long seleccionadas_ = 0;     // number of selected orders
   TextFile ASC4;               // the text file of the "Archivo" destination
   FinishingResult delivered_;  // what became of the pages
-  std::string page_error_;     // why a page could not be written
+  std::chrono::steady_clock::time_point last_copy_pass_ = std::chrono::steady_clock::now();
+  std::string page_error_;  // why a page could not be written
   std::optional<CancelOnInterrupt> interrupt_;
+  std::unique_ptr<FolderClaim> output_claim_;  // the folder of the output base, for as long as the run lives
+  std::unique_ptr<FolderClaim> outbox_claim_;  // the outbox of an "Email" run, for as long as it lives
+  std::vector<std::filesystem::path> staged_;  // hidden second names of the filed notices of a batch
 };
 
 }  // namespace pgw52

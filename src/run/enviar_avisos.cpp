@@ -107,7 +107,12 @@ void ENVIAR_AVISOS(const std::vector<QueEmailEntry>& QUEEMAIL, AvisosContext& ct
   for (std::size_t first = 0; first < QUEEMAIL.size(); first += kBatch) {
     const std::size_t last = std::min(QUEEMAIL.size(), first + kBatch);
     std::vector<NoticeDraft> drafts = compose_notices(QUEEMAIL, first, last, settings, ctx);
+    if (ctx.notice_staged)
+      for (std::size_t i = first; i < last; ++i)
+        if (const auto staged = drafts[i - first].staged(); !staged.empty()) ctx.notice_staged(QUEEMAIL[i], staged);
+    if (ctx.batch_staged) ctx.batch_staged();
     for (std::size_t i = first; i < last; ++i) send_notice(QUEEMAIL[i], settings, ctx, drafts[i - first]);
+    if (ctx.batch_filed) ctx.batch_filed();
     drafts.clear();
     // The batch's messages are freed: their memory goes back to the system
     // rather than lingering between the run's lasting records.

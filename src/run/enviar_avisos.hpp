@@ -2,6 +2,7 @@
 // notice queue QUEEMAIL, through the mail routine O_ENVIARMAIL.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,13 @@ struct AvisosContext {
   std::function<void(std::string_view text)> tell_user;  // a note on the run's console, not a message box
   // What became of each notice handed to the mail routine.
   std::function<void(const QueEmailEntry& entry, const NoticeResult& result)> notice_done;
+  // The messages of a batch lie written under hidden names, before any of
+  // them is filed: each told, then the batch, so that a kill after this
+  // point can be settled by the hidden names.
+  std::function<void(const QueEmailEntry& entry, const std::filesystem::path& staged)> notice_staged;
+  std::function<void()> batch_staged;
+  // A batch of notices lies filed: what was told of them is to be made durable now.
+  std::function<void()> batch_filed;
 };
 
 // Reads "RPT:AutoEmail" and "RPT:DirEnviaPago" once, then handles every entry

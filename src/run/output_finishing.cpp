@@ -108,13 +108,15 @@ bool abrir_archivo_kvt(TextFile& asc4, std::string_view tmpfile) {
   return asc4.remove() && asc4.create() && asc4.open(Access::ReadWrite, Share::DenyWrite);
 }
 
-Long copiar_paginas(FinishingContext& ctx) {
+void copiar_paginas_hechas(FinishingContext& ctx) {
   FinishingResult& result = ctx.result;
-  result.copies.assign(ctx.PREVIEWQUEUE.size(), {});
-  result.copy_errors.assign(ctx.PREVIEWQUEUE.size(), {});
+  const std::size_t first = result.copied_entries, last = ctx.PREVIEWQUEUE.size();
+  if (last <= first) return;
+  result.copies.resize(last);
+  result.copy_errors.resize(last);
   std::vector<std::string> copies;
   std::vector<std::size_t> entry_of_copy;
-  for (std::size_t i = 0; i < ctx.PREVIEWQUEUE.size(); ++i) {
+  for (std::size_t i = first; i < last; ++i) {
     const std::string page(clip(ctx.PREVIEWQUEUE[i]));
     if (!pagina_utilizable(ctx.asc4, page)) {
       result.copy_errors[i] = fmt::format("La pagina {} esta vacia o no se puede leer", page);
@@ -122,7 +124,7 @@ Long copiar_paginas(FinishingContext& ctx) {
     }
     std::string error;
     // A finished page is never written again: its copy is a second name of the same file.
-    const std::string copy = nombre_copia(ctx.tmpfile, Long(copies.size() + 1));
+    const std::string copy = nombre_copia(ctx.tmpfile, result.copy_count + Long(copies.size() + 1));
     if (!link_file_replacing(page, copy, error)) {
       result.copy_errors[i] = fmt::format("No se pudo copiar la pagina {}: {}", page, error);
       tell(ctx, result.copy_errors[i]);
@@ -131,23 +133,30 @@ Long copiar_paginas(FinishingContext& ctx) {
     copies.push_back(copy);
     entry_of_copy.push_back(i);
   }
-  // The list names only copies that are on disk, written all in one pass.
+  // The pass's copies are made durable at once; a copy that is not takes no
+  // number, and the next pass gives it to the next page.
   std::string error;
-  const Long count = Long(make_durable(copies, error));
+  const std::size_t count = make_durable(copies, error);
   for (std::size_t k = 0; k < copies.size(); ++k) {
-    if (Long(k) < count)
+    if (k < count)
       result.copies[entry_of_copy[k]] = copies[k];
     else
       result.copy_errors[entry_of_copy[k]] = fmt::format("No se pudo copiar la pagina {}: {}", copies[count], error);
   }
-  if (count < Long(copies.size())) tell(ctx, result.copy_errors[entry_of_copy[std::size_t(count)]]);
-  escribir_lista(ctx, count);
+  if (count < copies.size()) tell(ctx, result.copy_errors[entry_of_copy[count]]);
+  result.copied_entries = last;
+  result.copy_count += Long(count);
   if (ctx.pages_output && count > 0) {
     std::vector<std::size_t> pages;  // page numbers, from 1, of the copies on disk
-    for (Long k = 0; k < count; ++k) pages.push_back(entry_of_copy[std::size_t(k)] + 1);
+    for (std::size_t k = 0; k < count; ++k) pages.push_back(entry_of_copy[k] + 1);
     ctx.pages_output(pages);
   }
-  return count;
+}
+
+Long copiar_paginas(FinishingContext& ctx) {
+  copiar_paginas_hechas(ctx);
+  escribir_lista(ctx, ctx.result.copy_count);
+  return ctx.result.copy_count;
 }
 
 Byte FINALIZAR_SALIDA(FinishingContext& ctx) {

@@ -33,6 +33,8 @@ struct FinishingResult {
   std::string list_error;                // why the page list could not be written
   bool printed = false;                  // the pages were released to the printer (or its file)
   std::string print_error;               // why printing that was asked for failed
+  std::size_t copied_entries = 0;        // PREVIEWQUEUE entries the page copies have gone through
+  Long copy_count = 0;                   // page copies on disk, numbered 1..copy_count
 };
 
 struct FinishingContext {
@@ -78,8 +80,13 @@ std::string preparar_impresora(Printer& printer, std::string_view destino, std::
 // writing, others may only read it, until the finishing closes it.
 bool abrir_archivo_kvt(TextFile& asc4, std::string_view tmpfile);
 
-// Copies the page files for "MetaFile"/"Email" and writes their page list;
-// returns the count of copied pages.
+// One pass of the page copies for "MetaFile"/"Email": the pages finished
+// since the last pass are copied and made durable together, and the pages
+// that reached the disk are told at once, while the run goes on.
+void copiar_paginas_hechas(FinishingContext& ctx);
+
+// The last pass of the page copies, then their page list; returns the count
+// of copied pages.
 Long copiar_paginas(FinishingContext& ctx);
 
 // The finishing itself, after the order cycle; returns the print decision.

@@ -35,6 +35,8 @@ struct NoticeDraft::Parts {
   }
 };
 
+std::filesystem::path NoticeDraft::staged() const { return parts ? parts->staged : std::filesystem::path(); }
+
 namespace {
 
 using Draft = NoticeDraft::Parts;
@@ -155,7 +157,9 @@ NoticeResult MailService::notice(Byte automatic, Draft& d) {
   NoticeResult result;
   std::string error = d.error;
   Outbox& outbox = outbox_;
-  const bool stored = error.empty() && !d.staged.empty() && outbox.store_staged(d.staged, result.file, error);
+  const bool stored =
+      error.empty() && !d.staged.empty() && outbox.store_staged(d.staged, result.file, error, keep_staged_);
+  if (stored && keep_staged_) result.staged = d.staged;
   if (stored) d.staged.clear();
   if (!stored) {
     result.reason = error;
@@ -189,6 +193,7 @@ NoticeResult MailService::notice(Byte automatic, Draft& d) {
     return result;
   }
   NoticeResult sent = send_now(result.file);
+  sent.staged = result.staged;
   if (sent.status != NoticeStatus::Sent)
     tell("Aviso de pago a " + who + " no enviado: " + sent.reason + "; queda en " + sent.file.string());
   return sent;
@@ -196,7 +201,7 @@ NoticeResult MailService::notice(Byte automatic, Draft& d) {
 
 NoticeResult MailService::send_now(const fs::path& stored) {
   Outbox outbox(settings_.outbox);
-  NoticeResult result{NoticeStatus::Pending, stored, {}};
+  NoticeResult result{NoticeStatus::Pending, stored, {}, {}};
   std::string password, filing_error;
   if (!smtp_password(settings_, password, result.reason)) {
     outbox.record_reason(stored, result.reason, filing_error);

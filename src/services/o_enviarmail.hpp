@@ -27,6 +27,9 @@ struct NoticeResult {
   NoticeStatus status = NoticeStatus::NotStored;
   std::filesystem::path file;  // where the message lies now
   std::string reason;
+  // With MailService::keep_staged: the hidden second name of the message in
+  // the outbox, still there for the caller to remove.
+  std::filesystem::path staged;
 };
 
 // One notice's message composed ahead of its filing: what O_ENVIARMAIL
@@ -35,6 +38,8 @@ struct NoticeResult {
 struct NoticeDraft {
   struct Parts;
   std::shared_ptr<Parts> parts;
+  // The hidden file in the outbox that holds the message until it is filed; empty when none.
+  std::filesystem::path staged() const;
 };
 
 class MailService {
@@ -64,6 +69,9 @@ class MailService {
   NoticeResult O_ENVIARMAIL(Byte automatic, const NoticeDraft& draft) noexcept;
 
   const MailSettings& settings() const { return settings_; }
+  // A filed notice keeps its hidden staged name (NoticeResult::staged), so
+  // that its caller can tell, after a kill, which message it was.
+  void keep_staged(bool keep) { keep_staged_ = keep; }
 
  private:
   NoticeResult notice(Byte automatic, NoticeDraft::Parts& d);
@@ -76,6 +84,7 @@ class MailService {
   // Set once the server left a notice unanswered for mail.timeout: the reason
   // the later notices of the run stay in the outbox without being tried.
   std::string server_silent_;
+  bool keep_staged_ = false;
 };
 
 }  // namespace pgw52

@@ -12,27 +12,18 @@ BulkRun::BulkRun(std::string db, std::filesystem::path folder, int orders)
   test::write_selection_file((folder_ / "ordenes.txt").string(), test::bulk_selection(1, orders));
 }
 
+std::vector<std::string> BulkRun::command(const std::string& name, const std::vector<std::string>& more) const {
+  std::vector<std::string> a{name,        "--db",      db_,    "--user", "tesorero", "--application",
+                             "TESORERIA", "--company", "EMP01"};
+  a.insert(a.end(), more.begin(), more.end());
+  return a;
+}
+
 std::vector<std::string> BulkRun::args(const std::string& destination, const std::vector<std::string>& more,
                                        const std::string& tmpfile) const {
-  std::vector<std::string> a{"run",
-                             "--db",
-                             db_,
-                             "--user",
-                             "tesorero",
-                             "--application",
-                             "TESORERIA",
-                             "--company",
-                             "EMP01",
-                             "--mode",
-                             "post",
-                             "--destination",
-                             destination,
-                             "--print",
-                             "no",
-                             "--tmpfile",
-                             tmpfile.empty() ? this->tmpfile() : tmpfile,
-                             "--orders",
-                             (folder_ / "ordenes.txt").string()};
+  std::vector<std::string> a =
+      command("run", {"--mode", "post", "--destination", destination, "--print", "no", "--tmpfile",
+                      tmpfile.empty() ? this->tmpfile() : tmpfile, "--orders", (folder_ / "ordenes.txt").string()});
   a.insert(a.end(), more.begin(), more.end());
   return a;
 }

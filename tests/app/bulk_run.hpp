@@ -22,6 +22,8 @@ class BulkRun {
   // (or at `tmpfile`), with `more` arguments.
   std::vector<std::string> args(const std::string& destination = "MetaFile", const std::vector<std::string>& more = {},
                                 const std::string& tmpfile = {}) const;
+  // `pgw52 NAME` on the database as the bulk orders' treasurer, with `more` arguments.
+  std::vector<std::string> command(const std::string& name, const std::vector<std::string>& more = {}) const;
   std::string tmpfile() const { return (folder_ / "cheques").string(); }
   const std::filesystem::path& folder() const { return folder_; }
   std::unique_ptr<Connection> connect() const;

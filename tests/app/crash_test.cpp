@@ -47,9 +47,8 @@ TEST(Pgw52Crash, KilledAtRandomMomentsLeavesWholeOrdersAndARerunPostsTheRestOnce
   milliseconds whole{0};
   {
     CrashCompany probe;
-    const auto start = steady_clock::now();
-    const Outcome o = run_pgw52(probe.args());
-    whole = duration_cast<milliseconds>(steady_clock::now() - start);
+    Outcome o;
+    whole = timed_run(probe.args(), o);
     ASSERT_EQ(o.status, 0) << o.err;
   }
   const unsigned seed = std::random_device{}();
@@ -61,18 +60,13 @@ TEST(Pgw52Crash, KilledAtRandomMomentsLeavesWholeOrdersAndARerunPostsTheRestOnce
     const milliseconds at{moment(random)};
     SCOPED_TRACE("kill " + std::to_string(kill) + " after " + std::to_string(at.count()) + " ms");
     CrashCompany company;
-    {
-      Pgw52Process run(company.args());
-      std::this_thread::sleep_for(at);
-      run.send(SIGKILL);
-      run.wait();
-    }
+    kill_after(company.args(), at);
     const test::PostingState killed = test::expect_posting_invariants(*company.orders.connect());
 
     const std::set<std::string> unprinted = cheques(*company.orders.connect(), "SALIDA_CHEQUE = 'pendiente'");
-    const Outcome reprint = run_pgw52({"reprint", "--db", company.db.target(), "--user", "tesorero", "--application",
-                                       "TESORERIA", "--company", "EMP01", "--pending", "--destination", "MetaFile",
-                                       "--tmpfile", (company.orders.folder() / "reimpresion").string()});
+    const Outcome reprint =
+        run_pgw52(company.orders.command("reprint", {"--pending", "--destination", "MetaFile", "--tmpfile",
+                                                     (company.orders.folder() / "reimpresion").string()}));
     EXPECT_EQ(reprint.status, 0) << reprint.err;
     {
       const auto c = company.orders.connect();

@@ -176,6 +176,19 @@ Outcome run_pgw52(const std::vector<std::string>& args, std::map<std::string, st
   return p.wait();
 }
 
+std::chrono::milliseconds timed_run(const std::vector<std::string>& args, Outcome& outcome) {
+  const auto start = std::chrono::steady_clock::now();
+  outcome = run_pgw52(args);
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+}
+
+void kill_after(const std::vector<std::string>& args, std::chrono::milliseconds at) {
+  Pgw52Process run(args);
+  std::this_thread::sleep_for(at);
+  run.send(SIGKILL);
+  run.wait();
+}
+
 Outcome run_program(const std::string& program, const std::vector<std::string>& args,
                     std::map<std::string, std::string> env) {
   Pgw52Process p(program, args, std::move(env));

@@ -67,6 +67,10 @@ bool first_page_written(const std::filesystem::path& tmp);
 
 // Runs pgw52 to its end.
 Outcome run_pgw52(const std::vector<std::string>& args, std::map<std::string, std::string> env = {});
+// Runs `pgw52 args...` to its end as run_pgw52 does and says how long it took.
+std::chrono::milliseconds timed_run(const std::vector<std::string>& args, Outcome& outcome);
+// Starts `pgw52 args...`, kills it outright (SIGKILL) after `at` and waits for its end.
+void kill_after(const std::vector<std::string>& args, std::chrono::milliseconds at);
 // Runs another program to its end, as Pgw52Process(program, args, env).
 Outcome run_program(const std::string& program, const std::vector<std::string>& args,
                     std::map<std::string, std::string> env = {});

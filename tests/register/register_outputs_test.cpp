@@ -153,5 +153,18 @@ TEST_F(RegisterOutputsTest, ANoticeSentDuringTheRunIsSentAndOneWithoutDatabaseIs
   EXPECT_EQ(rows("SELECT SALIDA_AVISO FROM CHQ WHERE CNS = 'OP-0002'"), (Rows{{"en bandeja"}}));
 }
 
+// Unfinished files of the same output base that a killed run left are removed
+// by the next run alone in the folder; other files stay.
+TEST_F(RegisterOutputsTest, AKilledRunsUnfinishedFilesGoWithTheNextRunOfTheSameBase) {
+  const std::vector<std::string> left = {base() + "_aviso001.pdf.part", base() + "001.wmf.part"};
+  const std::string foreign = base("otra") + ".part";
+  for (const std::string& f : left) e2e::write_text(f, "a medio escribir");
+  e2e::write_text(foreign, "de otra salida");
+  const e2e::Outcome o = run({"--mode", "post", "--destination", "MetaFile", "--tmpfile", base(), kOrders[0]});
+  ASSERT_EQ(o.status, 0) << o.err;
+  for (const std::string& f : left) EXPECT_FALSE(fs::exists(f)) << f;
+  EXPECT_TRUE(fs::exists(foreign));
+}
+
 }  // namespace
 }  // namespace pgw52::test

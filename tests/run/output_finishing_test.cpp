@@ -92,6 +92,28 @@ struct FinishingTest : ::testing::Test {
   std::string events;
 };
 
+// The run copies its pages in passes while it works; the finishing goes on
+// from where the last pass stopped, and every page is told once.
+TEST_F(FinishingTest, PassesDuringTheRunCopyEachPageOnceAndNumberOnAcrossThem) {
+  PageFiles report(dir, {"uno", "", "tres", "cuatro"}, queue);  // pages 1-3 finished, 4 at the end
+  PreviewIo quiet;
+  PrintPreviewClass preview(quiet);
+  std::vector<std::vector<std::size_t>> told_pages;
+  FinishingContext ctx{"MetaFile", tmpfile, queue, report, preview, printer, asc4, {}, {}};
+  ctx.pages_output = [&](const std::vector<std::size_t>& pages) { told_pages.push_back(pages); };
+  copiar_paginas_hechas(ctx);  // pages 1 to 3, the empty second one skipped
+  EXPECT_EQ(told_pages, (std::vector<std::vector<std::size_t>>{{1, 3}}));
+  EXPECT_EQ(test::read_file(copy(2)), "tres");
+  EXPECT_FALSE(fs::exists(tmpfile + ".wkv"));  // the list comes with the finishing
+  copiar_paginas_hechas(ctx);                  // nothing new: nothing told again
+  EXPECT_EQ(told_pages.size(), 1u);
+  FINALIZAR_SALIDA(ctx);
+  EXPECT_EQ(told_pages, (std::vector<std::vector<std::size_t>>{{1, 3}, {4}}));
+  EXPECT_EQ(test::read_file(copy(3)), "cuatro");
+  EXPECT_EQ(list(), list_of(3));
+  EXPECT_EQ(ctx.result.copies, (std::vector<std::string>{copy(1), "", copy(2), copy(3)}));
+}
+
 TEST_F(FinishingTest, PageFilesDestinationsCopyEveryPageAndListThem) {
   struct Case {
     const char* destino;

@@ -86,6 +86,16 @@ bool ensure_folder(const fs::path& folder, std::string& error) {
 
 }  // namespace
 
+std::vector<fs::path> outbox_leftovers(const fs::path& dir) {
+  std::vector<fs::path> out;
+  for (const fs::path& folder : {dir, dir / "sent", dir / "failed"}) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+      if (it->path().filename().string().rfind(".tmp-", 0) == 0) out.push_back(it->path());
+  }
+  return out;
+}
+
 fs::path reason_path(const fs::path& eml) { return fs::path(eml.string() + ".err"); }
 
 bool write_file_whole(const fs::path& target, std::string_view content, std::string& error) {
@@ -120,14 +130,14 @@ bool Outbox::stage(std::string_view eml, fs::path& staged, std::string& error) c
   return ensure_folder(dir_, error) && write_temporary(dir_, eml, staged, error);
 }
 
-bool Outbox::store_staged(const fs::path& temp, fs::path& stored, std::string& error) {
+bool Outbox::store_staged(const fs::path& temp, fs::path& stored, std::string& error, bool keep_staged) {
   if (next_ == 0) next_ = next_number();
   // link() never replaces a file, so a name taken meanwhile by another run is skipped.
   for (unsigned n = next_;; ++n) {
     const fs::path target = dir_ / numbered_name(n);
     if (number_taken(n)) continue;
     if (::link(temp.c_str(), target.c_str()) == 0) {
-      ::unlink(temp.c_str());
+      if (!keep_staged) ::unlink(temp.c_str());
       stored = target;
       next_ = n + 1;
       return folder_durable(dir_, error);

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_links.hpp"
+
 namespace pgw52 {
 
 class Outbox {
@@ -27,7 +29,10 @@ class Outbox {
   // and flushed to disk, which may be done on any thread for several messages
   // at once; then given its number, in the order the messages are to keep.
   bool stage(std::string_view eml, std::filesystem::path& staged, std::string& error) const;
-  bool store_staged(const std::filesystem::path& temp, std::filesystem::path& stored, std::string& error);
+  // With `keep_staged` the hidden name stays a second name of the stored
+  // message, for its user to remove once it knows where the message went.
+  bool store_staged(const std::filesystem::path& temp, std::filesystem::path& stored, std::string& error,
+                    bool keep_staged = false);
 
   // The messages waiting to be sent, in name order.
   std::vector<std::filesystem::path> pending() const;
@@ -45,6 +50,11 @@ class Outbox {
   std::filesystem::path dir_;
   unsigned next_ = 0;  // the number the next message tries first; 0 = the folders not read yet
 };
+
+// The hidden files of unfinished messages and reasons (".tmp-*") in the
+// outbox and its subfolders; for a sole FolderClaim of the outbox they are a
+// killed user's.
+std::vector<std::filesystem::path> outbox_leftovers(const std::filesystem::path& dir);
 
 // The reason file that belongs to a message: NAME.eml.err.
 std::filesystem::path reason_path(const std::filesystem::path& eml);

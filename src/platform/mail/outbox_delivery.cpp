@@ -52,6 +52,12 @@ int send_outbox(const MailSettings& settings, std::ostream& report,
     report << "pgw52: " << tr("no se puede enviar: mail.outbox no está definido") << "\n";
     return 2;
   }
+  // A folder that is not there is a mistaken name, not an empty outbox.
+  std::error_code ec;
+  if (!fs::is_directory(settings.outbox, ec)) {
+    report << "pgw52: " << trf("no se puede enviar: la bandeja de salida {} no existe", settings.outbox) << "\n";
+    return 2;
+  }
   std::string password, error;
   if (!smtp_password(settings, password, error)) {
     report << "pgw52: " << trf("no se puede enviar: {}", error) << "\n";

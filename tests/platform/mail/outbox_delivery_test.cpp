@@ -188,5 +188,16 @@ TEST(MailSendOutbox, MissingServerSettingIsAClearError) {
   EXPECT_EQ(f.outbox.pending(), f.files);
 }
 
+TEST(MailSendOutbox, AnOutboxThatIsNotThereIsAClearErrorAndNothingIsMade) {
+  ScratchDir tmp;
+  MailSettings settings;
+  settings.smtp_url = "smtp://127.0.0.1:1";
+  settings.outbox = (tmp.path / "nothere").string();
+  std::ostringstream report;
+  EXPECT_EQ(send_outbox(settings, report), 2);
+  EXPECT_EQ(report.str(), "pgw52: no se puede enviar: la bandeja de salida " + settings.outbox + " no existe\n");
+  EXPECT_FALSE(fs::exists(settings.outbox));
+}
+
 }  // namespace
 }  // namespace pgw52

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "register/register_writer.hpp"
 #include "support/mail_test_server.hpp"
 
 namespace fs = std::filesystem;
@@ -30,6 +31,33 @@ TEST(MailOutbox, NumbersFollowEveryMessageEverKeptAndNoTemporaryRemains) {
   EXPECT_EQ(names_in(outbox.sent_dir()), (std::vector<std::string>{"00000001.eml"}));
   EXPECT_EQ(names_in(outbox.failed_dir()), (std::vector<std::string>{"00000002.eml", "00000002.eml.err"}));
   EXPECT_EQ(read_file(outbox.failed_dir() / "00000002.eml.err"), "550 no\n");
+}
+
+// Hidden files in the outbox are a living user's while anyone holds the
+// outbox; the next user alone there removes them, except, when no register
+// can be settled, those that are second names of filed messages.
+TEST(MailOutbox, AKilledUsersHiddenFilesGoWhenTheNextUserIsAlone) {
+  ScratchDir tmp;
+  Outbox outbox(tmp.path / "outbox");
+  fs::path unfinished, staged, stored;
+  std::string error;
+  ASSERT_TRUE(outbox.stage("A", unfinished, error)) << error;
+  ASSERT_TRUE(outbox.stage("B", staged, error)) << error;
+  ASSERT_TRUE(outbox.store_staged(staged, stored, error, true)) << error;
+  {
+    FolderClaim living(outbox.dir().string());
+    EXPECT_TRUE(living.sole());
+    living.share();
+    const auto next = claim_outbox(nullptr, outbox.dir(), error);
+    EXPECT_FALSE(next->sole());
+    EXPECT_TRUE(fs::exists(unfinished));
+  }
+  const auto alone = claim_outbox(nullptr, outbox.dir(), error);
+  EXPECT_EQ(error, "");
+  EXPECT_FALSE(fs::exists(unfinished));
+  EXPECT_TRUE(fs::exists(staged));  // it tells a later register which notice 00000001.eml is
+  EXPECT_EQ(read_file(stored), "B");
+  EXPECT_EQ(outbox_leftovers(outbox.dir()), std::vector<fs::path>{staged});
 }
 
 TEST(MailOutbox, PendingInNameOrderWithoutReasonsOrSubfolders) {
