@@ -40,6 +40,10 @@ int main(int argc, char** argv) {
     std::cerr << "pgw52-escritorio: " << e.message << "\n";
     QMessageBox::critical(nullptr, "pgw52-escritorio", from_utf8(e.message));
     return 2;
+  } catch (const DatabaseFault& e) {
+    std::cerr << "pgw52-escritorio: " << e.what() << "\n";
+    QMessageBox::critical(nullptr, "pgw52-escritorio", from_utf8(e.what()));
+    return 3;
   }
 
   LoginDialog login(*session);
