@@ -11,6 +11,7 @@
 
 #include "data/fields.hpp"
 #include "platform/cups_printer.hpp"
+#include "platform/file_mode.hpp"
 #include "platform/textfile.hpp"
 
 namespace pgw52 {
@@ -47,6 +48,7 @@ bool write_copies(const std::string& pdf, const std::string& to, int copies, std
     error = fmt::format("cannot write next to {}: {}", to, std::strerror(errno));
     return false;
   }
+  give_new_file_mode(fd);
   ::close(fd);
   std::vector<std::string> args{"pdfunite"};
   for (int i = 0; i < copies; ++i) args.push_back(pdf);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "data/fields.hpp"
+#include "platform/file_mode.hpp"
 
 namespace pgw52 {
 namespace {
@@ -18,7 +19,7 @@ int open_staging(const std::string& target, std::string& staging) {
   std::string pattern = folder_of(target) + "/." + base_of(target) + ".XXXXXX";
   const int fd = ::mkstemp(pattern.data());
   if (fd < 0) return -1;
-  ::fchmod(fd, 0644);
+  give_new_file_mode(fd);
   staging = pattern;
   return fd;
 }
@@ -85,7 +86,7 @@ bool TextFile::remove() {
 }
 
 bool TextFile::create() {
-  const int fd = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int fd = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return fail("cannot create");
   ::close(fd);
   return true;

@@ -234,53 +234,53 @@ bool write_ahead(sqlite3* db) {
 
 }  // namespace
 
-std::unique_ptr<Connection> open_sqlite(const std::string& given, bool create, std::string& error) {
+std::unique_ptr<Connection> open_sqlite(const std::string& path, bool create, std::string& error) {
   // The file is known by its whole path: it is checked again before every commit.
   std::error_code ec;
-  const std::string path = std::filesystem::absolute(given, ec).lexically_normal().string();
+  const std::string file = std::filesystem::absolute(path, ec).lexically_normal().string();
   struct stat sb {};
-  if (!create && ::stat(path.c_str(), &sb) != 0) {
+  if (!create && ::stat(file.c_str(), &sb) != 0) {
     const int why = errno;
     if (why != ENOENT && why != ENOTDIR)
-      throw DatabaseFault(trf("no se puede leer el archivo de la base de datos {}: {}", given, std::strerror(why)));
-    error = trf("no existe el archivo de la base de datos {}", given);
+      throw DatabaseFault(trf("no se puede leer el archivo de la base de datos {}: {}", path, std::strerror(why)));
+    error = trf("no existe el archivo de la base de datos {}", path);
     return nullptr;
   }
   sqlite3* db = nullptr;
   const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
-  if (const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr); rc != SQLITE_OK) {
-    const std::string why = db ? sqlite3_errmsg(db) : "out of memory";
+  if (const int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr); rc != SQLITE_OK) {
+    const std::string why = db ? sqlite3_errmsg(db) : tr("sin memoria");
     sqlite3_close_v2(db);
-    const std::string text = trf("no se puede abrir la base de datos {}: {}", given, why);
+    const std::string text = trf("no se puede abrir la base de datos {}: {}", path, why);
     if (fault_kind(rc) || rc == SQLITE_NOMEM) throw DatabaseFault(text);
     error = text;
     return nullptr;
   }
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, SqliteConnection::kLockWaitMs);
-  auto conn = std::make_unique<SqliteConnection>(db, path);
+  auto conn = std::make_unique<SqliteConnection>(db, file);
   // A file that the program may read but not write (its permissions, a
   // read-only file system) is opened for reading only: the run could post nothing.
   if (sqlite3_db_readonly(db, "main") == 1) {
-    const std::string why = ::access(path.c_str(), W_OK) != 0 ? std::strerror(errno) : tr("abierta solo para lectura");
-    throw DatabaseFault(trf("no se puede escribir en la base de datos {}: {}", given, why));
+    const std::string why = ::access(file.c_str(), W_OK) != 0 ? std::strerror(errno) : tr("abierta solo para lectura");
+    throw DatabaseFault(trf("no se puede escribir en la base de datos {}: {}", path, why));
   }
   // A file that is not a database, or a database of something else, is left
   // exactly as it was: nothing is written before the check run's tables are seen.
   if (const int rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
       rc != SQLITE_OK) {
-    if (fault_kind(rc)) throw DatabaseFault(trf("no se puede leer la base de datos {}: {}", given, sqlite3_errmsg(db)));
-    error = trf("{} no es una base de datos: {}", given, sqlite3_errmsg(db));
+    if (fault_kind(rc)) throw DatabaseFault(trf("no se puede leer la base de datos {}: {}", path, sqlite3_errmsg(db)));
+    error = trf("{} no es una base de datos: {}", path, sqlite3_errmsg(db));
     return nullptr;
   }
   if (!create && !conn->table_exists("CIG")) {
     error = trf("la base de datos {0} no tiene las tablas de la corrida de cheques; créelas con: pgw52 init --db {0}",
-                given);
+                path);
     return nullptr;
   }
   for (const char* pragma : {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = FULL", "PRAGMA foreign_keys = ON"}) {
     if (const int rc = sqlite3_exec(db, pragma, nullptr, nullptr, nullptr); rc != SQLITE_OK) {
-      const std::string text = trf("no se puede preparar la base de datos {}: {}", given, sqlite3_errmsg(db));
+      const std::string text = trf("no se puede preparar la base de datos {}: {}", path, sqlite3_errmsg(db));
       if (fault_kind(rc)) throw DatabaseFault(text);
       error = text;
       return nullptr;

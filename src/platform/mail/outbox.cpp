@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/file_links.hpp"
+#include "platform/file_mode.hpp"
 
 namespace fs = std::filesystem;
 
@@ -51,6 +52,7 @@ bool write_temporary(const fs::path& folder, std::string_view content, fs::path&
     error = "no se puede escribir en " + folder.string() + ": " + std::strerror(errno);
     return false;
   }
+  give_new_file_mode(fd);
   std::size_t done = 0;
   while (done < content.size()) {
     const ssize_t n = ::write(fd, content.data() + done, content.size() - done);

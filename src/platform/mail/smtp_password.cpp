@@ -23,6 +23,13 @@ bool password_from_file(const std::string& file, std::string& password, std::str
     error = "mail.smtp_password_file " + file + " no es un archivo";
     return false;
   }
+  // Another user's file, private as it may be, holds that user's secret or
+  // one planted for this user: either way it is not this user's password.
+  if (st.st_uid != ::geteuid()) {
+    ::close(fd);
+    error = "mail.smtp_password_file " + file + " es de otro usuario; use un archivo suyo, legible solo por usted";
+    return false;
+  }
   if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
     ::close(fd);
     error = "mail.smtp_password_file " + file +
