@@ -3,12 +3,16 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 
 #include <iostream>
 
 #include "desk_session.hpp"
 #include "login_dialog.hpp"
+#include "platform/messages.hpp"
 #include "selection_window.hpp"
 #include "texts.hpp"
 
@@ -17,14 +21,22 @@ using namespace pgw52::desktop;
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  start_messages();
+  // Qt's own words (the buttons of its message boxes and dialogs) in the
+  // language of the program's messages: Spanish unless those are in another.
+  QTranslator qt_words;
+  const QString language = QString::fromStdString(message_language());
+  if (qt_words.load(QLocale(language), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QApplication::installTranslator(&qt_words);
   QApplication::setOrganizationName("pgw52");
   QApplication::setApplicationName("pgw52-escritorio");
 
   QCommandLineParser parser;
-  parser.setApplicationDescription("Pago de órdenes con cheque");
+  parser.setApplicationDescription(from_utf8(pgw52::tr("Pago de órdenes con cheque")));
   parser.addHelpOption();
-  const QCommandLineOption config({"c", "config"}, "Archivo de configuración TOML (las claves de pgw52 run).", "FILE");
-  const QCommandLineOption db("db", "Base de datos: archivo SQLite o URI postgresql://.", "FILE");
+  const QCommandLineOption config(
+      {"c", "config"}, from_utf8(pgw52::tr("Archivo de configuración TOML (las claves de pgw52 run).")), "FILE");
+  const QCommandLineOption db("db", from_utf8(pgw52::tr("Base de datos: archivo SQLite o URI postgresql://.")), "FILE");
   parser.addOption(config);
   parser.addOption(db);
   parser.process(app);

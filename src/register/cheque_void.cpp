@@ -1,5 +1,6 @@
 #include "register/cheque_void.hpp"
 
+#include "platform/messages.hpp"
 #include "run/run_outcome.hpp"
 
 namespace pgw52 {
@@ -62,16 +63,16 @@ namespace {
 VoidStatus mark_void(Connection& c, const VoidRequest& request, VoidResult& result, std::string& message) {
   const ChequeKey& k = request.cheque;
   auto read = c.prepare(std::string("SELECT ESTADO, TIPO, CNS, N_CBTE FROM CHQ") + kKey);
-  if (!read) return fault(c, message, "no se puede leer el registro de cheques");
+  if (!read) return fault(c, message, tr("no se puede leer el registro de cheques"));
   bind_key(*read, 1, k);
   const Step r = read->step();
-  if (r == Step::Error) return fault(c, message, "no se puede leer el registro de cheques");
+  if (r == Step::Error) return fault(c, message, tr("no se puede leer el registro de cheques"));
   if (r != Step::Row) {
-    message = "el cheque " + cheque_name(k) + " no esta en el registro de cheques";
+    message = trf("el cheque {} no esta en el registro de cheques", cheque_name(k));
     return VoidStatus::Refused;
   }
   if (read->column_text(0) == kChequeVoid) {
-    message = "el cheque " + cheque_name(k) + " ya esta anulado";
+    message = trf("el cheque {} ya esta anulado", cheque_name(k));
     return VoidStatus::Refused;
   }
   result.kind = read->column_text(1);
@@ -81,14 +82,14 @@ VoidStatus mark_void(Connection& c, const VoidRequest& request, VoidResult& resu
 
   auto mark = c.prepare(std::string("UPDATE CHQ SET ESTADO = ?, MOTIVO = ?, ANULADO_POR = ?, MOMENTO_ANULA = ?") +
                         kKey + " AND ESTADO = ?");
-  if (!mark) return fault(c, message, "no se pudo anular el cheque");
+  if (!mark) return fault(c, message, tr("no se pudo anular el cheque"));
   mark->bind_text(1, kChequeVoid);
   mark->bind_text(2, request.reason);
   mark->bind_text(3, request.user);
   mark->bind_text(4, register_moment());
   bind_key(*mark, 5, k);
   mark->bind_text(9, kChequeIssued);
-  if (!change_one(*mark)) return fault(c, message, "no se pudo anular el cheque");
+  if (!change_one(*mark)) return fault(c, message, tr("no se pudo anular el cheque"));
   return VoidStatus::Done;
 }
 
@@ -104,7 +105,7 @@ bool exec(Connection& c, const std::string& sql, std::initializer_list<std::stri
 
 VoidStatus void_cheque(Connection& c, const VoidRequest& request, VoidResult& result, std::string& message) {
   const ChequeKey& k = request.cheque;
-  if (!c.begin(kWaitMs)) return fault(c, message, "no se pudo abrir la transaccion");
+  if (!c.begin(kWaitMs)) return fault(c, message, tr("no se pudo abrir la transaccion"));
   Rollback guard{c};
 
   if (const VoidStatus v = mark_void(c, request, result, message); v != VoidStatus::Done) return v;
@@ -113,13 +114,13 @@ VoidStatus void_cheque(Connection& c, const VoidRequest& request, VoidResult& re
   if (request.reissue) {
     auto next = c.prepare(
         "UPDATE BCT SET CHEQUE = CHEQUE + 1 WHERE BANCO = ? AND SUCURSAL = ? AND CTA_BCO = ? RETURNING CHEQUE");
-    if (!next) return fault(c, message, "no se pudo numerar el cheque nuevo");
+    if (!next) return fault(c, message, tr("no se pudo numerar el cheque nuevo"));
     next->bind_text(1, k.bank);
     next->bind_text(2, k.branch);
     next->bind_text(3, k.account);
     if (next->step() != Step::Row) {
-      if (!c.last_error().empty()) return fault(c, message, "no se pudo numerar el cheque nuevo");
-      message = "la cuenta bancaria " + k.bank + "-" + k.branch + "-" + k.account + " no existe";
+      if (!c.last_error().empty()) return fault(c, message, tr("no se pudo numerar el cheque nuevo"));
+      message = trf("la cuenta bancaria {}-{}-{} no existe", k.bank, k.branch, k.account);
       return VoidStatus::Refused;
     }
     result.reissued_as = next->column_int(0);
@@ -133,7 +134,7 @@ VoidStatus void_cheque(Connection& c, const VoidRequest& request, VoidResult& re
         " SELECT BANCO, SUCURSAL, CTA_BCO, ?, N_CBTE, TIPO, CNS, BENEFICIARIO, VALOR, FECHA, ?, ?, ?, ?, ?, '', '',"
         " N_CHEQUE, 0, 0, '', '', '' FROM CHQ" +
         std::string(kKey));
-    if (!copy) return fault(c, message, "no se pudo registrar el cheque nuevo");
+    if (!copy) return fault(c, message, tr("no se pudo registrar el cheque nuevo"));
     copy->bind_int(1, result.reissued_as);
     copy->bind_text(2, new_run_id());
     copy->bind_text(3, request.user);
@@ -142,29 +143,29 @@ VoidStatus void_cheque(Connection& c, const VoidRequest& request, VoidResult& re
     copy->bind_text(6, kOutputPending);
     bind_key(*copy, 7, k);
     if (!change_one(*copy))
-      return fault(c, message, "no se pudo registrar el cheque nuevo " + std::to_string(result.reissued_as));
+      return fault(c, message, trf("no se pudo registrar el cheque nuevo {}", std::to_string(result.reissued_as)));
     auto link = c.prepare(std::string("UPDATE CHQ SET CHEQUE_NUEVO = ?") + kKey);
-    if (!link) return fault(c, message, "no se pudo enlazar el cheque nuevo");
+    if (!link) return fault(c, message, tr("no se pudo enlazar el cheque nuevo"));
     link->bind_int(1, result.reissued_as);
     bind_key(*link, 2, k);
-    if (!change_one(*link)) return fault(c, message, "no se pudo enlazar el cheque nuevo");
+    if (!change_one(*link)) return fault(c, message, tr("no se pudo enlazar el cheque nuevo"));
 
     const std::string column = result.kind == "N" ? "CNSCIG" : "CNSCIGT";
     auto lines = c.prepare("UPDATE CIGD SET N_CHEQUE = ? WHERE " + column + " = ?");
-    if (!lines) return fault(c, message, "no se pudo cambiar el cheque de la orden");
+    if (!lines) return fault(c, message, tr("no se pudo cambiar el cheque de la orden"));
     lines->bind_text(1, std::to_string(result.reissued_as));
     lines->bind_text(2, result.cns);
     if (lines->step() != Step::Done || lines->changes() < 1)
-      return fault(c, message, "no se pudo cambiar el cheque de la orden " + result.cns);
+      return fault(c, message, trf("no se pudo cambiar el cheque de la orden {}", result.cns));
   }
-  if (!c.commit()) return fault(c, message, "no se pudo confirmar la anulacion");
+  if (!c.commit()) return fault(c, message, tr("no se pudo confirmar la anulacion"));
   guard.done = true;
   return VoidStatus::Done;
 }
 
 VoidStatus cancel_cheque(Connection& c, const VoidRequest& request, VoidResult& result, std::string& message) {
   const ChequeKey& k = request.cheque;
-  if (!c.begin(kWaitMs)) return fault(c, message, "no se pudo abrir la transaccion");
+  if (!c.begin(kWaitMs)) return fault(c, message, tr("no se pudo abrir la transaccion"));
   Rollback guard{c};
   if (const VoidStatus v = mark_void(c, request, result, message); v != VoidStatus::Done) return v;
   const bool individual = result.kind == "N";
@@ -175,16 +176,16 @@ VoidStatus cancel_cheque(Connection& c, const VoidRequest& request, VoidResult& 
   // account, else the common one; a year prefix "YYYY-" is kept in form.
   const std::string by_account = "EGRESO:" + k.bank + ":" + k.branch + ":" + k.account;
   auto seq = c.prepare("SELECT NOMBRE FROM SECUENCIA WHERE NOMBRE = ?");
-  if (!seq) return fault(c, message, "no se puede leer la secuencia del comprobante");
+  if (!seq) return fault(c, message, tr("no se puede leer la secuencia del comprobante"));
   seq->bind_text(1, by_account);
   const Step s = seq->step();
-  if (s == Step::Error) return fault(c, message, "no se puede leer la secuencia del comprobante");
+  if (s == Step::Error) return fault(c, message, tr("no se puede leer la secuencia del comprobante"));
   const std::string sequence = s == Step::Row ? by_account : "EGRESO";
   seq.reset();
   auto next = c.prepare("UPDATE SECUENCIA SET ULTIMO = ULTIMO + 1 WHERE NOMBRE = ? RETURNING ULTIMO");
-  if (!next) return fault(c, message, "no se pudo numerar el comprobante de reversion");
+  if (!next) return fault(c, message, tr("no se pudo numerar el comprobante de reversion"));
   next->bind_text(1, sequence);
-  if (next->step() != Step::Row) return fault(c, message, "no se pudo numerar el comprobante de reversion");
+  if (next->step() != Step::Row) return fault(c, message, tr("no se pudo numerar el comprobante de reversion"));
   const auto dash = original.find('-');
   const std::string prefix = dash == std::string::npos ? "" : register_moment().substr(0, 4) + "-";
   result.voucher = prefix + std::to_string(next->column_int(0));
@@ -205,7 +206,7 @@ VoidStatus cancel_cheque(Connection& c, const VoidRequest& request, VoidResult& 
   }
   auto reverse = c.prepare("INSERT INTO MCH (" + columns + ") SELECT " + select +
                            " FROM MCH WHERE COMPROBANTE = ? AND TABLA = ? AND CNSTABLA = ? AND PROGRAMA = 'PGW52'");
-  if (!reverse) return fault(c, message, "no se pudo asentar la reversion");
+  if (!reverse) return fault(c, message, tr("no se pudo asentar la reversion"));
   reverse->bind_text(1, result.voucher);
   reverse->bind_text(2, "REVERSA CBTE " + original + " CHEQUE " + std::to_string(k.number));
   reverse->bind_text(3, request.user);
@@ -213,7 +214,7 @@ VoidStatus cancel_cheque(Connection& c, const VoidRequest& request, VoidResult& 
   reverse->bind_text(5, table);
   reverse->bind_text(6, result.cns);
   if (reverse->step() != Step::Done || reverse->changes() < 2)
-    return fault(c, message, "no se pudo asentar la reversion del comprobante " + original);
+    return fault(c, message, trf("no se pudo asentar la reversion del comprobante {}", original));
   reverse.reset();
 
   // The order is free to be posted again, as before its posting.
@@ -224,8 +225,8 @@ VoidStatus cancel_cheque(Connection& c, const VoidRequest& request, VoidResult& 
                           "CNSCIGT = ?)",
                           {result.cns})) &&
       exec(c, "UPDATE CIGD SET N_CHEQUE = '' WHERE " + key + " = ?", {result.cns});
-  if (!freed) return fault(c, message, "no se pudo liberar la orden " + result.cns);
-  if (!c.commit()) return fault(c, message, "no se pudo confirmar la reversion");
+  if (!freed) return fault(c, message, trf("no se pudo liberar la orden {}", result.cns));
+  if (!c.commit()) return fault(c, message, tr("no se pudo confirmar la reversion"));
   guard.done = true;
   return VoidStatus::Done;
 }

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <set>
 
+#include "platform/messages.hpp"
 #include "data/cp1252.hpp"
 
 namespace fs = std::filesystem;
@@ -69,7 +70,7 @@ const RegisterWriter::Placed* RegisterWriter::at_position(Long position) const {
 
 bool RegisterWriter::write(const std::string& what, const std::function<bool()>& updates) {
   auto failed = [&](const std::string& why) {
-    if (tell_) tell_("No se pudo anotar en el registro de cheques " + what + ": " + why);
+    if (tell_) tell_(trf("No se pudo anotar en el registro de cheques {}: {}", what, why));
     return false;
   };
   db_.begin(kWaitSeconds, {File::CHQ});
@@ -89,7 +90,7 @@ void RegisterWriter::pages_output(const std::vector<std::size_t>& pages) {
   for (const Placed& p : placed_)
     if (done.contains(p.page)) printed.push_back(&p);
   if (printed.empty()) return;
-  write("que los cheques se imprimieron", [&] {
+  write(tr("que los cheques se imprimieron"), [&] {
     Statement* st = db_.cached(std::string("UPDATE CHQ SET SALIDA_CHEQUE = ?, IMPRESIONES = IMPRESIONES + 1") + kKey +
                                " AND ESTADO = ?");
     Statement* log = db_.cached(
@@ -136,7 +137,7 @@ void RegisterWriter::flush() {
   if (notices_.empty()) return;
   std::vector<NoticeState> batch;
   batch.swap(notices_);
-  write("los avisos de pago", [&] {
+  write(tr("los avisos de pago"), [&] {
     // A notice already delivered stays "enviado" when a second one waits in the outbox.
     Statement* st = db_.cached(std::string("UPDATE CHQ SET SALIDA_AVISO = ?, AVISO = ?") + kKey +
                                " AND (SALIDA_AVISO <> ? OR ? = ?)");

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "data/cp1252.hpp"
+#include "platform/messages.hpp"
 #include "services/field_binding.hpp"
 #include "services/sql_literals.hpp"
 
@@ -294,11 +295,13 @@ void DataModule::write_error_log_line(const RRU_Record& line) {
   }
   // The error log is never lost: a line that cannot be stored goes to standard
   // error, and a run whose error log cannot be written must not go on.
-  const std::string why = lost_ ? std::string("the database is lost") : connection_->last_error();
+  const std::string why = lost_ ? std::string(tr("la base de datos se perdió")) : connection_->last_error();
   faults_.note(FaultKind::ErrorLog, why);
   set_error(kDatabaseError, why);
-  std::fprintf(stderr, "pgw52: run error log not writable (%s): %s\n", why.c_str(),
-               to_utf8(line.MENSAJE.clipped()).c_str());
+  std::fprintf(
+      stderr, "pgw52: %s\n",
+      trf("no se puede escribir en el registro de errores de la corrida ({}): {}", why, to_utf8(line.MENSAJE.clipped()))
+          .c_str());
 }
 
 void DataModule::flush_error_log() {

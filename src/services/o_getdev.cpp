@@ -1,3 +1,4 @@
+#include "platform/messages.hpp"
 #include "services/o_getdev.hpp"
 
 namespace pgw52 {
@@ -7,7 +8,7 @@ void O_GETDEV(DataModule& db, UserInterface& ui, const std::optional<std::string
   if (preset)
     choice = DeviceChoice{*preset, db.KVT.NCOPIAS};
   else
-    choice = ui.choose_device("Seleccione el dispositivo de salida", kDestinations, db.KVT.NCOPIAS);
+    choice = ui.choose_device(tr("Seleccione el dispositivo de salida"), kDestinations, db.KVT.NCOPIAS);
   if (!choice) {
     db.KVT.PROCESO.clear();
     db.GLO.GlobalResponse = 2;

@@ -25,6 +25,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/messages.hpp"
 #include "services/postgres_placeholders.hpp"
 #include "services/postgres_uri.hpp"
 
@@ -583,17 +584,17 @@ std::unique_ptr<Connection> open_postgres(const std::string& uri, std::string& e
   if (!check_postgres_uri(uri, error)) return nullptr;
   PGconn* conn = PQconnectdb(uri.c_str());
   if (!conn) {
-    error = "cannot connect to the database " + uri + ": out of memory";
+    error = trf("no se puede conectar con la base de datos {}: {}", uri, tr("sin memoria"));
     return nullptr;
   }
   auto session = std::make_shared<Session>(conn);
   if (PQstatus(conn) != CONNECTION_OK) {
-    error = "cannot connect to the database " + uri + ": " + message_of(PQerrorMessage(conn));
+    error = trf("no se puede conectar con la base de datos {}: {}", uri, message_of(PQerrorMessage(conn)));
     return nullptr;
   }
   auto c = std::make_unique<PgConnection>(session);
   if (!c->configure()) {
-    error = "cannot prepare the database session " + uri + ": " + c->last_error();
+    error = trf("no se puede preparar la sesión de la base de datos {}: {}", uri, c->last_error());
     return nullptr;
   }
   return c;
