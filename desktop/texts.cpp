@@ -4,12 +4,15 @@
 #include <QLocale>
 
 #include "data/cp1252.hpp"
+#include "platform/messages.hpp"
 
 namespace pgw52::desktop {
 
 QString from_1252(std::string_view cp1252) { return from_utf8(to_utf8(cp1252)); }
 
 QString from_utf8(std::string_view utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
+
+QString qtr(const char* msgid) { return from_utf8(pgw52::tr(msgid)); }
 
 bool to_1252(const QString& text, std::string& cp1252) {
   bool lossless = true;

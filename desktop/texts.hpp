@@ -10,6 +10,8 @@
 namespace pgw52::desktop {
 
 QString from_1252(std::string_view cp1252);
+// A message of the program's catalogue in the user's language, for the windows.
+QString qtr(const char* msgid);
 QString from_utf8(std::string_view utf8);
 // False when the text holds a character that Windows-1252 cannot hold.
 bool to_1252(const QString& text, std::string& cp1252);

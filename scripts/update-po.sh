@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 pot=$(mktemp --suffix=.pot)
 trap 'rm -f "$pot"' EXIT
-find app src desktop -name '*.cpp' | sort | xgettext --from-code=UTF-8 --language=C++ --keyword=tr --keyword=trf --keyword=N_ \
+find app src desktop -name '*.cpp' | sort | xgettext --from-code=UTF-8 --language=C++ --keyword=tr --keyword=trf --keyword=N_ --keyword=qtr \
   --package-name=pgw52 --no-wrap --sort-by-file --add-location=file -o "$pot" -f -
 for po in po/*.po; do
   msgmerge --quiet --update --backup=none --no-wrap --no-fuzzy-matching --add-location=file "$po" "$pot"
