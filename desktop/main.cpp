@@ -3,8 +3,6 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QMessageBox>
 #include <QTranslator>
 
@@ -22,12 +20,8 @@ using namespace pgw52::desktop;
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   start_messages();
-  // Qt's own words (the buttons of its message boxes and dialogs) in the
-  // language of the program's messages: Spanish unless those are in another.
   QTranslator qt_words;
-  const QString language = QString::fromStdString(message_language());
-  if (qt_words.load(QLocale(language), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    QApplication::installTranslator(&qt_words);
+  install_qt_words(qt_words);
   QApplication::setOrganizationName("pgw52");
   QApplication::setApplicationName("pgw52-escritorio");
 
