@@ -246,6 +246,10 @@ std::unique_ptr<Connection> open_sqlite(const std::string& path, bool create, st
     error = trf("no existe el archivo de la base de datos {}", path);
     return nullptr;
   }
+  if (!create && S_ISDIR(sb.st_mode)) {
+    error = trf("{} es una carpeta, no el archivo de una base de datos", path);
+    return nullptr;
+  }
   sqlite3* db = nullptr;
   const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
   if (const int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr); rc != SQLITE_OK) {

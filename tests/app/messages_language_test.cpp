@@ -79,6 +79,7 @@ TEST(Pgw52Messages, SpanishByDefaultAndEnglishUnderAnEnglishLocale) {
 }
 
 TEST(Pgw52Messages, EveryUsageMessageIsOneLineThatStartsWithTheProgramsName) {
+  // Mistakes, and the listings a clerk reads.
   const std::vector<std::vector<std::string>> mistakes = {
       {},
       {"--bogus"},
@@ -89,6 +90,7 @@ TEST(Pgw52Messages, EveryUsageMessageIsOneLineThatStartsWithTheProgramsName) {
       {"positive-pay", "--bank", "07"},
       {"cheques", "--from", "ayer", "--db", "x.db"},
       {"run", "--db", "/nonexistent/x.db"},
+      {"cheques", "--db", "/"},
   };
   for (const auto& args : mistakes)
     for (const auto& env : {std::map<std::string, std::string>{}, kEnglish}) {
@@ -202,6 +204,7 @@ TEST(Pgw52Messages, TheHelpOfEveryCommandAndItsMistakesSpeakOneLanguage) {
     args.emplace_back("--help");
     runs.push_back(args);
   }
+  // Mistakes, and the listings a clerk reads.
   const std::vector<std::vector<std::string>> mistakes = {
       {},
       {"cheqes", "--db", "x"},
@@ -218,6 +221,8 @@ TEST(Pgw52Messages, TheHelpOfEveryCommandAndItsMistakesSpeakOneLanguage) {
        "999999", "--reason", "prueba"},
       {"reprint", "--db", company.db(), "--orders", "N:NO-EXISTE"},
       {"outbox", "send", "--smtp", "http://localhost", "--outbox", company.folder() / "salida"},
+      {"pending", "--db", company.db()},
+      {"cheques", "--db", company.db()},
   };
   runs.insert(runs.end(), mistakes.begin(), mistakes.end());
   if (read_only.ready()) runs.push_back({"cheques", "--db", read_only_db});
