@@ -193,13 +193,13 @@ int RegisterCommands::pending() {
   std::vector<PendingOrder> orders;
   std::string error;
   if (!pending_orders(*c, company_, {waiting_.bank, until ? until_ : ""}, orders, error))
-    return fault("no se pueden leer las ordenes por pagar: " + error);
+    return fault(trf("no se pueden leer las ordenes por pagar: {}", error));
   const PendingFormat format = pending_format_ == "json"     ? PendingFormat::Json
                                : pending_format_ == "orders" ? PendingFormat::Orders
                                                              : PendingFormat::Table;
   write_pending_listing(orders, format, std::cout);
   std::cout.flush();
-  return std::cout ? kDone : fault("no se pudo escribir el listado");
+  return std::cout ? kDone : fault(tr("no se pudo escribir el listado"));
 }
 
 std::function<void(const std::filesystem::path& eml)> notices_sent_in_register(const std::string& db) {

@@ -128,7 +128,7 @@ int DataModule::fetch(File f) {
   cut_[static_cast<int>(f)].clear();
   if (faulted(Operation::Fetch, f)) return error_code_;
   if (!buf || fi.key_count == 0) {
-    set_error(kDatabaseError, std::string(fi.table) + " has no key");
+    set_error(kDatabaseError, trf("{} no tiene llave", fi.table));
     return error_code_;
   }
   Statement*& st = fetch_statements_[static_cast<int>(f)];
@@ -153,7 +153,7 @@ int DataModule::fetch(File f) {
     return error_code_;
   }
   if (r == Step::Done) {
-    set_error(kRecordNotFound, "record not found");
+    set_error(kRecordNotFound, tr("registro no encontrado"));
     return error_code_;
   }
   auto& unread = unread_numbers_[static_cast<int>(f)];
@@ -206,7 +206,7 @@ void DataModule::exec_sql(File f, std::string_view statement) {
 int DataModule::next(File f) {
   SqlCursor& cur = *cursors_[static_cast<int>(f)];
   if (!cur.active) {
-    set_error(kRecordNotFound, "no more rows");
+    set_error(kRecordNotFound, tr("no hay más filas"));
     return error_code_;
   }
   if (faulted(Operation::Next, f)) {
@@ -219,7 +219,7 @@ int DataModule::next(File f) {
     if (r == Step::Error)
       set_error(kDatabaseError, connection_->last_error());
     else
-      set_error(kRecordNotFound, "no more rows");
+      set_error(kRecordNotFound, tr("no hay más filas"));
     cur.statement->reset();
     return error_code_;
   }
@@ -241,7 +241,7 @@ void DataModule::append(File f) {
   const FileInfo& fi = file_info(f);
   void* buf = buffer(f);
   if (!buf) {
-    set_error(kDatabaseError, std::string(fi.table) + " has no record");
+    set_error(kDatabaseError, trf("{} no tiene registro", fi.table));
     return;
   }
   insert_record(f, buf);

@@ -137,12 +137,12 @@ class SqliteConnection final : public Connection {
         rest.remove_prefix(1);
       if (!rest.empty()) {
         sqlite3_finalize(st);
-        *error_ = "more than one statement";
+        *error_ = tr("más de una sentencia");
         return nullptr;
       }
     }
     if (!st) {
-      *error_ = "empty statement";
+      *error_ = tr("sentencia vacía");
       return nullptr;
     }
     return std::make_unique<SqliteStatement>(db_, st, error_, faults_);
