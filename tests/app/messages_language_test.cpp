@@ -78,6 +78,16 @@ TEST(Pgw52Messages, SpanishByDefaultAndEnglishUnderAnEnglishLocale) {
   }
 }
 
+// Scripts and CI run under the C or POSIX locale, where a LANGUAGE left over
+// from a desktop session must not turn the messages into English.
+TEST(Pgw52Messages, TheCAndPosixLocalesSpeakSpanishWhateverLanguageSays) {
+  for (const char* locale : {"C", "POSIX"}) {
+    SCOPED_TRACE(locale);
+    const Outcome o = run_pgw52({"init"}, {{"LC_ALL", locale}, {"LANGUAGE", "en"}});
+    EXPECT_EQ(o.err, "pgw52: falta --db\n");
+  }
+}
+
 TEST(Pgw52Messages, EveryUsageMessageIsOneLineThatStartsWithTheProgramsName) {
   // Mistakes, and the listings a clerk reads.
   const std::vector<std::vector<std::string>> mistakes = {
