@@ -139,7 +139,7 @@ std::vector<std::string> pieces_of(const std::string& message) {
   std::vector<std::string> out;
   std::string piece;
   auto keep = [&] {
-    const auto b = piece.find_first_not_of(" "), e = piece.find_last_not_of(" ");
+    const auto b = piece.find_first_not_of(' '), e = piece.find_last_not_of(' ');
     if (b != std::string::npos) {
       const std::string p = piece.substr(b, e - b + 1);
       if (p.size() >= 10 && p.find(' ') != std::string::npos && p.find('\n') == std::string::npos) out.push_back(p);
