@@ -15,7 +15,43 @@ const std::vector<std::string> kPositivePayColumnKeys = {"field", "name", "width
 
 namespace {
 
+// A line of the file, a column's width and every text of the layout stay
+// within this many characters, and a layout within this many columns: a bank
+// file is read by people and programs with lines of a few hundred.
 constexpr long long kMaxWidth = 1000;
+constexpr std::size_t kMaxColumns = 100;
+
+std::size_t characters(const std::string& utf8) {
+  return std::size_t(std::count_if(utf8.begin(), utf8.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+// A header or trailer whose fields ask for more room than a line has (a
+// width in "{count:>5000}", or one taken from a value in "{count:{total}}").
+bool asks_too_wide(const std::string& line) {
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] != '{') continue;
+    if (i + 1 < line.size() && line[i + 1] == '{') {
+      ++i;
+      continue;
+    }
+    const std::size_t end = line.find('}', i);
+    const std::string field = line.substr(i + 1, end == std::string::npos ? std::string::npos : end - i - 1);
+    if (field.find('{') != std::string::npos) return true;
+    for (std::size_t d = 0; d < field.size();) {
+      if (field[d] < '0' || field[d] > '9') {
+        ++d;
+        continue;
+      }
+      std::size_t e = d;
+      while (e < field.size() && field[e] >= '0' && field[e] <= '9') ++e;
+      if (e - d > 4 || std::stol(field.substr(d, e - d)) > kMaxWidth) return true;
+      d = e;
+    }
+    if (end == std::string::npos) break;
+    i = end;
+  }
+  return false;
+}
 
 class Reader {
  public:
@@ -31,8 +67,10 @@ class Reader {
   }
 
   std::string text(const toml::node& n, const std::string& key) const {
-    if (auto s = n.value<std::string>()) return *s;
-    wrong(n, key, tr("debe ser un texto"));
+    auto s = n.value<std::string>();
+    if (!s) wrong(n, key, tr("debe ser un texto"));
+    if (characters(*s) > std::size_t(kMaxWidth)) wrong(n, key, trf("debe tener a lo más {} caracteres", kMaxWidth));
+    return *s;
   }
 
   std::string word(const toml::node& n, const std::string& key, const std::vector<std::string>& allowed) const {
@@ -82,6 +120,7 @@ class Reader {
         (name == "status_issued" ? layout.status_issued : layout.status_void) = text(node, key);
       } else {  // header, trailer
         const std::string line = text(node, key);
+        if (asks_too_wide(line)) wrong(node, key, trf("pide un ancho de más de {} caracteres", kMaxWidth));
         if (const std::string p = line_template_problem(line); !p.empty()) wrong(node, key, p);
         (name == "header" ? layout.header : layout.trailer) = line;
       }
@@ -92,7 +131,9 @@ class Reader {
   std::vector<PayColumn> columns(const toml::node& n, const std::string& key) const {
     const toml::array* list = n.as_array();
     if (!list || list->empty()) wrong(n, key, tr("debe ser una lista de columnas, cada una { field = \"...\", ... }"));
+    if (list->size() > kMaxColumns) wrong(n, key, trf("tiene {} columnas; a lo más {}", list->size(), kMaxColumns));
     std::vector<PayColumn> out;
+    std::size_t line_width = 0;
     for (const toml::node& e : *list) {
       const toml::table* t = e.as_table();
       if (!t) wrong(e, key, tr("debe ser una lista de columnas, cada una { field = \"...\", ... }"));
@@ -126,6 +167,8 @@ class Reader {
           c.width = std::size_t(node.as_integer()->get());
         }
       }
+      line_width += c.width;
+      if (line_width > std::size_t(kMaxWidth)) wrong(e, key, trf("pide líneas de más de {} caracteres", kMaxWidth));
       out.push_back(c);
     }
     return out;

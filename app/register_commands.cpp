@@ -219,13 +219,13 @@ int RegisterCommands::pending() {
   // A run cannot settle an order whose cheque is void: no selection holds one.
   const bool voids = pending_format_ != "orders" && c->table_exists("CHQ");
   if (!pending_orders(*c, company_, {waiting_.bank, until ? until_ : "", voids}, orders, error))
-    return fault("no se pueden leer las ordenes por pagar: " + error);
+    return fault(trf("no se pueden leer las ordenes por pagar: {}", error));
   const PendingFormat format = pending_format_ == "json"     ? PendingFormat::Json
                                : pending_format_ == "orders" ? PendingFormat::Orders
                                                              : PendingFormat::Table;
   write_pending_listing(orders, format, std::cout);
   std::cout.flush();
-  return std::cout ? kDone : fault("no se pudo escribir el listado");
+  return std::cout ? kDone : fault(tr("no se pudo escribir el listado"));
 }
 
 int RegisterCommands::show() {

@@ -74,7 +74,7 @@ QString calibration_lines(const QString& printer, const PageCalibration& c) {
 CalibrationDialog::CalibrationDialog(const app::RunOptions& settings, QWidget* parent)
     : QDialog(parent), settings_(settings) {
   setObjectName("calibracion");
-  setWindowTitle("Calibrar impresora");
+  setWindowTitle(qtr("Calibrar impresora"));
   setWindowFlag(Qt::WindowMaximizeButtonHint, true);
   auto* layout = new QHBoxLayout(this);
 
@@ -85,20 +85,20 @@ CalibrationDialog::CalibrationDialog(const app::RunOptions& settings, QWidget* p
       printer_choice(this, {remembered.value("calibracion/impresora").toString(), from_utf8(settings.printer)});
   printer_ = choice.printers;
   printer_note_ = choice.note;
-  form->addRow("Im&presora:", printer_);
+  form->addRow(qtr("Im&presora:"), printer_);
   form->addRow(QString(), printer_note_);
   configured_ = new QLabel(this);
   configured_->setObjectName("configurada");
   configured_->setWordWrap(true);
-  form->addRow("Configurada:", configured_);
+  form->addRow(qtr("Configurada:"), configured_);
 
   auto offset_box = [this](const char* name) {
     auto* s = new DecimalSpinBox(this);
     s->setObjectName(name);
     s->setRange(-kLargestOffset, kLargestOffset);
     s->setSingleStep(10);
-    s->setSuffix(" milésimas");
-    s->setToolTip("Milésimas de pulgada; positivo: a la derecha o hacia abajo");
+    s->setSuffix(qtr(" milésimas"));
+    s->setToolTip(qtr("Milésimas de pulgada; positivo: a la derecha o hacia abajo"));
     return s;
   };
   auto scale_box = [this](const char* name) {
@@ -107,17 +107,17 @@ CalibrationDialog::CalibrationDialog(const app::RunOptions& settings, QWidget* p
     s->setDecimals(4);
     s->setRange(0.01, 10.0);
     s->setSingleStep(0.001);
-    s->setToolTip("Desde la esquina superior izquierda del papel; 1 no cambia nada");
+    s->setToolTip(qtr("Desde la esquina superior izquierda del papel; 1 no cambia nada"));
     return s;
   };
   offset_x_ = offset_box("offset_x");
   offset_y_ = offset_box("offset_y");
   scale_x_ = scale_box("scale_x");
   scale_y_ = scale_box("scale_y");
-  form->addRow("Desplazamiento &x:", offset_x_);
-  form->addRow("Desplazamiento &y:", offset_y_);
-  form->addRow("&Escala x:", scale_x_);
-  form->addRow("E&scala y:", scale_y_);
+  form->addRow(qtr("Desplazamiento &x:"), offset_x_);
+  form->addRow(qtr("Desplazamiento &y:"), offset_y_);
+  form->addRow(qtr("&Escala x:"), scale_x_);
+  form->addRow(qtr("E&scala y:"), scale_y_);
   side->addLayout(form);
 
   refusal_ = new QLabel(this);
@@ -127,12 +127,12 @@ CalibrationDialog::CalibrationDialog(const app::RunOptions& settings, QWidget* p
   side->addWidget(refusal_);
 
   auto* actions = new QHBoxLayout;
-  auto* reset = new QPushButton("&Restablecer", this);
+  auto* reset = new QPushButton(qtr("&Restablecer"), this);
   reset->setObjectName("restablecer");
-  reset->setToolTip("Vuelve a la calibración configurada de la impresora");
-  print_ = new QPushButton("&Imprimir hoja", this);
+  reset->setToolTip(qtr("Vuelve a la calibración configurada de la impresora"));
+  print_ = new QPushButton(qtr("&Imprimir hoja"), this);
   print_->setObjectName("imprimir");
-  print_->setToolTip("Imprime la hoja de calibración con estos valores (" +
+  print_->setToolTip(qtr("Imprime la hoja de calibración con estos valores (") +
                      QKeySequence(QKeySequence::Print).toString(QKeySequence::NativeText) + ")");
   actions->addWidget(reset);
   actions->addStretch();
@@ -143,26 +143,26 @@ CalibrationDialog::CalibrationDialog(const app::RunOptions& settings, QWidget* p
   result_->setWordWrap(true);
   side->addWidget(result_);
 
-  auto* keep = new QGroupBox("Para el archivo de configuración", this);
+  auto* keep = new QGroupBox(qtr("Para el archivo de configuración"), this);
   auto* keep_layout = new QVBoxLayout(keep);
-  auto* keep_note =
-      new QLabel("Cuando los marcos de la hoja caigan en las casillas del cheque, ponga estas líneas en el archivo de "
-                 "configuración de pgw52 (en lugar de las que tenga esa impresora):",
-                 keep);
+  auto* keep_note = new QLabel(
+      qtr("Cuando los marcos de la hoja caigan en las casillas del cheque, ponga estas líneas en el archivo de "
+          "configuración de pgw52 (en lugar de las que tenga esa impresora):"),
+      keep);
   keep_note->setWordWrap(true);
   lines_ = new QPlainTextEdit(keep);
   lines_->setObjectName("lineas");
   lines_->setReadOnly(true);
   lines_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   lines_->setFixedHeight(lines_->fontMetrics().lineSpacing() * 6 + 12);
-  copy_ = new QPushButton("&Copiar", keep);
+  copy_ = new QPushButton(qtr("&Copiar"), keep);
   copy_->setObjectName("copiar");
   keep_layout->addWidget(keep_note);
   keep_layout->addWidget(lines_);
   keep_layout->addWidget(copy_, 0, Qt::AlignRight);
   side->addWidget(keep);
   side->addStretch();
-  auto* close = new QPushButton("Ce&rrar", this);
+  auto* close = new QPushButton(qtr("Ce&rrar"), this);
   close->setObjectName("cerrar");
   side->addWidget(close, 0, Qt::AlignRight);
   auto* side_panel = new QWidget(this);
@@ -181,8 +181,8 @@ CalibrationDialog::CalibrationDialog(const app::RunOptions& settings, QWidget* p
   };
   sheet_ = preview_label(this, "vista_hoja");
   check_ = preview_label(this, "vista_cheque");
-  layout->addWidget(preview("Hoja de calibración", sheet_, "La hoja que imprime «Imprimir hoja»"));
-  layout->addWidget(preview("Cheque con esta calibración", check_, "En azul, las casillas del formulario"));
+  layout->addWidget(preview(qtr("Hoja de calibración"), sheet_, qtr("La hoja que imprime «Imprimir hoja»")));
+  layout->addWidget(preview(qtr("Cheque con esta calibración"), check_, qtr("En azul, las casillas del formulario")));
 
   connect(printer_, &QComboBox::currentIndexChanged, this, &CalibrationDialog::printer_chosen);
   for (QSpinBox* s : {offset_x_, offset_y_})
@@ -231,7 +231,7 @@ void CalibrationDialog::printer_chosen() {
     scale_x_->setValue(c.scale_x);
     scale_y_->setValue(c.scale_y);
   }
-  configured_->setText(QString("desplazamiento x %1, y %2 milésimas; escala x %3, y %4")
+  configured_->setText(qtr("desplazamiento x %1, y %2 milésimas; escala x %3, y %4")
                            .arg(signed_number(c.offset_x), signed_number(c.offset_y))
                            .arg(c.scale_x)
                            .arg(c.scale_y));
@@ -244,8 +244,9 @@ void CalibrationDialog::trial_changed() {
   const std::string why = app::check_report_off_paper(t, settings_.landscape);
   // The refusal names the control and the edge it would cross, as `pgw52 calibrate` does.
   refusal_->setText(why.empty() ? QString()
-                                : "Con esta calibración un control del cheque queda fuera del papel: " +
-                                      from_utf8(why) + ". No se puede usar.");
+                                : qtr("Con esta calibración un control del cheque queda fuera del papel: %1. "
+                                      "No se puede usar.")
+                                      .arg(from_utf8(why)));
   refusal_->setVisible(!why.empty());
   print_->setEnabled(why.empty() && printer_->count() > 0);
   // Values that are refused are not offered for the configuration file either.
@@ -267,8 +268,8 @@ void CalibrationDialog::print_sheet() {
   Printer to;
   to.select(printer());
   const PrintResult r = app::print_calibration_sheet(sheet, to);
-  result_->setText(r.ok ? QString("Hoja enviada a %1, trabajo %2").arg(printer_->currentText()).arg(r.job_id)
-                        : "No se pudo imprimir la hoja: " + from_utf8(r.message));
+  result_->setText(r.ok ? qtr("Hoja enviada a %1, trabajo %2").arg(printer_->currentText()).arg(r.job_id)
+                        : qtr("No se pudo imprimir la hoja: ") + from_utf8(r.message));
 }
 
 }  // namespace pgw52::desktop

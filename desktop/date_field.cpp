@@ -1,4 +1,5 @@
 #include "date_field.hpp"
+#include "texts.hpp"
 
 namespace pgw52::desktop {
 
@@ -8,7 +9,7 @@ QDateEdit* open_date(QWidget* parent, const char* name) {
   d->setCalendarPopup(true);
   d->setDisplayFormat("dd/MM/yyyy");
   d->setMinimumDate(QDate(1900, 1, 1));
-  d->setSpecialValueText("(sin límite)");
+  d->setSpecialValueText(qtr("(sin límite)"));
   d->setDate(d->minimumDate());
   return d;
 }

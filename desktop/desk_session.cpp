@@ -6,6 +6,7 @@
 #include "calibration_options.hpp"
 #include "data/cp1252.hpp"
 #include "platform/mail/mail_settings.hpp"
+#include "platform/messages.hpp"
 #include "platform/preview.hpp"
 #include "services/o_verifi.hpp"
 #include "services/schema.hpp"
@@ -29,8 +30,9 @@ template <typename Field>
 void put(Field& field, const std::string& utf8, const char* what) {
   bool lossless = true;
   const std::string t = to_cp1252(utf8, &lossless);
-  if (!lossless) throw UsageError{std::string(what) + " holds a character the database records cannot hold"};
-  if (t.size() > capacity(field)) throw UsageError{std::string(what) + " is too long"};
+  if (!lossless)
+    throw UsageError{trf("{} tiene un carácter que los registros de la base de datos no pueden guardar", what)};
+  if (t.size() > capacity(field)) throw UsageError{trf("{} es demasiado largo", what)};
   field = t;
 }
 
@@ -67,10 +69,11 @@ app::RunOptions read_settings(const std::string& config_path, const std::string&
     o.calibrations = app::read_calibrations(cfg, o.landscape);  // after landscape: the paper it checks against
   }
   if (!db.empty()) o.db = db;
-  if (o.db.empty()) throw UsageError{"no database: give --db or the key db of the configuration file"};
-  if (o.copies < 1 || o.copies > 32767) throw UsageError{"copies must be from 1 to 32767"};
+  if (o.db.empty())
+    throw UsageError{tr("falta la base de datos: indique --db o la clave db del archivo de configuración")};
+  if (o.copies < 1 || o.copies > 32767) throw UsageError{tr("copies debe ir de 1 a 32767")};
   if (o.mail.transport != "outbox" && o.mail.transport != "smtp")
-    throw UsageError{"mail.transport must be outbox or smtp"};
+    throw UsageError{tr("mail.transport debe ser outbox o smtp")};
   app::check_tmpfile(o.tmpfile);
   if (o.mail.outbox.empty()) o.mail.outbox = default_outbox_dir(o.tmpfile);
   return o;
@@ -82,7 +85,8 @@ DeskSession::DeskSession(app::RunOptions settings) : settings_(std::move(setting
   if (!connection) throw UsageError{error};
   std::string missing;
   if (!schema_present(*connection, missing))
-    throw UsageError{"the database " + settings_.db + " has no check run tables (missing " + missing + ")"};
+    throw UsageError{
+        trf("a la base de datos {} le faltan tablas de la corrida de cheques (falta {})", settings_.db, missing)};
   db_ = std::make_unique<DataModule>(std::move(connection));
   KVT_Settings& KVT = db_->KVT;
   put(db_->GLO.CIAUSR, settings_.company, "company");

@@ -17,11 +17,11 @@ namespace {
 
 // What each destination does, for the clerk choosing it.
 QString explained(const std::string& destination) {
-  if (destination == "Impresora") return "&Impresora: vista previa y luego la impresora elegida";
-  if (destination == "Disco") return "&Disco: archivo de impresión de la impresora de disco";
-  if (destination == "Archivo") return "&Archivo: archivo .kvt de la corrida";
-  if (destination == "MetaFile") return "&MetaFile: páginas numeradas y su lista para otro programa";
-  if (destination == "Email") return "&Email: páginas numeradas y aviso de pago a cada proveedor";
+  if (destination == "Impresora") return qtr("&Impresora: vista previa y luego la impresora elegida");
+  if (destination == "Disco") return qtr("&Disco: archivo de impresión de la impresora de disco");
+  if (destination == "Archivo") return qtr("&Archivo: archivo .kvt de la corrida");
+  if (destination == "MetaFile") return qtr("&MetaFile: páginas numeradas y su lista para otro programa");
+  if (destination == "Email") return qtr("&Email: páginas numeradas y aviso de pago a cada proveedor");
   return from_1252(destination);
 }
 
@@ -31,7 +31,7 @@ DeviceDialog::DeviceDialog(const QString& title, const std::vector<std::string>&
                            const std::string& printer, QWidget* parent)
     : QDialog(parent), destinations_(destinations) {
   setObjectName("dispositivo");
-  setWindowTitle("Dispositivo de salida");
+  setWindowTitle(qtr("Dispositivo de salida"));
   auto* layout = new QVBoxLayout(this);
 
   auto* group = new QGroupBox(title, this);
@@ -53,19 +53,19 @@ DeviceDialog::DeviceDialog(const QString& title, const std::vector<std::string>&
   copies_->setObjectName("copias");
   copies_->setRange(1, 32767);
   copies_->setValue(copies < 1 ? 1 : copies);
-  form->addRow("&Copias:", copies_);
+  form->addRow(qtr("&Copias:"), copies_);
   const PrinterChoice choice =
       printer_choice(this, {settings.value("dispositivo/impresora").toString(), from_utf8(printer)});
   printer_ = choice.printers;
   printer_note_ = choice.note;
-  form->addRow("Im&presora:", printer_);
+  form->addRow(qtr("Im&presora:"), printer_);
   form->addRow(QString(), printer_note_);
   layout->addLayout(form);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  buttons->button(QDialogButtonBox::Ok)->setText("Aceptar");
+  buttons->button(QDialogButtonBox::Ok)->setText(qtr("Aceptar"));
   buttons->button(QDialogButtonBox::Ok)->setObjectName("aceptar");
-  buttons->button(QDialogButtonBox::Cancel)->setText("Cancelar");
+  buttons->button(QDialogButtonBox::Cancel)->setText(qtr("Cancelar"));
   buttons->button(QDialogButtonBox::Cancel)->setObjectName("cancelar");
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -16,11 +16,11 @@ namespace pgw52::desktop {
 
 LoginDialog::LoginDialog(DeskSession& session, QWidget* parent) : QDialog(parent), session_(session) {
   setObjectName("ingreso");
-  setWindowTitle("Ingreso — pago de órdenes con cheque");
+  setWindowTitle(qtr("Ingreso — pago de órdenes con cheque"));
   auto* layout = new QVBoxLayout(this);
-  auto* where = new QLabel(QString("Empresa %1, base de datos %2")
-                               .arg(from_utf8(session.settings().company), from_utf8(session.settings().db)),
-                           this);
+  auto* where = new QLabel(
+      qtr("Empresa %1, base de datos %2").arg(from_utf8(session.settings().company), from_utf8(session.settings().db)),
+      this);
   where->setWordWrap(true);
   layout->addWidget(where);
   auto* form = new QFormLayout;
@@ -30,12 +30,12 @@ LoginDialog::LoginDialog(DeskSession& session, QWidget* parent) : QDialog(parent
   const QString configured = from_utf8(session.settings().user);
   user_->setText(QSettings().value("ingreso/usuario", configured).toString());
   user_->selectAll();
-  form->addRow("&Usuario:", user_);
+  form->addRow(qtr("&Usuario:"), user_);
   layout->addLayout(form);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  buttons->button(QDialogButtonBox::Ok)->setText("&Ingresar");
+  buttons->button(QDialogButtonBox::Ok)->setText(qtr("&Ingresar"));
   buttons->button(QDialogButtonBox::Ok)->setObjectName("ingresar");
-  buttons->button(QDialogButtonBox::Cancel)->setText("Cancelar");
+  buttons->button(QDialogButtonBox::Cancel)->setText(qtr("Cancelar"));
   connect(buttons, &QDialogButtonBox::accepted, this, &LoginDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(buttons);
@@ -46,7 +46,7 @@ void LoginDialog::accept() {
   const QString name = user_->text().trimmed();
   std::string cp1252;
   if (name.isEmpty() || !to_1252(name, cp1252)) {
-    QMessageBox::warning(this, "Ingreso", "Escriba un nombre de usuario válido.");
+    QMessageBox::warning(this, qtr("Ingreso"), qtr("Escriba un nombre de usuario válido."));
     return;
   }
   Printer unused;  // the access check shows message boxes only

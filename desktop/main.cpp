@@ -5,11 +5,15 @@
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QTranslator>
+#include <QTranslator>
 
 #include <cstring>
 #include <iostream>
 
 #include "desk_session.hpp"
+#include "platform/messages.hpp"
+#include "services/platform_fault.hpp"
 #include "session_loop.hpp"
 #include "texts.hpp"
 
@@ -19,10 +23,10 @@ using namespace pgw52::desktop;
 namespace {
 
 struct Options {
-  QCommandLineOption help{{"h", "help"}, "Muestra esta ayuda y termina."};
-  QCommandLineOption version{{"v", "version"}, "Muestra la versión del programa y termina."};
-  QCommandLineOption config{{"c", "config"}, "Archivo de configuración TOML (las claves de pgw52 run).", "FILE"};
-  QCommandLineOption db{"db", "Base de datos: archivo SQLite o URI postgresql://.", "FILE"};
+  QCommandLineOption help{{"h", "help"}, qtr("Muestra esta ayuda y termina.")};
+  QCommandLineOption version{{"v", "version"}, qtr("Muestra la versión del programa y termina.")};
+  QCommandLineOption config{{"c", "config"}, qtr("Archivo de configuración TOML (las claves de pgw52 run)."), "FILE"};
+  QCommandLineOption db{"db", qtr("Base de datos: archivo SQLite o URI postgresql://."), "FILE"};
 };
 
 void name_the_program() {
@@ -32,7 +36,7 @@ void name_the_program() {
 }
 
 void describe(QCommandLineParser& parser, const Options& o) {
-  parser.setApplicationDescription("Pago de órdenes con cheque: el escritorio de la corrida de cheques de pgw52.");
+  parser.setApplicationDescription(qtr("Pago de órdenes con cheque: el escritorio de la corrida de cheques de pgw52."));
   parser.addOptions({o.help, o.version, o.config, o.db});
 }
 
@@ -47,6 +51,7 @@ bool asks_for_text(int argc, char** argv) {
 
 int answer_text(int argc, char** argv) {
   QCoreApplication core(argc, argv);
+  start_messages();
   name_the_program();
   QCommandLineParser parser;
   const Options o;
@@ -69,6 +74,9 @@ int main(int argc, char** argv) {
   if (asks_for_text(argc, argv)) return answer_text(argc, argv);
 
   QApplication app(argc, argv);
+  start_messages();
+  QTranslator qt_words;
+  install_qt_words(qt_words);
   name_the_program();
   QApplication::setDesktopFileName("pgw52-escritorio");
 
@@ -92,6 +100,10 @@ int main(int argc, char** argv) {
     std::cerr << "pgw52-escritorio: " << e.message << "\n";
     QMessageBox::critical(nullptr, "pgw52-escritorio", from_utf8(e.message));
     return 2;
+  } catch (const DatabaseFault& e) {
+    std::cerr << "pgw52-escritorio: " << e.what() << "\n";
+    QMessageBox::critical(nullptr, "pgw52-escritorio", from_utf8(e.what()));
+    return 3;
   }
 
   return run_sessions(*session);

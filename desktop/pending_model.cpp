@@ -3,6 +3,7 @@
 #include <set>
 
 #include "texts.hpp"
+#include "platform/messages.hpp"
 
 namespace pgw52::desktop {
 namespace {
@@ -69,14 +70,14 @@ QVariant PendingModel::data(const QModelIndex& index, int role) const {
   if (role == Qt::ToolTipRole && index.column() == Supplier) return from_utf8(o.supplier_id);
   if (role != Qt::DisplayRole) return {};
   switch (index.column()) {
-    case Kind: return o.kind == "N" ? QString("Individual") : QString("Global");
+    case Kind: return o.kind == "N" ? qtr("Individual") : qtr("Global");
     case Order: return from_utf8(o.cns);
     case Supplier: return o.supplier.empty() ? from_utf8(o.supplier_id) : from_utf8(o.supplier);
     case Date: return day(o.date);
     case Amount: return money(o.amount);
     case Bank:
-      if (o.bank.empty()) return QString("(sin detalle)");
-      if (o.bank_name.empty()) return from_utf8(o.bank) + " (banco no registrado)";
+      if (o.bank.empty()) return qtr("(sin detalle)");
+      if (o.bank_name.empty()) return from_utf8(o.bank) + qtr(" (banco no registrado)");
       return from_utf8(o.bank + " " + o.bank_name);
     default: return {};
   }
@@ -96,8 +97,9 @@ Qt::ItemFlags PendingModel::flags(const QModelIndex& index) const {
 
 QVariant PendingModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-  static const char* const names[] = {"", "Tipo", "Orden", "Proveedor", "Fecha", "Valor", "Banco pagador"};
-  return QString(names[section]);
+  static const char* const names[] = {"",          N_("Tipo"),  N_("Orden"),        N_("Proveedor"),
+                                      N_("Fecha"), N_("Valor"), N_("Banco pagador")};
+  return section == 0 ? QString() : qtr(names[section]);
 }
 
 void PendingFilterModel::set_bank(const QString& bank) {

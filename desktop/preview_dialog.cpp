@@ -1,4 +1,5 @@
 #include "preview_dialog.hpp"
+#include "texts.hpp"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -30,14 +31,14 @@ QImage to_qimage(const PageImage& page) {
 PreviewDialog::PreviewDialog(std::size_t pages, PageDrawer draw, QWidget* parent, const QString& no_printer)
     : QDialog(parent), pages_(pages), draw_(std::move(draw)) {
   setObjectName("vista_previa");
-  setWindowTitle("Vista previa de los cheques");
+  setWindowTitle(qtr("Vista previa de los cheques"));
   setWindowFlag(Qt::WindowMaximizeButtonHint, true);
 
   auto* layout = new QVBoxLayout(this);
   auto* bar = new QHBoxLayout;
-  previous_ = new QPushButton("&Anterior", this);
+  previous_ = new QPushButton(qtr("&Anterior"), this);
   previous_->setObjectName("anterior");
-  next_ = new QPushButton("&Siguiente", this);
+  next_ = new QPushButton(qtr("&Siguiente"), this);
   next_->setObjectName("siguiente");
   count_ = new QLabel(this);
   count_->setObjectName("paginas");
@@ -50,9 +51,9 @@ PreviewDialog::PreviewDialog(std::size_t pages, PageDrawer draw, QWidget* parent
     connect(new QShortcut(key, this), &QShortcut::activated, this, [this, z] { set_zoom(z); });
     return b;
   };
-  auto* print = new QPushButton("&Imprimir", this);
+  auto* print = new QPushButton(qtr("&Imprimir"), this);
   print->setObjectName("imprimir");
-  auto* close = new QPushButton("&Cerrar", this);
+  auto* close = new QPushButton(qtr("&Cerrar"), this);
   close->setObjectName("cerrar");
   close->setDefault(true);
   bar->addWidget(previous_);
@@ -151,8 +152,8 @@ void PreviewDialog::fill_thumbnails() {
 void PreviewDialog::go_to(std::size_t page) {
   if (pages_ == 0) {
     page_ = 0;
-    count_->setText("Sin páginas");
-    sheet_->setText("La corrida no imprimió ningún cheque");
+    count_->setText(qtr("Sin páginas"));
+    sheet_->setText(qtr("La corrida no imprimió ningún cheque"));
     sheet_->adjustSize();
     previous_->setEnabled(false);
     next_->setEnabled(false);
@@ -160,7 +161,7 @@ void PreviewDialog::go_to(std::size_t page) {
   }
   if (page < 1 || page > pages_) return;
   page_ = page;
-  count_->setText(QString("Página %1 de %2").arg(page_).arg(pages_));
+  count_->setText(qtr("Página %1 de %2").arg(page_).arg(pages_));
   previous_->setEnabled(page_ > 1);
   next_->setEnabled(page_ < pages_);
   const QSignalBlocker quiet(thumbs_);

@@ -20,7 +20,7 @@ PrinterChoice printer_choice(QWidget* parent, std::initializer_list<QString> pre
   if (!listed.ok)
     c.note->setText(from_utf8(listed.message));
   else if (listed.names.empty())
-    c.note->setText("El servidor de impresoras no tiene impresoras");
+    c.note->setText(qtr("El servidor de impresoras no tiene impresoras"));
   c.note->setVisible(!c.note->text().isEmpty());
   return c;
 }

@@ -22,7 +22,7 @@ ProgressDialog::ProgressDialog(QWidget* parent) : QDialog(parent) {
   pct_ = new QLabel(this);
   pct_->setObjectName("porcentaje");
   pct_->setAlignment(Qt::AlignCenter);
-  cancel_ = new QPushButton("&Cancelar", this);
+  cancel_ = new QPushButton(qtr("&Cancelar"), this);
   cancel_->setObjectName("cancelar");
   cancel_->setAutoDefault(false);
   layout->addWidget(user_);
@@ -36,7 +36,7 @@ ProgressDialog::ProgressDialog(QWidget* parent) : QDialog(parent) {
 void ProgressDialog::start() {
   cancel_pressed_ = false;
   cancel_->setEnabled(true);
-  cancel_->setText("&Cancelar");
+  cancel_->setText(qtr("&Cancelar"));
   show();
   raise();
 }
@@ -52,7 +52,7 @@ void ProgressDialog::press_cancel() {
   if (cancel_pressed_) return;
   cancel_pressed_ = true;
   cancel_->setEnabled(false);
-  cancel_->setText("Cancelando...");
+  cancel_->setText(qtr("Cancelando..."));
 }
 
 void ProgressDialog::reject() { press_cancel(); }

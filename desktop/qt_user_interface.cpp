@@ -24,7 +24,7 @@ QtUserInterface::QtUserInterface(QWidget* parent, Printer& printer) : parent_(pa
 void QtUserInterface::message(std::string_view text, std::string_view caption, int icon) {
   QMessageBox box(stock_icon(icon), from_1252(caption), from_1252(text), QMessageBox::Ok, parent_);
   box.setObjectName("mensaje");
-  box.button(QMessageBox::Ok)->setText("&Aceptar");
+  box.button(QMessageBox::Ok)->setText(qtr("&Aceptar"));
   box.exec();
 }
 
@@ -47,8 +47,8 @@ std::optional<DeviceChoice> QtUserInterface::choose_device(std::string_view titl
 
 std::optional<bool> QtUserInterface::confirm(std::string_view question) {
   QMessageBox box(QMessageBox::Question, "pgw52", from_1252(question), QMessageBox::Yes | QMessageBox::No, parent_);
-  box.button(QMessageBox::Yes)->setText("&Sí");
-  box.button(QMessageBox::No)->setText("&No");
+  box.button(QMessageBox::Yes)->setText(qtr("&Sí"));
+  box.button(QMessageBox::No)->setText(qtr("&No"));
   return box.exec() == QMessageBox::Yes;
 }
 

@@ -45,8 +45,8 @@ Long day_of(const QDate& d) { return d.isValid() ? day_number(d.year(), d.month(
 
 QString links_text(const CHQ_Record& r) {
   QStringList parts;
-  if (Int64(r.CHEQUE_ANTERIOR) != 0) parts << QString("reemplaza al %1").arg(Int64(r.CHEQUE_ANTERIOR));
-  if (Int64(r.CHEQUE_NUEVO) != 0) parts << QString("reemplazado por el %1").arg(Int64(r.CHEQUE_NUEVO));
+  if (Int64(r.CHEQUE_ANTERIOR) != 0) parts << qtr("reemplaza al %1").arg(Int64(r.CHEQUE_ANTERIOR));
+  if (Int64(r.CHEQUE_NUEVO) != 0) parts << qtr("reemplazado por el %1").arg(Int64(r.CHEQUE_NUEVO));
   return parts.join("; ");
 }
 
@@ -62,16 +62,16 @@ std::optional<Reason> ask_reason(QWidget* parent, bool cancel, bool settling, co
                                  const QString& order) {
   QDialog d(parent);
   d.setObjectName(cancel ? "cancelar_pago" : "anular");
-  d.setWindowTitle(cancel ? "Cancelar pago" : "Anular cheque");
+  d.setWindowTitle(cancel ? qtr("Cancelar pago") : qtr("Anular cheque"));
   auto* layout = new QVBoxLayout(&d);
   auto* what = new QLabel(
-      cancel ? QString("Se anula el cheque %1, se contabiliza un comprobante de reversión y la "
-                       "orden %2 queda libre para pagarse de nuevo.")
+      cancel ? qtr("Se anula el cheque %1, se contabiliza un comprobante de reversión y la "
+                   "orden %2 queda libre para pagarse de nuevo.")
                    .arg(cheque, order)
-      : settling ? QString("El cheque %1 de la orden %2 ya está anulado: se reemplaza con el número "
-                           "siguiente de la cuenta y se imprime.")
+      : settling ? qtr("El cheque %1 de la orden %2 ya está anulado: se reemplaza con el número "
+                       "siguiente de la cuenta y se imprime.")
                        .arg(cheque, order)
-                 : QString("Se anula el cheque %1 de la orden %2; su número queda usado.").arg(cheque, order),
+                 : qtr("Se anula el cheque %1 de la orden %2; su número queda usado.").arg(cheque, order),
       &d);
   what->setWordWrap(true);
   layout->addWidget(what);
@@ -79,20 +79,21 @@ std::optional<Reason> ask_reason(QWidget* parent, bool cancel, bool settling, co
   auto* reason = new QLineEdit(&d);
   reason->setObjectName("motivo");
   reason->setMaxLength(255);
-  form->addRow("&Motivo:", reason);
+  form->addRow(qtr("&Motivo:"), reason);
   layout->addLayout(form);
   QCheckBox* reissue = nullptr;
   if (!cancel) {
-    reissue = new QCheckBox("Reemplazar con el &número siguiente (e imprimirlo)", &d);
+    reissue = new QCheckBox(qtr("Reemplazar con el &número siguiente (e imprimirlo)"), &d);
     reissue->setObjectName("reemplazar");
     reissue->setChecked(settling);
     reissue->setEnabled(!settling);
     layout->addWidget(reissue);
   }
   auto* buttons = new QDialogButtonBox(&d);
-  QPushButton* accept = buttons->addButton(cancel ? "Cancelar &pago" : "&Anular", QDialogButtonBox::AcceptRole);
+  QPushButton* accept =
+      buttons->addButton(cancel ? qtr("Cancelar &pago") : qtr("&Anular"), QDialogButtonBox::AcceptRole);
   accept->setObjectName("aceptar");
-  QPushButton* back = buttons->addButton("&Volver", QDialogButtonBox::RejectRole);
+  QPushButton* back = buttons->addButton(qtr("&Volver"), QDialogButtonBox::RejectRole);
   back->setObjectName("volver");
   accept->setEnabled(false);
   QObject::connect(reason, &QLineEdit::textChanged, accept,
@@ -108,7 +109,7 @@ std::optional<Reason> ask_reason(QWidget* parent, bool cancel, bool settling, co
 
 RegisterWindow::RegisterWindow(DeskSession& session, QWidget* parent) : QDialog(parent), session_(session) {
   setObjectName("registro");
-  setWindowTitle("Registro de cheques");
+  setWindowTitle(qtr("Registro de cheques"));
   auto* layout = new QVBoxLayout(this);
 
   auto* filters = new QHBoxLayout;
@@ -118,30 +119,31 @@ RegisterWindow::RegisterWindow(DeskSession& session, QWidget* parent) : QDialog(
   until_ = open_date(this, "hasta");
   state_ = new QComboBox(this);
   state_->setObjectName("estado");
-  state_->addItem("Todos", QString());
-  state_->addItem("Emitidos", QString::fromUtf8(kChequeIssued.data(), kChequeIssued.size()));
-  state_->addItem("Anulados", QString::fromUtf8(kChequeVoid.data(), kChequeVoid.size()));
+  state_->addItem(qtr("Todos"), QString());
+  state_->addItem(qtr("Emitidos"), QString::fromUtf8(kChequeIssued.data(), kChequeIssued.size()));
+  state_->addItem(qtr("Anulados"), QString::fromUtf8(kChequeVoid.data(), kChequeVoid.size()));
   auto label = [this](const QString& text, QWidget* buddy) {
     auto* l = new QLabel(text, this);
     l->setBuddy(buddy);
     return l;
   };
-  filters->addWidget(label("C&uenta:", account_));
+  filters->addWidget(label(qtr("C&uenta:"), account_));
   filters->addWidget(account_, 1);
-  filters->addWidget(label("&Desde:", from_));
+  filters->addWidget(label(qtr("&Desde:"), from_));
   filters->addWidget(from_);
-  filters->addWidget(label("&Hasta:", until_));
+  filters->addWidget(label(qtr("&Hasta:"), until_));
   filters->addWidget(until_);
-  filters->addWidget(label("&Estado:", state_));
+  filters->addWidget(label(qtr("&Estado:"), state_));
   filters->addWidget(state_);
   layout->addLayout(filters);
 
   // After the prints, the audit trail: the void's reason, user and time, and a cancel's reversing voucher.
   table_ = new QTableWidget(0, Columns, this);
   table_->setObjectName("cheques");
-  table_->setHorizontalHeaderLabels({"Cuenta", "Número", "Comprobante", "Orden", "Beneficiario", "Valor", "Fecha",
-                                     "Estado", "Cheque", "Aviso", "Reemplazos", "Impresiones", "Motivo", "Anulado por",
-                                     "Anulado el", "Reversión"});
+  table_->setHorizontalHeaderLabels({qtr("Cuenta"), qtr("Número"), qtr("Comprobante"), qtr("Orden"),
+                                     qtr("Beneficiario"), qtr("Valor"), qtr("Fecha"), qtr("Estado"), qtr("Cheque"),
+                                     qtr("Aviso"), qtr("Reemplazos"), qtr("Impresiones"), qtr("Motivo"),
+                                     qtr("Anulado por"), qtr("Anulado el"), qtr("Reversión")});
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->setSelectionMode(QAbstractItemView::SingleSelection);
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -157,17 +159,17 @@ RegisterWindow::RegisterWindow(DeskSession& session, QWidget* parent) : QDialog(
     actions->addWidget(b);
     return b;
   };
-  pending_ = button("Imprimir &pendientes", "imprimir_pendientes");
-  QPushButton* reprint = button("Re&imprimir", "reimprimir");
-  QPushButton* void_button = button("&Anular…", "anular");
-  QPushButton* cancel = button("Cancelar pa&go…", "cancelar_pago");
-  QPushButton* positive = button("Pago p&ositivo…", "pago_positivo");
-  QPushButton* export_button = button("E&xportar CSV…", "exportar");
-  export_button->setToolTip("Los cheques de la lista, con las columnas de pgw52 cheques --format csv");
+  pending_ = button(qtr("Imprimir &pendientes"), "imprimir_pendientes");
+  QPushButton* reprint = button(qtr("Re&imprimir"), "reimprimir");
+  QPushButton* void_button = button(qtr("&Anular…"), "anular");
+  QPushButton* cancel = button(qtr("Cancelar pa&go…"), "cancelar_pago");
+  QPushButton* positive = button(qtr("Pago p&ositivo…"), "pago_positivo");
+  QPushButton* export_button = button(qtr("E&xportar CSV…"), "exportar");
+  export_button->setToolTip(qtr("Los cheques de la lista, con las columnas de pgw52 cheques --format csv"));
   actions->addStretch();
-  QPushButton* refresh = button("Actuali&zar", "actualizar");
+  QPushButton* refresh = button(qtr("Actuali&zar"), "actualizar");
   refresh->setShortcut(QKeySequence::Refresh);
-  QPushButton* close = button("&Cerrar", "cerrar");
+  QPushButton* close = button(qtr("&Cerrar"), "cerrar");
   totals_ = new QLabel(this);
   totals_->setObjectName("totales");
   totals_->setAlignment(Qt::AlignRight);
@@ -208,7 +210,7 @@ void RegisterWindow::fill_accounts(const std::vector<CHQ_Record>& all) {
   }
   const QSignalBlocker quiet(account_);
   account_->clear();
-  account_->addItem("Todas las cuentas");
+  account_->addItem(qtr("Todas las cuentas"));
   int keep = 0;
   for (std::size_t i = 0; i < accounts_.size(); ++i) {
     account_->addItem(account_text(accounts_[i]));
@@ -224,7 +226,7 @@ void RegisterWindow::reload() {
   std::vector<CHQ_Record> all;
   std::string error;
   if (!read_register(c, {}, all, error)) {
-    refuse("Registro de cheques", "No se pudo leer el registro de cheques:\n" + from_utf8(error));
+    refuse(qtr("Registro de cheques"), qtr("No se pudo leer el registro de cheques:\n") + from_utf8(error));
     all.clear();
   }
   fill_accounts(all);
@@ -240,7 +242,7 @@ void RegisterWindow::reload() {
   if (!state_->currentData().toString().isEmpty()) q.state = state_->currentData().toString().toStdString();
   rows_.clear();
   if (!all.empty() && !read_register(c, q, rows_, error)) {
-    refuse("Registro de cheques", "No se pudo leer el registro de cheques:\n" + from_utf8(error));
+    refuse(qtr("Registro de cheques"), qtr("No se pudo leer el registro de cheques:\n") + from_utf8(error));
     rows_.clear();
   }
   // The cheques whose check still waits come first, in register order.
@@ -287,10 +289,9 @@ void RegisterWindow::reload() {
   std::string ignored;
   std::vector<std::string> all_waiting;
   const bool known = pending_outputs(c, false, all_waiting, ignored);
-  pending_->setText(known ? QString("Imprimir &pendientes (%1)").arg(all_waiting.size()) : "Imprimir &pendientes");
+  pending_->setText(known ? qtr("Imprimir &pendientes (%1)").arg(all_waiting.size()) : qtr("Imprimir &pendientes"));
   pending_->setEnabled(!known || !all_waiting.empty());
-  if (status_->text().isEmpty())
-    status_->setText(QString("%1 cheques, %2 por imprimir").arg(rows_.size()).arg(waiting));
+  if (status_->text().isEmpty()) status_->setText(qtr("%1 cheques, %2 por imprimir").arg(rows_.size()).arg(waiting));
 }
 
 const CHQ_Record* RegisterWindow::selected() const {
@@ -315,10 +316,10 @@ bool RegisterWindow::granted(const char* process) {
   std::string error;
   if (process_granted(session_.db().connection(), session_.user(), session_.settings().application, process, error))
     return true;
-  refuse("Acceso", error.empty()
-                       ? QString("El usuario %1 no tiene acceso al proceso %2 de la aplicación %3.")
-                             .arg(from_utf8(session_.user()), process, from_utf8(session_.settings().application))
-                       : "No se puede leer el acceso:\n" + from_utf8(error));
+  refuse(qtr("Acceso"), error.empty()
+                            ? qtr("El usuario %1 no tiene acceso al proceso %2 de la aplicación %3.")
+                                  .arg(from_utf8(session_.user()), process, from_utf8(session_.settings().application))
+                            : qtr("No se puede leer el acceso:\n") + from_utf8(error));
   return false;
 }
 
@@ -339,26 +340,26 @@ void RegisterWindow::print_pending() {
   std::vector<std::string> orders;
   std::string error;
   if (!pending_outputs(session_.db().connection(), false, orders, error))
-    return refuse("Imprimir pendientes", "No se pudo leer el registro de cheques:\n" + from_utf8(error));
-  if (orders.empty()) return show_status("No hay cheques pendientes de imprimir");
+    return refuse(qtr("Imprimir pendientes"), qtr("No se pudo leer el registro de cheques:\n") + from_utf8(error));
+  if (orders.empty()) return show_status(qtr("No hay cheques pendientes de imprimir"));
   run_orders(orders);
 }
 
 void RegisterWindow::reprint() {
   const CHQ_Record* r = selected();
-  if (!r) return refuse("Reimprimir", "Elija el cheque a reimprimir.");
+  if (!r) return refuse(qtr("Reimprimir"), qtr("Elija el cheque a reimprimir."));
   std::vector<std::string> orders;
   std::string message;
   const ReprintCheck check = orders_to_reprint(session_.db().connection(),
                                                {utf8(r->TIPO.view()) + ":" + utf8(r->CNS.view())}, orders, message);
-  if (check != ReprintCheck::Ready) return refuse("Reimprimir", from_utf8(message));
+  if (check != ReprintCheck::Ready) return refuse(qtr("Reimprimir"), from_utf8(message));
   run_orders(orders);
 }
 
 void RegisterWindow::void_selected(bool cancel) {
-  const QString title = cancel ? "Cancelar pago" : "Anular cheque";
+  const QString title = cancel ? qtr("Cancelar pago") : qtr("Anular cheque");
   const CHQ_Record* r = selected();
-  if (!r) return refuse(title, "Elija el cheque.");
+  if (!r) return refuse(title, qtr("Elija el cheque."));
   if (!granted(cancel ? "PGW52REVERSA" : "PGW52ANULA")) return;
   const PayAccount a = account_of(*r);
   VoidRequest request{{a.bank, a.branch, a.account, Int64(r->N_CHEQUE)}, "", session_.user(), false};
@@ -369,13 +370,12 @@ void RegisterWindow::void_selected(bool cancel) {
   const std::optional<Reason> reason = ask_reason(this, cancel, settling, name, order);
   if (!reason) return;
   if (cancel) {
-    QMessageBox confirm(
-        QMessageBox::Question, title,
-        QString("¿Cancelar el pago del cheque %1? La orden %2 podrá pagarse de nuevo.").arg(name, order),
-        QMessageBox::Yes | QMessageBox::No, this);
+    QMessageBox confirm(QMessageBox::Question, title,
+                        qtr("¿Cancelar el pago del cheque %1? La orden %2 podrá pagarse de nuevo.").arg(name, order),
+                        QMessageBox::Yes | QMessageBox::No, this);
     confirm.setObjectName("confirmar");
     confirm.button(QMessageBox::Yes)->setObjectName("si");
-    confirm.button(QMessageBox::Yes)->setText("&Sí");
+    confirm.button(QMessageBox::Yes)->setText(qtr("&Sí"));
     confirm.button(QMessageBox::No)->setObjectName("no");
     confirm.setDefaultButton(QMessageBox::No);
     if (confirm.exec() != QMessageBox::Yes) return;
@@ -392,12 +392,12 @@ void RegisterWindow::void_selected(bool cancel) {
     return show_status("");
   }
   QString line =
-      result.already_void ? QString("Cheque %1 (ya anulado)").arg(name) : QString("Cheque %1 anulado").arg(name);
+      result.already_void ? qtr("Cheque %1 (ya anulado)").arg(name) : qtr("Cheque %1 anulado").arg(name);
   if (cancel)
-    line += QString("; comprobante de reversión %1; la orden %2 puede contabilizarse de nuevo")
+    line += qtr("; comprobante de reversión %1; la orden %2 puede contabilizarse de nuevo")
                 .arg(from_utf8(result.voucher), order);
   if (!result.reissued_as) return show_status(line);
-  status_->setText(line + QString("; la orden %1 lleva ahora el cheque %2").arg(order).arg(result.reissued_as));
+  status_->setText(line + qtr("; la orden %1 lleva ahora el cheque %2").arg(order).arg(result.reissued_as));
   run_orders({result.kind + ":" + result.cns});
 }
 
@@ -409,23 +409,23 @@ void RegisterWindow::export_positive_pay() {
   else if (r)
     for (std::size_t i = 0; i < accounts_.size(); ++i)
       if (account_text(accounts_[i]) == account_text(account_of(*r))) choice = i;
-  if (accounts_.empty()) return refuse("Pago positivo", "El registro no tiene cheques.");
+  if (accounts_.empty()) return refuse(qtr("Pago positivo"), qtr("El registro no tiene cheques."));
 
   QDialog d(this);
   d.setObjectName("pago_positivo");
-  d.setWindowTitle("Pago positivo");
+  d.setWindowTitle(qtr("Pago positivo"));
   auto* form = new QFormLayout(&d);
   auto* account = new QComboBox(&d);
   account->setObjectName("cuenta_pago");
   for (const PayAccount& a : accounts_) account->addItem(account_text(a));
   account->setCurrentIndex(int(choice));
-  form->addRow("C&uenta:", account);
+  form->addRow(qtr("C&uenta:"), account);
   const QDate from = limit(from_), until = limit(until_);
-  form->addRow("Fechas:",
+  form->addRow(qtr("Fechas:"),
                new QLabel(QString("%1 a %2").arg(from.isValid() ? from.toString("dd/MM/yyyy") : "(sin límite)",
                                                  until.isValid() ? until.toString("dd/MM/yyyy") : "(sin límite)"),
                           &d));
-  auto* only_new = new QCheckBox("Solo lo que ninguna exportación anterior tuvo (queda recordado)", &d);
+  auto* only_new = new QCheckBox(qtr("Solo lo que ninguna exportación anterior tuvo (queda recordado)"), &d);
   only_new->setObjectName("solo_nuevos");
   form->addRow(only_new);
   auto* file = new QLineEdit(&d);
@@ -438,16 +438,16 @@ void RegisterWindow::export_positive_pay() {
   };
   suggest();
   connect(account, &QComboBox::currentIndexChanged, &d, suggest);
-  auto* browse = new QPushButton("E&xaminar…", &d);
+  auto* browse = new QPushButton(qtr("E&xaminar…"), &d);
   browse->setObjectName("examinar");
   auto* file_row = new QHBoxLayout;
   file_row->addWidget(file, 1);
   file_row->addWidget(browse);
-  auto* file_label = new QLabel("&Archivo:", &d);
+  auto* file_label = new QLabel(qtr("&Archivo:"), &d);
   file_label->setBuddy(file);
   form->addRow(file_label, file_row);
   connect(browse, &QPushButton::clicked, &d, [&d, file] {
-    QFileDialog chooser(&d, "Archivo de pago positivo", file->text());
+    QFileDialog chooser(&d, qtr("Archivo de pago positivo"), file->text());
     chooser.setObjectName("elegir_archivo");
     chooser.setOption(QFileDialog::DontUseNativeDialog);
     chooser.setAcceptMode(QFileDialog::AcceptSave);
@@ -456,7 +456,7 @@ void RegisterWindow::export_positive_pay() {
       file->setText(chooser.selectedFiles().front());
   });
   auto* buttons = new QDialogButtonBox(&d);
-  QPushButton* accept = buttons->addButton("&Exportar", QDialogButtonBox::AcceptRole);
+  QPushButton* accept = buttons->addButton(qtr("&Exportar"), QDialogButtonBox::AcceptRole);
   accept->setObjectName("aceptar");
   buttons->addButton("&Volver", QDialogButtonBox::RejectRole)->setObjectName("volver");
   connect(file, &QLineEdit::textChanged, accept,
@@ -475,13 +475,13 @@ void RegisterWindow::export_positive_pay() {
     const PositivePayLayout layout = app::positive_pay_layout(session_.config_file(), a.bank);
     if (app::write_positive_pay_file(session_.db().connection(), request, layout, output, count, error) !=
         app::PayFileStatus::Written)
-      return refuse("Pago positivo", from_utf8(error));
+      return refuse(qtr("Pago positivo"), from_utf8(error));
   } catch (const app::UsageError& e) {
-    return refuse("Pago positivo", from_utf8(e.message));
+    return refuse(qtr("Pago positivo"), from_utf8(e.message));
   }
-  show_status(QString("Pago positivo de la cuenta %1: %2 en %3")
-                  .arg(account_text(a), count == 1 ? QString("1 cheque") : QString("%1 cheques").arg(count),
-                       from_utf8(output)));
+  show_status(
+      qtr("Pago positivo de la cuenta %1: %2 en %3")
+          .arg(account_text(a), count == 1 ? qtr("1 cheque") : qtr("%1 cheques").arg(count), from_utf8(output)));
 }
 
 // The count and total of the cheques listed, the issued apart from the void,

@@ -41,19 +41,19 @@ RunReport launch_run(DeskSession& session, QWidget* parent, const std::vector<Pe
 }
 
 QString tell_run(QWidget* parent, const RunReport& report) {
-  QString line = "Corrida no completada";
+  QString line = qtr("Corrida no completada");
   if (!report.fault.empty()) {
-    QMessageBox box(QMessageBox::Critical, "Corrida detenida",
-                    "La corrida se detuvo por una falla del sistema:\n" + from_utf8(report.fault), QMessageBox::Ok,
+    QMessageBox box(QMessageBox::Critical, qtr("Corrida detenida"),
+                    qtr("La corrida se detuvo por una falla del sistema:\n") + from_utf8(report.fault), QMessageBox::Ok,
                     parent);
     box.setObjectName("falla");
     box.exec();
-    line = "Corrida detenida por una falla del sistema";
+    line = qtr("Corrida detenida por una falla del sistema");
   }
   if (report.completed) {
     // A run stopped by a fault still delivered the orders it committed: the summary says which.
     if (report.fault.empty())
-      line = QString("Corrida terminada: destino %1, impresas %2, fallidas %3, no alcanzadas %4")
+      line = qtr("Corrida terminada: destino %1, impresas %2, fallidas %3, no alcanzadas %4")
                  .arg(from_utf8(report.destination))
                  .arg(report.printed())
                  .arg(report.failed())

@@ -27,7 +27,7 @@ namespace pgw52::desktop {
 SelectionWindow::SelectionWindow(DeskSession& session, QWidget* parent)
     : QMainWindow(parent), open_url(&QDesktopServices::openUrl), session_(session) {
   setObjectName("seleccion");
-  setWindowTitle(QString("Pago de órdenes con cheque — %1, usuario %2")
+  setWindowTitle(qtr("Pago de órdenes con cheque — %1, usuario %2")
                      .arg(from_utf8(session.settings().company), from_utf8(session.user())));
   auto* central = new QWidget(this);
   auto* layout = new QVBoxLayout(central);
@@ -39,20 +39,20 @@ SelectionWindow::SelectionWindow(DeskSession& session, QWidget* parent)
   until_ = open_date(central, "hasta");
   text_ = new QLineEdit(central);
   text_->setObjectName("buscar");
-  text_->setPlaceholderText("Orden, proveedor o NIT");
+  text_->setPlaceholderText(qtr("Orden, proveedor o NIT"));
   text_->setClearButtonEnabled(true);
   auto label = [central](const QString& text, QWidget* buddy) {
     auto* l = new QLabel(text, central);
     l->setBuddy(buddy);
     return l;
   };
-  filters->addWidget(label("&Banco:", bank_));
+  filters->addWidget(label(qtr("&Banco:"), bank_));
   filters->addWidget(bank_);
-  filters->addWidget(label("&Desde:", from_));
+  filters->addWidget(label(qtr("&Desde:"), from_));
   filters->addWidget(from_);
-  filters->addWidget(label("&Hasta:", until_));
+  filters->addWidget(label(qtr("&Hasta:"), until_));
   filters->addWidget(until_);
-  filters->addWidget(label("Bus&car:", text_));
+  filters->addWidget(label(qtr("Bus&car:"), text_));
   filters->addWidget(text_, 1);
   layout->addLayout(filters);
 
@@ -69,28 +69,28 @@ SelectionWindow::SelectionWindow(DeskSession& session, QWidget* parent)
   layout->addWidget(table_, 1);
 
   auto* checks = new QHBoxLayout;
-  auto* all = new QPushButton("Seleccionar &todas", central);
+  auto* all = new QPushButton(qtr("Seleccionar &todas"), central);
   all->setObjectName("todas");
-  auto* none = new QPushButton("&Quitar selección", central);
+  auto* none = new QPushButton(qtr("&Quitar selección"), central);
   none->setObjectName("ninguna");
   totals_ = new QLabel(central);
   totals_->setObjectName("totales");
   checks->addWidget(all);
   checks->addWidget(none);
-  auto* register_button = new QPushButton("&Registro de cheques…", central);
+  auto* register_button = new QPushButton(qtr("&Registro de cheques…"), central);
   register_button->setObjectName("registro");
-  register_button->setToolTip("Los cheques emitidos: reimprimir, anular, cancelar, pago positivo (Alt+R)");
+  register_button->setToolTip(qtr("Los cheques emitidos: reimprimir, anular, cancelar, pago positivo (Alt+R)"));
   checks->addWidget(register_button);
   checks->addStretch();
   checks->addWidget(totals_);
   layout->addLayout(checks);
 
   auto* run = new QHBoxLayout;
-  auto* kind = new QGroupBox("Corrida", central);
+  auto* kind = new QGroupBox(qtr("Corrida"), central);
   auto* kind_layout = new QHBoxLayout(kind);
-  posting_ = new QRadioButton("C&ontabilizar e imprimir", kind);
+  posting_ = new QRadioButton(qtr("C&ontabilizar e imprimir"), kind);
   posting_->setObjectName("contabilizar");
-  printing_ = new QRadioButton("Solo im&primir (sin contabilizar)", kind);
+  printing_ = new QRadioButton(qtr("Solo im&primir (sin contabilizar)"), kind);
   printing_->setObjectName("solo_imprimir");
   kind_layout->addWidget(posting_);
   kind_layout->addWidget(printing_);
@@ -98,15 +98,15 @@ SelectionWindow::SelectionWindow(DeskSession& session, QWidget* parent)
   mode_ = new QButtonGroup(kind);
   mode_->addButton(posting_);
   mode_->addButton(printing_);
-  generate_ = new QPushButton("&Generar cheques", central);
+  generate_ = new QPushButton(qtr("&Generar cheques"), central);
   generate_->setObjectName("generar");
   generate_->setDefault(true);
-  auto* refresh = new QPushButton("Actuali&zar", central);
+  auto* refresh = new QPushButton(qtr("Actuali&zar"), central);
   refresh->setObjectName("actualizar");
   refresh->setShortcut(QKeySequence::Refresh);
-  auto* calibrate = new QPushButton("Ca&librar impresora…", central);
+  auto* calibrate = new QPushButton(qtr("Ca&librar impresora…"), central);
   calibrate->setObjectName("calibrar");
-  calibrate->setToolTip("Dónde pone cada impresora el cheque sobre el formulario (Alt+L)");
+  calibrate->setToolTip(qtr("Dónde pone cada impresora el cheque sobre el formulario (Alt+L)"));
   run->addWidget(kind);
   run->addStretch();
   run->addWidget(calibrate);
@@ -163,7 +163,8 @@ void SelectionWindow::reload() {
   std::vector<PendingOrder> orders;
   std::string error;
   if (!session_.pending(orders, error)) {
-    QMessageBox::critical(this, "Órdenes por pagar", "No se pudieron leer las órdenes por pagar:\n" + from_utf8(error));
+    QMessageBox::critical(this, qtr("Órdenes por pagar"),
+                          qtr("No se pudieron leer las órdenes por pagar:\n") + from_utf8(error));
     orders.clear();
   }
   model_.set_orders(std::move(orders));
@@ -171,7 +172,7 @@ void SelectionWindow::reload() {
   // Space checks an order from the start: the first row is the current one.
   if (!table_->currentIndex().isValid() && filter_.rowCount() > 0)
     table_->setCurrentIndex(filter_.index(0, PendingModel::Supplier));
-  statusBar()->showMessage(QString("%1 órdenes por pagar").arg(model_.rowCount()));
+  statusBar()->showMessage(qtr("%1 órdenes por pagar").arg(model_.rowCount()));
 }
 
 void SelectionWindow::fill_banks() {
@@ -180,7 +181,7 @@ void SelectionWindow::fill_banks() {
   for (int r = 0; r < model_.rowCount(); ++r) banks[model_.order(r).bank] = model_.order(r).bank_name;
   const QSignalBlocker quiet(bank_);
   bank_->clear();
-  bank_->addItem("Todos los bancos", QString());
+  bank_->addItem(qtr("Todos los bancos"), QString());
   for (const auto& [code, name] : banks)
     if (!code.empty()) bank_->addItem(from_utf8(code + " " + name), from_utf8(code));
   bank_->setCurrentIndex(std::max(0, bank_->findData(former)));
@@ -198,9 +199,8 @@ void SelectionWindow::show_totals() {
   int hidden = 0;
   for (int r = 0; r < model_.rowCount(); ++r)
     if (model_.checked(r) && !filter_.mapFromSource(model_.index(r, 0)).isValid()) ++hidden;
-  QString text =
-      QString("Seleccionadas: %1 · Total: %2").arg(model_.checked_count()).arg(money(model_.checked_amount()));
-  if (hidden > 0) text += QString(" (%1 fuera del filtro)").arg(hidden);
+  QString text = qtr("Seleccionadas: %1 · Total: %2").arg(model_.checked_count()).arg(money(model_.checked_amount()));
+  if (hidden > 0) text += qtr(" (%1 fuera del filtro)").arg(hidden);
   totals_->setText(text);
 }
 

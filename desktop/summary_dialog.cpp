@@ -17,12 +17,12 @@ QString order_name(const PendingOrder& o) { return from_utf8(o.kind) + ":" + fro
 
 QString outcome_text(const OrderOutcome& outcome) {
   switch (outcome.state) {
-    case OrderState::Printed: return "Impresa";
-    case OrderState::NotPrinted: return "No impresa";
-    case OrderState::Failed: return "Fallida";
+    case OrderState::Printed: return qtr("Impresa");
+    case OrderState::NotPrinted: return qtr("No impresa");
+    case OrderState::Failed: return qtr("Fallida");
     case OrderState::NotReached: break;
   }
-  return "No alcanzada";
+  return qtr("No alcanzada");
 }
 
 double cheque_amount(const OrderOutcome& outcome) { return round_units(outcome.amount); }
@@ -35,17 +35,17 @@ double printed_total(const RunReport& report) {
 }
 
 QString reason_text(const OrderOutcome& outcome) {
-  if (outcome.reason.empty()) return "(sin línea en el registro de errores)";
+  if (outcome.reason.empty()) return qtr("(sin línea en el registro de errores)");
   return from_utf8(outcome.reason);
 }
 
 SummaryDialog::SummaryDialog(const RunReport& report, QWidget* parent) : QDialog(parent), report_(report) {
   setObjectName("resumen");
-  setWindowTitle("Resumen de la corrida");
+  setWindowTitle(qtr("Resumen de la corrida"));
   auto* layout = new QVBoxLayout(this);
   totals_ = new QLabel(this);
   totals_->setObjectName("totales");
-  totals_->setText(QString("Destino: %1 — impresas: %2 · fallidas: %3 · no alcanzadas: %4")
+  totals_->setText(qtr("Destino: %1 — impresas: %2 · fallidas: %3 · no alcanzadas: %4")
                        .arg(from_utf8(report.destination))
                        .arg(report.printed())
                        .arg(report.failed())
@@ -57,7 +57,8 @@ SummaryDialog::SummaryDialog(const RunReport& report, QWidget* parent) : QDialog
 
   table_ = new QTableWidget(int(report.selection.size()), Reason + 1, this);
   table_->setObjectName("ordenes");
-  table_->setHorizontalHeaderLabels({"Orden", "Proveedor", "Cheque", "Comprobante", "Valor", "Resultado", "Motivo"});
+  table_->setHorizontalHeaderLabels({qtr("Orden"), qtr("Proveedor"), qtr("Cheque"), qtr("Comprobante"), qtr("Valor"),
+                                     qtr("Resultado"), qtr("Motivo")});
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->verticalHeader()->hide();
@@ -98,7 +99,7 @@ SummaryDialog::SummaryDialog(const RunReport& report, QWidget* parent) : QDialog
   if (!report.notes.empty()) {
     QStringList notes;
     for (const std::string& n : report.notes) notes << from_utf8(n);
-    auto* heading = new QLabel("Avisos de la corrida:", this);
+    auto* heading = new QLabel(qtr("Avisos de la corrida:"), this);
     auto* view = new QPlainTextEdit(notes.join("\n"), this);
     view->setObjectName("avisos");
     view->setReadOnly(true);
@@ -108,9 +109,9 @@ SummaryDialog::SummaryDialog(const RunReport& report, QWidget* parent) : QDialog
   }
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-  buttons->button(QDialogButtonBox::Close)->setText("&Cerrar");
+  buttons->button(QDialogButtonBox::Close)->setText(qtr("&Cerrar"));
   buttons->button(QDialogButtonBox::Close)->setObjectName("cerrar");
-  reasons_ = buttons->addButton("Ver &motivos", QDialogButtonBox::ActionRole);
+  reasons_ = buttons->addButton(qtr("Ver &motivos"), QDialogButtonBox::ActionRole);
   reasons_->setObjectName("motivos");
   reasons_->setEnabled(report.failed() > 0);
   connect(reasons_, &QPushButton::clicked, this, &SummaryDialog::show_reasons);
@@ -130,14 +131,14 @@ void SummaryDialog::show_reasons() {
   }
   QDialog box(this);
   box.setObjectName("motivos_fallidas");
-  box.setWindowTitle("Motivos de las órdenes fallidas");
+  box.setWindowTitle(qtr("Motivos de las órdenes fallidas"));
   auto* layout = new QVBoxLayout(&box);
   auto* view = new QPlainTextEdit(text.join("\n").trimmed(), &box);
   view->setObjectName("texto");
   view->setReadOnly(true);
   layout->addWidget(view);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &box);
-  buttons->button(QDialogButtonBox::Close)->setText("&Cerrar");
+  buttons->button(QDialogButtonBox::Close)->setText(qtr("&Cerrar"));
   connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
   layout->addWidget(buttons);
   box.resize(640, 300);

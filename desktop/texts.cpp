@@ -1,8 +1,12 @@
 #include "texts.hpp"
 
+#include <QApplication>
 #include <QDate>
+#include <QLibraryInfo>
+#include <QLocale>
 
 #include "data/cp1252.hpp"
+#include "platform/messages.hpp"
 #include "platform/report/pictures.hpp"
 
 namespace pgw52::desktop {
@@ -10,6 +14,14 @@ namespace pgw52::desktop {
 QString from_1252(std::string_view cp1252) { return from_utf8(to_utf8(cp1252)); }
 
 QString from_utf8(std::string_view utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
+
+QString qtr(const char* msgid) { return from_utf8(pgw52::tr(msgid)); }
+
+bool install_qt_words(QTranslator& translator) {
+  const QLocale language(QString::fromStdString(message_language()));
+  if (!translator.load(language, "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath))) return false;
+  return QApplication::installTranslator(&translator);
+}
 
 bool to_1252(const QString& text, std::string& cp1252) {
   bool lossless = true;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QTranslator>
 
 #include <string>
 #include <string_view>
@@ -10,6 +11,12 @@
 namespace pgw52::desktop {
 
 QString from_1252(std::string_view cp1252);
+// A message of the program's catalogue in the user's language, for the windows.
+QString qtr(const char* msgid);
+// Qt's own words (the buttons of its message boxes and dialogs) in the
+// language of the program's messages, through `translator` (kept by the
+// caller while the application runs); false when Qt has none for it.
+bool install_qt_words(QTranslator& translator);
 QString from_utf8(std::string_view utf8);
 // False when the text holds a character that Windows-1252 cannot hold.
 bool to_1252(const QString& text, std::string& cp1252);

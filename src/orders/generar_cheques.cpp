@@ -3,6 +3,7 @@
 #include <charconv>
 #include <string>
 
+#include "platform/messages.hpp"
 #include "data/cp1252.hpp"
 #include "document/line_splitting.hpp"
 #include "orders/cargar_detalle.hpp"
@@ -250,8 +251,7 @@ void undo_order_in_flight(OrderContext& ctx, const std::string& cause) {
 }
 
 void stop_on_fault(OrderContext& ctx, const std::string& cause, std::size_t left) {
-  ctx.hooks.tell_user("Generacion detenida: " + to_cp1252(cause) + "; " + std::to_string(left) +
-                      " ordenes no procesadas");
+  ctx.hooks.tell_user(trf("Generacion detenida: {}; {} ordenes no procesadas", to_cp1252(cause), std::to_string(left)));
 }
 
 }  // namespace
@@ -264,7 +264,7 @@ void GENERAR_CHEQUES(OrderContext& ctx) {
   if (ctx.hooks.sends_notices()) ctx.QUEEMAIL.reserve(ctx.QUEEMAIL.size() + count);
   for (std::size_t pos = 1; pos <= count; ++pos) {
     if (ctx.hooks.cancel_requested()) {
-      ctx.hooks.tell_user("Generacion cancelada: " + std::to_string(count - pos + 1) + " ordenes no procesadas");
+      ctx.hooks.tell_user(trf("Generacion cancelada: {} ordenes no procesadas", std::to_string(count - pos + 1)));
       break;
     }
     if (const auto cause = platform_fault(ctx)) {  // met before the first order

@@ -1,5 +1,7 @@
 #include "platform/cups_printer.hpp"
 
+#include "platform/messages.hpp"
+
 #include <memory>
 
 #include <cups/cups.h>
@@ -24,7 +26,7 @@ Connection connect(std::string& message) {
   http_t* http =
       httpConnect2(server.c_str(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, connect_wait_ms, &cancel);
   if (!http) {
-    message = fmt::format("El servidor de impresoras {} no responde", server);
+    message = trf("El servidor de impresoras {} no responde", server);
     return nullptr;
   }
   httpSetTimeout(http, answer_wait_s, give_up, nullptr);
@@ -44,8 +46,8 @@ ipp_status_t answer_status(ipp_t* response) {
 
 std::string no_answer(ipp_status_t status) {
   if (status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE)
-    return fmt::format("El servidor de impresoras {} no responde", cupsServer());
-  return fmt::format("El servidor de impresoras respondio con un error: {}", ippErrorString(status));
+    return trf("El servidor de impresoras {} no responde", cupsServer());
+  return trf("El servidor de impresoras respondio con un error: {}", ippErrorString(status));
 }
 
 }  // namespace
@@ -89,7 +91,7 @@ CupsAnswer cups_find_printer(std::string_view name) {
   Response response(cupsDoRequest(http.get(), request, "/"));
   const ipp_status_t status = answer_status(response.get());
   if (status == IPP_STATUS_ERROR_NOT_FOUND) {
-    a.message = fmt::format("La impresora \"{}\" no existe", n);
+    a.message = trf("La impresora \"{}\" no existe", n);
   } else if (status > IPP_STATUS_OK_EVENTS_COMPLETE) {
     a.message = no_answer(status);
   } else {
@@ -115,7 +117,7 @@ CupsAnswer cups_print_pdf(std::string_view printer, const std::string& pdf, std:
   cupsFreeOptions(n, options);
   if (a.job_id == 0) {
     a.ok = false;
-    a.message = fmt::format("La impresora \"{}\" no acepto el trabajo: {}", a.value, cupsLastErrorString());
+    a.message = trf("La impresora \"{}\" no acepto el trabajo: {}", a.value, cupsLastErrorString());
   }
   return a;
 }

@@ -37,4 +37,17 @@ void start_messages() {
 
 const char* tr(const char* msgid) { return dgettext(kDomain, msgid); }
 
+std::string message_language() {
+  // The empty message id gives the header of the catalogue in use, none
+  // when the messages stay as written.
+  static constexpr const char* kHeaderId = "";
+  const std::string header = dgettext(kDomain, kHeaderId);
+  const std::string key = "Language: ";
+  const auto at = header.find(key);
+  if (at == std::string::npos) return "es";
+  const auto end = header.find_first_of("\n_", at + key.size());
+  const std::string language = header.substr(at + key.size(), end - at - key.size());
+  return language.empty() ? "es" : language;
+}
+
 }  // namespace pgw52

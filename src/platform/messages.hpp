@@ -22,6 +22,10 @@ void start_messages();
 
 const char* tr(const char* msgid);
 
+// The language the messages come in: "es" (the message ids), or the
+// Language of the catalogue the user's locale chose ("en").
+std::string message_language();
+
 constexpr const char* N_(const char* msgid) { return msgid; }
 
 template <class... Args>

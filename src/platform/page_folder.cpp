@@ -1,5 +1,7 @@
 #include "platform/page_folder.hpp"
 
+#include "platform/messages.hpp"
+
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/file.h>
@@ -42,19 +44,19 @@ PageFolder::PageFolder(const std::string& parent) {
   remove_abandoned(parent);
   std::string made = (fs::path(parent) / (std::string(kUnlocked) + "XXXXXX")).string();
   if (!::mkdtemp(made.data())) {
-    error_ = "no se puede crear la carpeta de las páginas en " + parent + ": " + std::strerror(errno);
+    error_ = trf("no se puede crear la carpeta de las páginas en {}: {}", parent, std::strerror(errno));
     return;
   }
   const int fd = open_folder(made);
   if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    error_ = "no se puede reservar la carpeta de las páginas " + made + ": " + std::strerror(errno);
+    error_ = trf("no se puede reservar la carpeta de las páginas {}: {}", made, std::strerror(errno));
     if (fd >= 0) ::close(fd);
     ::rmdir(made.c_str());
     return;
   }
   const std::string live = (fs::path(parent) / (std::string(kPrefix) + made.substr(made.size() - 6))).string();
   if (::renameat2(AT_FDCWD, made.c_str(), AT_FDCWD, live.c_str(), RENAME_NOREPLACE) != 0) {
-    error_ = "no se puede preparar la carpeta de las páginas " + live + ": " + std::strerror(errno);
+    error_ = trf("no se puede preparar la carpeta de las páginas {}: {}", live, std::strerror(errno));
     ::close(fd);
     ::rmdir(made.c_str());
     return;

@@ -11,6 +11,8 @@
 
 #include "data/fields.hpp"
 #include "platform/cups_printer.hpp"
+#include "platform/file_mode.hpp"
+#include "platform/messages.hpp"
 #include "platform/textfile.hpp"
 
 namespace pgw52 {
@@ -24,14 +26,14 @@ bool run_command(const std::vector<std::string>& args, std::string& error) {
   pid_t pid = 0;
   const int rc = ::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
   if (rc != 0) {
-    error = fmt::format("cannot run {}: {}", args[0], std::strerror(rc));
+    error = trf("no se puede ejecutar {}: {}", args[0], std::strerror(rc));
     return false;
   }
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
-  error = fmt::format("{} failed", args[0]);
+  error = trf("{} falló", args[0]);
   return false;
 }
 
@@ -44,16 +46,17 @@ bool write_copies(const std::string& pdf, const std::string& to, int copies, std
   std::string staging = folder + ".pgw52-copies.XXXXXX";
   const int fd = ::mkstemp(staging.data());
   if (fd < 0) {
-    error = fmt::format("cannot write next to {}: {}", to, std::strerror(errno));
+    error = trf("no se puede escribir junto a {}: {}", to, std::strerror(errno));
     return false;
   }
+  give_new_file_mode(fd);
   ::close(fd);
   std::vector<std::string> args{"pdfunite"};
   for (int i = 0; i < copies; ++i) args.push_back(pdf);
   args.push_back(staging);
   bool ok = run_command(args, error);
   if (ok && ::rename(staging.c_str(), to.c_str()) != 0) {
-    error = fmt::format("cannot replace {}: {}", to, std::strerror(errno));
+    error = trf("no se puede reemplazar {}: {}", to, std::strerror(errno));
     ok = false;
   }
   if (!ok) ::unlink(staging.c_str());
@@ -74,11 +77,11 @@ PrintResult Printer::print_into_file(const std::string& pdf) const {
   PrintResult r;
   std::string error;
   if (file_.empty()) {
-    r.message = "No se pudo imprimir: falta el nombre del archivo de impresion";
+    r.message = tr("No se pudo imprimir: falta el nombre del archivo de impresion");
   } else if (write_copies(pdf, file_, copies_, error)) {
     r.ok = true;
   } else {
-    r.message = fmt::format("No se pudo imprimir en el archivo {}: {}", file_, error);
+    r.message = trf("No se pudo imprimir en el archivo {}: {}", file_, error);
   }
   return r;
 }
@@ -90,7 +93,7 @@ PrintResult Printer::print_pdf(const std::string& pdf, std::string_view title) c
   if (name.empty()) {
     const CupsAnswer d = cups_default_printer();
     if (!d.ok || d.value.empty()) {
-      r.message = "No se pudo imprimir: " + (d.ok ? std::string("no hay impresora predeterminada") : d.message);
+      r.message = trf("No se pudo imprimir: {}", d.ok ? std::string(tr("no hay impresora predeterminada")) : d.message);
       return r;
     }
     name = d.value;
@@ -98,7 +101,7 @@ PrintResult Printer::print_pdf(const std::string& pdf, std::string_view title) c
   const CupsAnswer a = cups_print_pdf(name, pdf, title, copies_);
   r.ok = a.ok;
   r.job_id = a.job_id;
-  if (!a.ok) r.message = "No se pudo imprimir: " + a.message;
+  if (!a.ok) r.message = trf("No se pudo imprimir: {}", a.message);
   return r;
 }
 

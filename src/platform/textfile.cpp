@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include "data/fields.hpp"
+#include "platform/file_mode.hpp"
+#include "platform/messages.hpp"
 
 namespace pgw52 {
 namespace {
@@ -18,7 +20,7 @@ int open_staging(const std::string& target, std::string& staging) {
   std::string pattern = folder_of(target) + "/." + base_of(target) + ".XXXXXX";
   const int fd = ::mkstemp(pattern.data());
   if (fd < 0) return -1;
-  ::fchmod(fd, 0644);
+  give_new_file_mode(fd);
   staging = pattern;
   return fd;
 }
@@ -69,8 +71,9 @@ void TextFile::set_name(std::string_view name) {
   name_.assign(name.substr(0, std::min<std::size_t>(name.size(), 255)));
 }
 
-bool TextFile::fail(std::string_view what) {
-  error_ = std::string(what) + " " + name_ + ": " + std::strerror(errno);
+bool TextFile::fail(const char* what) {
+  const int saved = errno;
+  error_ = trf(what, name_) + ": " + std::strerror(saved);
   return false;
 }
 
@@ -81,12 +84,12 @@ void TextFile::discard_staging() {
 
 bool TextFile::remove() {
   if (::unlink(name_.c_str()) == 0 || errno == ENOENT) return true;
-  return fail("cannot delete");
+  return fail(N_("no se puede borrar {}"));
 }
 
 bool TextFile::create() {
-  const int fd = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return fail("cannot create");
+  const int fd = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return fail(N_("no se puede crear {}"));
   ::close(fd);
   return true;
 }
@@ -94,9 +97,9 @@ bool TextFile::create() {
 bool TextFile::open(Access access, Share share) {
   if (fd_ >= 0) close();
   const int fd = ::open(name_.c_str(), open_flags(access) | O_CLOEXEC);
-  if (fd < 0) return fail("cannot open");
+  if (fd < 0) return fail(N_("no se puede abrir {}"));
   if (share != Share::DenyNone && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    fail("in use by another program:");
+    fail(N_("{} está en uso por otro programa"));
     ::close(fd);
     return false;
   }
@@ -108,7 +111,7 @@ bool TextFile::open(Access access, Share share) {
 bool TextFile::open_replacing() {
   if (fd_ >= 0) close();
   const int fd = open_staging(name_, staging_);
-  if (fd < 0) return fail("cannot write next to");
+  if (fd < 0) return fail(N_("no se puede escribir junto a {}"));
   fd_ = fd;
   write_failed_ = false;
   return true;
@@ -117,23 +120,23 @@ bool TextFile::open_replacing() {
 bool TextFile::add(std::string_view line) {
   if (fd_ < 0) {
     errno = EBADF;
-    return fail("not open:");
+    return fail(N_("{} no está abierto"));
   }
   std::string record(line.substr(0, std::min(line.size(), line_width)));
   record += "\r\n";
   if (write_all(fd_, record.data(), record.size())) return true;
   write_failed_ = true;
-  return fail("cannot write");
+  return fail(N_("no se puede escribir {}"));
 }
 
 bool TextFile::close() {
   if (fd_ < 0) return !write_failed_;
   bool ok = !write_failed_;
-  if (!staging_.empty() && ::fsync(fd_) != 0) ok = fail("cannot write");
-  if (::close(fd_) != 0) ok = fail("cannot close");
+  if (!staging_.empty() && ::fsync(fd_) != 0) ok = fail(N_("no se puede escribir {}"));
+  if (::close(fd_) != 0) ok = fail(N_("no se puede cerrar {}"));
   fd_ = -1;
   if (staging_.empty()) return ok;
-  if (ok && ::rename(staging_.c_str(), name_.c_str()) != 0) ok = fail("cannot replace");
+  if (ok && ::rename(staging_.c_str(), name_.c_str()) != 0) ok = fail(N_("no se puede reemplazar {}"));
   if (ok) staging_.clear();
   discard_staging();
   return ok;
@@ -146,16 +149,17 @@ std::int64_t TextFile::bytes() const {
 }
 
 bool copy_file_replacing(const std::string& from, const std::string& to, std::string& error) {
-  auto failed = [&](std::string_view what, const std::string& who) {
-    error = std::string(what) + " " + who + ": " + std::strerror(errno);
+  auto failed = [&](const char* what, const std::string& who) {
+    const int saved = errno;
+    error = trf(what, who) + ": " + std::strerror(saved);
     return false;
   };
   const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return failed("cannot open", from);
+  if (in < 0) return failed(N_("no se puede abrir {}"), from);
   std::string staging;
   const int out = open_staging(to, staging);
   if (out < 0) {
-    failed("cannot write next to", to);
+    failed(N_("no se puede escribir junto a {}"), to);
     ::close(in);
     return false;
   }
@@ -165,19 +169,19 @@ bool copy_file_replacing(const std::string& from, const std::string& to, std::st
     const ssize_t r = ::read(in, buf, sizeof buf);
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) {
-      ok = failed("cannot read", from);
+      ok = failed(N_("no se puede leer {}"), from);
       break;
     }
     if (r == 0) break;
     if (!write_all(out, buf, static_cast<std::size_t>(r))) {
-      ok = failed("cannot write", to);
+      ok = failed(N_("no se puede escribir {}"), to);
       break;
     }
   }
   ::close(in);
-  if (ok && ::fsync(out) != 0) ok = failed("cannot write", to);
-  if (::close(out) != 0 && ok) ok = failed("cannot write", to);
-  if (ok && ::rename(staging.c_str(), to.c_str()) != 0) ok = failed("cannot replace", to);
+  if (ok && ::fsync(out) != 0) ok = failed(N_("no se puede escribir {}"), to);
+  if (::close(out) != 0 && ok) ok = failed(N_("no se puede escribir {}"), to);
+  if (ok && ::rename(staging.c_str(), to.c_str()) != 0) ok = failed(N_("no se puede reemplazar {}"), to);
   if (!ok) ::unlink(staging.c_str());
   return ok;
 }

@@ -59,7 +59,7 @@ class TextFile {
   const std::string& last_error() const { return error_; }
 
  private:
-  bool fail(std::string_view what);
+  bool fail(const char* what);  // a message of the catalogue naming the file ({})
   void discard_staging();
 
   std::string name_;

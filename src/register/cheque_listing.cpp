@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "platform/messages.hpp"
 #include "data/cp1252.hpp"
 #include "register/cheque_register.hpp"
 #include "register/register_text.hpp"
@@ -71,23 +72,23 @@ void write_csv(const std::vector<CHQ_Record>& rows, std::ostream& out) {
 }
 
 void write_table(const std::vector<CHQ_Record>& rows, std::ostream& out) {
-  const std::vector<TableColumn> columns = {{"Cuenta"},
-                                            {"Cheque", true},
-                                            {"Comprobante"},
-                                            {"Orden"},
-                                            {"Fecha"},
-                                            {"Beneficiario"},
-                                            {"Valor", true},
-                                            {"Estado"},
-                                            {"Salida"},
-                                            {"Aviso"},
-                                            {"Impresiones", true},
-                                            {"Reemplaza", true},
-                                            {"Reemplazado por", true},
-                                            {"Motivo"},
-                                            {"Anulado por"},
-                                            {"Anulado el"},
-                                            {"Reversión"}};
+  const std::vector<TableColumn> columns = {{tr("Cuenta")},
+                                            {tr("Cheque"), true},
+                                            {tr("Comprobante")},
+                                            {tr("Orden")},
+                                            {tr("Fecha")},
+                                            {tr("Beneficiario")},
+                                            {tr("Valor"), true},
+                                            {tr("Estado")},
+                                            {tr("Salida")},
+                                            {tr("Aviso")},
+                                            {tr("Impresiones"), true},
+                                            {tr("Reemplaza"), true},
+                                            {tr("Reemplazado por"), true},
+                                            {tr("Motivo")},
+                                            {tr("Anulado por")},
+                                            {tr("Anulado el")},
+                                            {tr("Reversión")}};
   std::vector<std::vector<std::string>> cells;
   Int64 issued_cents = 0, void_cents = 0;
   std::size_t issued = 0, voided = 0;
@@ -107,8 +108,8 @@ void write_table(const std::vector<CHQ_Record>& rows, std::ostream& out) {
   write_aligned_table(columns, cells, out);
   const std::string issued_total = grouped_amount(issued_cents), void_total = grouped_amount(void_cents);
   const std::size_t figures = std::max(utf8_length(issued_total), utf8_length(void_total));
-  out << fmt::format("{:<9}{:>6}   Valor {:>{}}\n", "Emitidos", issued, issued_total, figures);
-  out << fmt::format("{:<9}{:>6}   Valor {:>{}}\n", "Anulados", voided, void_total, figures);
+  out << fmt::format("{:<9}{:>6}   {} {:>{}}\n", tr("Emitidos"), issued, tr("Valor"), issued_total, figures);
+  out << fmt::format("{:<9}{:>6}   {} {:>{}}\n", tr("Anulados"), voided, tr("Valor"), void_total, figures);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/messages.hpp"
 #include "register/cheque_listing.hpp"
 #include "register/register_text.hpp"
 
@@ -26,8 +27,8 @@ void write_json(const std::vector<PendingOrder>& orders, std::ostream& out) {
 }
 
 void write_table(const std::vector<PendingOrder>& orders, std::ostream& out) {
-  const std::vector<TableColumn> columns = {{"Orden"},       {"Fecha"}, {"Tercero"},          {"Proveedor"},
-                                            {"Valor", true}, {"Banco"}, {"Nombre del banco"}, {"Estado"}};
+  const std::vector<TableColumn> columns = {{tr("Orden")},       {tr("Fecha")}, {tr("Tercero")},          {tr("Proveedor")},
+                                            {tr("Valor"), true}, {tr("Banco")}, {tr("Nombre del banco")}, {tr("Estado")}};
   std::vector<std::vector<std::string>> cells;
   Int64 cents = 0;
   for (const PendingOrder& o : orders) {
@@ -38,7 +39,7 @@ void write_table(const std::vector<PendingOrder>& orders, std::ostream& out) {
     cents += amount_cents(o.amount);
   }
   write_aligned_table(columns, cells, out);
-  out << fmt::format("{:<9}{:>6}   Valor {}\n", "Ordenes", orders.size(), grouped_amount(cents));
+  out << fmt::format("{:<9}{:>6}   {} {}\n", tr("Ordenes"), orders.size(), tr("Valor"), grouped_amount(cents));
 }
 
 }  // namespace

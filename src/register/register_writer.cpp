@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include "platform/messages.hpp"
 #include "data/cp1252.hpp"
 
 namespace fs = std::filesystem;
@@ -72,7 +73,7 @@ const RegisterWriter::Placed* RegisterWriter::at_position(Long position) const {
 
 bool RegisterWriter::write(const std::string& what, const std::function<bool()>& updates) {
   auto failed = [&](const std::string& why) {
-    if (tell_) tell_("No se pudo anotar en el registro de cheques " + what + ": " + why);
+    if (tell_) tell_(trf("No se pudo anotar en el registro de cheques {}: {}", what, why));
     return false;
   };
   db_.begin(kWaitSeconds, {File::CHQ});
@@ -92,7 +93,7 @@ void RegisterWriter::pages_output(const std::vector<std::size_t>& pages) {
   for (const Placed& p : placed_)
     if (done.contains(p.page)) printed.push_back(&p);
   if (printed.empty()) return;
-  write("que los cheques se imprimieron", [&] {
+  write(tr("que los cheques se imprimieron"), [&] {
     // The print is logged first, for a registered cheque only: a page output
     // twice in one run (its copy, then the printer) counts once.
     Statement* log = db_.cached(std::string("INSERT INTO CHQIMP (BANCO, SUCURSAL, CTA_BCO, N_CHEQUE, CORRIDA, USUARIO, "
@@ -143,7 +144,7 @@ bool RegisterWriter::flush_staged() {
   if (staged_.empty()) return true;
   std::vector<NoticeState> batch;
   batch.swap(staged_);
-  return write("los avisos de pago", [&] {
+  return write(tr("los avisos de pago"), [&] {
     Statement* st = db_.cached(std::string("UPDATE CHQ SET AVISO = ?") + kKey + " AND SALIDA_AVISO = ?");
     if (!st) return false;
     for (const NoticeState& n : batch) {

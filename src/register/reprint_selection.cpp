@@ -1,5 +1,6 @@
 #include "register/reprint_selection.hpp"
 
+#include "platform/messages.hpp"
 #include "register/cheque_register.hpp"
 
 namespace pgw52 {
@@ -53,8 +54,8 @@ ReprintCheck orders_to_reprint(Connection& c, const std::vector<std::string>& gi
     }
     if (!issued) {
       message = void_number.empty()
-                    ? "la orden " + order + " no tiene cheque en el registro de cheques"
-                    : "el cheque " + void_number + " de la orden " + order + " esta anulado y no se imprime de nuevo";
+                    ? trf("la orden {} no tiene cheque en el registro de cheques", order)
+                    : trf("el cheque {} de la orden {} esta anulado y no se imprime de nuevo", void_number, order);
       return ReprintCheck::Refused;
     }
     orders.push_back(order);

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "platform/messages.hpp"
 #include "data/cp1252.hpp"
 #include "platform/messages.hpp"
 #include "document/check_report_layout.hpp"
@@ -121,7 +122,7 @@ void CheckRun::steps() {
   LOC.IMPRIME = string99.empty() ? std::string_view(" ") : string99.substr(0, 1);
   seleccionadas_ = Long(GLO.QGCIG.size());
   if (seleccionadas_ == 0) {
-    platform_.ui.message("No existen Comprobantes para Generar", "Revise", 2);
+    platform_.ui.message(tr("No existen Comprobantes para Generar"), "Revise", 2);
     TERMINAR_CORRIDA();
   }
   if (GLO.GlobalResponse != 1) TERMINAR_CORRIDA();
@@ -134,7 +135,7 @@ void CheckRun::steps() {
     if (abrir_archivo_kvt(ASC4, output_base()))
       output_file(ASC4.name());
     else  // the output folder cannot be written: no order is posted
-      output_fault("No se pudo crear el archivo " + ASC4.name() + ": " + ASC4.last_error());
+      output_fault(trf("No se pudo crear el archivo {}: {}", ASC4.name(), ASC4.last_error()));
   }
   prepare_report();
   clear_cancel();
@@ -166,8 +167,8 @@ void CheckRun::check_destination() {
                                platform_.mail ? &platform_.mail->settings() : nullptr};
   const std::string problem = destination_problem(needs);
   if (!problem.empty()) {
-    say("Corrida detenida antes de la primera orden: " + problem);
-    outcome_.record_fault("Corrida detenida antes de la primera orden: " + problem);
+    say(trf("Corrida detenida antes de la primera orden: {}", problem));
+    outcome_.record_fault(trf("Corrida detenida antes de la primera orden: {}", problem));
     TERMINAR_CORRIDA();
   }
   const bool copies = es_metafile(destino) || es_email(destino);
@@ -216,8 +217,8 @@ void CheckRun::prepare_report() {
     report_.attach(PREVIEWQUEUE);
   } catch (const std::exception& e) {
     // A report that cannot be written is a fault of the platform, not of an order.
-    outcome_.record_fault(std::string("No se puede generar el reporte: ") + e.what());
-    platform_.ui.message(to_cp1252(e.what()), "No se puede generar el reporte", 1);
+    outcome_.record_fault(trf("No se puede generar el reporte: {}", e.what()));
+    platform_.ui.message(to_cp1252(e.what()), tr("No se puede generar el reporte"), 1);
     TERMINAR_CORRIDA();
   }
 }
@@ -329,7 +330,7 @@ std::string CheckRun::pages_pdf() {
   try {
     return report_.pages_pdf(print_calibration());
   } catch (const std::exception& e) {
-    say(std::string("No se pudo preparar el PDF de las paginas: ") + e.what());
+    say(trf("No se pudo preparar el PDF de las paginas: {}", e.what()));
     return {};
   }
 }
@@ -359,7 +360,7 @@ void CheckRun::print_detail() {
     // Pages that cannot be written stop the run: no more orders are posted.
     const std::string why = "ERROR AL IMPRIMIR ORDEN " + db_.GLO.QGCIG_ENTRY.CNS.str() + ": " + to_cp1252(e.what());
     log_error(db_, why);
-    say("No se pudo imprimir la orden " + to_utf8(db_.GLO.QGCIG_ENTRY.CNS.str()) + ": " + e.what());
+    say(trf("No se pudo imprimir la orden {}: {}", to_utf8(db_.GLO.QGCIG_ENTRY.CNS.str()), e.what()));
     RunOutcome::output_failed(order, to_utf8(why));
     page_fault(to_utf8(why));
     return;
@@ -377,8 +378,8 @@ void CheckRun::end_page() {
   try {
     report_.end_page();
   } catch (const std::exception& e) {
-    tell_user(std::string("No se pudo escribir la pagina: ") + e.what());
-    page_fault(std::string("No se pudo escribir la pagina: ") + e.what());
+    tell_user(trf("No se pudo escribir la pagina: {}", e.what()));
+    page_fault(trf("No se pudo escribir la pagina: {}", e.what()));
   }
 }
 
@@ -386,7 +387,7 @@ void CheckRun::close() {
   try {
     report_.close();
   } catch (const std::exception& e) {
-    page_fault(std::string("No se pudo escribir la pagina: ") + e.what());
+    page_fault(trf("No se pudo escribir la pagina: {}", e.what()));
   }
 }
 

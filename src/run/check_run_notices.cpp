@@ -2,6 +2,7 @@
 // written with the order, its PDF drawn on the pool's workers and counted as
 // an output of the run, in the order of the orders, once it is under its name.
 #include "run/check_run.hpp"
+#include "platform/messages.hpp"
 #include "run/enviar_avisos.hpp"
 
 namespace pgw52 {
@@ -29,7 +30,7 @@ void CheckRun::notice_pages_drawn(bool wait) {
 }
 
 void CheckRun::notice_page_failed(OrderOutcome& order, const std::string& error) {
-  const std::string why = "No se pudo preparar el aviso de pago: " + error;
+  const std::string why = trf("No se pudo preparar el aviso de pago: {}", error);
   say(why);
   RunOutcome::output_failed(order, why);
   output_fault(why);

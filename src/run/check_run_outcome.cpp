@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "data/cp1252.hpp"
+#include "platform/messages.hpp"
 #include "platform/mail/outbox.hpp"
 #include "platform/messages.hpp"
 #include "run/check_run.hpp"
@@ -83,7 +84,9 @@ void CheckRun::notice_done(const QueEmailEntry& entry, const NoticeResult& resul
     case NoticeStatus::Pending: break;
     case NoticeStatus::Refused:
     case NoticeStatus::Invalid:
-    case NoticeStatus::NotStored: RunOutcome::output_failed(o, "Aviso de pago no enviado: " + result.reason); break;
+    case NoticeStatus::NotStored:
+      RunOutcome::output_failed(o, trf("Aviso de pago no enviado: {}", result.reason));
+      break;
   }
 }
 
@@ -112,7 +115,7 @@ void CheckRun::settle_outcome() {
   for (OrderOutcome& o : outcome_.orders) {
     if (!o.committed) continue;
     if (o.page == 0 || o.page > finished) {
-      RunOutcome::output_failed(o, page_error_.empty() ? "Pagina no escrita" : page_error_);
+      RunOutcome::output_failed(o, page_error_.empty() ? tr("Pagina no escrita") : page_error_);
       o.page = 0;
       continue;
     }

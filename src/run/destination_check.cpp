@@ -1,5 +1,6 @@
 #include "run/destination_check.hpp"
 
+#include "platform/messages.hpp"
 #include "platform/cups_printer.hpp"
 #include "platform/folder_probe.hpp"
 #include "platform/mail/mail_check.hpp"
@@ -16,7 +17,7 @@ std::string printer_problem(const Printer& printer) {
     const CupsAnswer d = cups_default_printer();
     if (!d.ok) return d.message;
     if (d.value.empty())
-      return "El servidor de impresoras " + cups_server_name() + " no tiene impresora predeterminada";
+      return trf("El servidor de impresoras {} no tiene impresora predeterminada", cups_server_name());
     name = d.value;
   }
   const CupsAnswer a = cups_find_printer(name);
@@ -28,16 +29,16 @@ std::string printer_problem(const Printer& printer) {
 std::string destination_problem(const DestinationNeeds& needs) {
   std::string why;
   const std::string output = folder_of(needs.output_base);
-  if (!folder_takes_files(output, why)) return "La carpeta de salida " + output + " no admite archivos: " + why;
+  if (!folder_takes_files(output, why)) return trf("La carpeta de salida {} no admite archivos: {}", output, why);
   if (needs.page_folder.empty()) return needs.page_folder_error;
   if (!folder_takes_files(needs.page_folder, why))
-    return "La carpeta de las páginas " + needs.page_folder + " no admite archivos: " + why;
+    return trf("La carpeta de las páginas {} no admite archivos: {}", needs.page_folder, why);
   if (needs.may_print) {
     const std::string problem = printing_problem(needs.printer);
     if (!problem.empty()) return problem;
   }
   if (es_email(needs.destino) && needs.mail && !mail_settings_usable(*needs.mail, why))
-    return "La configuración del correo no sirve para enviar los avisos de pago: " + why;
+    return trf("La configuración del correo no sirve para enviar los avisos de pago: {}", why);
   return {};
 }
 

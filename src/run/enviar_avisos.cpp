@@ -8,6 +8,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/messages.hpp"
 #include "services/leervsv.hpp"
 
 namespace pgw52 {
@@ -48,8 +49,9 @@ NoticeTexts notice_texts(const QueEmailEntry& entry, const AvisosContext& ctx) {
 void send_notice(const QueEmailEntry& entry, const NoticeSettings& s, AvisosContext& ctx, const NoticeDraft& draft) {
   const NoticeTexts t = notice_texts(entry, ctx);
   if (!entry.cut_address.empty() && ctx.tell_user)
-    ctx.tell_user("Aviso de pago a " + std::string(t.recipients.clipped()) + ": la direccion " + entry.cut_address +
-                  " no cabe entera en el campo de direcciones del proveedor y no recibe el aviso");
+    ctx.tell_user(trf("Aviso de pago a {}: la direccion {} no cabe entera en el campo de direcciones del proveedor y "
+                      "no recibe el aviso",
+                      std::string(t.recipients.clipped()), entry.cut_address));
   if (s.sender.blank()) {
     ctx.message("Defina el Email del Remiten del Correo", "Revise la Variable RPT:DirEnviaPago", kStockIcon);
     return;

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/messages.hpp"
 #include "data/cp1252.hpp"
 #include "platform/file_links.hpp"
 
@@ -43,7 +44,7 @@ void escribir_lista(FinishingContext& ctx, Long count) {
   if (!ok) {
     const std::string why = asc4.last_error();
     asc4.remove();
-    ctx.result.list_error = fmt::format("No se pudo escribir la lista de paginas {}: {}", asc4.name(), why);
+    ctx.result.list_error = trf("No se pudo escribir la lista de paginas {}: {}", asc4.name(), why);
     tell(ctx, ctx.result.list_error);
     return;
   }
@@ -60,7 +61,7 @@ void VISTA_PREVIA(FinishingContext& ctx, const std::string& pdf, Byte& imprimir)
 
 void imprimir_paginas(FinishingContext& ctx, const std::string& pdf) {
   if (pdf.empty()) {
-    tell(ctx, "No se pudo imprimir: el reporte no tiene paginas");
+    tell(ctx, tr("No se pudo imprimir: el reporte no tiene paginas"));
     return;
   }
   const PrintResult r = ctx.printer.print_pdf(pdf, "PGW52");
@@ -71,7 +72,7 @@ void imprimir_paginas(FinishingContext& ctx, const std::string& pdf) {
   }
   std::string error;
   if (ctx.printer.print_to_file() && make_durable({ctx.printer.print_file()}, error) == 0) {
-    ctx.result.print_error = "No se pudo imprimir: " + error;
+    ctx.result.print_error = trf("No se pudo imprimir: {}", error);
     tell(ctx, ctx.result.print_error);
     return;
   }
@@ -119,14 +120,14 @@ void copiar_paginas_hechas(FinishingContext& ctx) {
   for (std::size_t i = first; i < last; ++i) {
     const std::string page(clip(ctx.PREVIEWQUEUE[i]));
     if (!pagina_utilizable(ctx.asc4, page)) {
-      result.copy_errors[i] = fmt::format("La pagina {} esta vacia o no se puede leer", page);
+      result.copy_errors[i] = trf("La pagina {} esta vacia o no se puede leer", page);
       continue;
     }
     std::string error;
     // A finished page is never written again: its copy is a second name of the same file.
     const std::string copy = nombre_copia(ctx.tmpfile, result.copy_count + Long(copies.size() + 1));
     if (!link_file_replacing(page, copy, error)) {
-      result.copy_errors[i] = fmt::format("No se pudo copiar la pagina {}: {}", page, error);
+      result.copy_errors[i] = trf("No se pudo copiar la pagina {}: {}", page, error);
       tell(ctx, result.copy_errors[i]);
       continue;
     }
@@ -141,7 +142,7 @@ void copiar_paginas_hechas(FinishingContext& ctx) {
     if (k < count)
       result.copies[entry_of_copy[k]] = copies[k];
     else
-      result.copy_errors[entry_of_copy[k]] = fmt::format("No se pudo copiar la pagina {}: {}", copies[count], error);
+      result.copy_errors[entry_of_copy[k]] = trf("No se pudo copiar la pagina {}: {}", copies[count], error);
   }
   if (count < copies.size()) tell(ctx, result.copy_errors[entry_of_copy[count]]);
   result.copied_entries = last;

@@ -1,3 +1,4 @@
+#include "platform/messages.hpp"
 #include "run/run_outcome.hpp"
 
 #include <algorithm>
@@ -93,13 +94,13 @@ int RunOutcome::exit_status() const {
 
 std::string RunOutcome::exit_reason() const {
   if (fault) return *fault;
-  if (!completed) return "Corrida no completada";
+  if (!completed) return tr("Corrida no completada");
   if (const std::size_t n = count(OrderState::NotReached); n > 0)
-    return fmt::format("Generacion cancelada: {} ordenes no procesadas", n);
+    return trf("Generacion cancelada: {} ordenes no procesadas", n);
   if (const std::size_t n = undelivered(orders); n > 0)
     return fmt::format("{} ordenes confirmadas no llegaron a su destino", n);
   if (unprinted_is_failure()) return unprinted_text();
-  return "Corrida terminada";
+  return tr("Corrida terminada");
 }
 
 std::string new_run_id() {

@@ -62,8 +62,10 @@ class Connection {
 };
 
 // Opens the database named by `target`: a file path (SQLite) or a
-// postgresql:// connection URI. nullptr with `error` set when it cannot.
-// With create = false a missing SQLite file is an error.
+// postgresql:// connection URI. nullptr with `error` set when it cannot (in
+// the user's language). With create = false a missing SQLite file is an error.
+// An SQLite file that cannot be written or read for the platform's sake
+// throws DatabaseFault instead: that is no mistake of the user's.
 std::unique_ptr<Connection> open_connection(const std::string& target, bool create, std::string& error);
 
 }  // namespace pgw52

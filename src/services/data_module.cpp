@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "data/cp1252.hpp"
+#include "platform/messages.hpp"
 #include "services/field_binding.hpp"
 #include "services/sql_literals.hpp"
 
@@ -127,7 +128,7 @@ int DataModule::fetch(File f) {
   cut_[static_cast<int>(f)].clear();
   if (faulted(Operation::Fetch, f)) return error_code_;
   if (!buf || fi.key_count == 0) {
-    set_error(kDatabaseError, std::string(fi.table) + " has no key");
+    set_error(kDatabaseError, trf("{} no tiene llave", fi.table));
     return error_code_;
   }
   Statement*& st = fetch_statements_[static_cast<int>(f)];
@@ -152,7 +153,7 @@ int DataModule::fetch(File f) {
     return error_code_;
   }
   if (r == Step::Done) {
-    set_error(kRecordNotFound, "record not found");
+    set_error(kRecordNotFound, tr("registro no encontrado"));
     return error_code_;
   }
   auto& unread = unread_numbers_[static_cast<int>(f)];
@@ -205,7 +206,7 @@ void DataModule::exec_sql(File f, std::string_view statement) {
 int DataModule::next(File f) {
   SqlCursor& cur = *cursors_[static_cast<int>(f)];
   if (!cur.active) {
-    set_error(kRecordNotFound, "no more rows");
+    set_error(kRecordNotFound, tr("no hay más filas"));
     return error_code_;
   }
   if (faulted(Operation::Next, f)) {
@@ -218,7 +219,7 @@ int DataModule::next(File f) {
     if (r == Step::Error)
       set_error(kDatabaseError, connection_->last_error());
     else
-      set_error(kRecordNotFound, "no more rows");
+      set_error(kRecordNotFound, tr("no hay más filas"));
     cur.statement->reset();
     return error_code_;
   }
@@ -240,7 +241,7 @@ void DataModule::append(File f) {
   const FileInfo& fi = file_info(f);
   void* buf = buffer(f);
   if (!buf) {
-    set_error(kDatabaseError, std::string(fi.table) + " has no record");
+    set_error(kDatabaseError, trf("{} no tiene registro", fi.table));
     return;
   }
   insert_record(f, buf);
@@ -294,11 +295,13 @@ void DataModule::write_error_log_line(const RRU_Record& line) {
   }
   // The error log is never lost: a line that cannot be stored goes to standard
   // error, and a run whose error log cannot be written must not go on.
-  const std::string why = lost_ ? std::string("the database is lost") : connection_->last_error();
+  const std::string why = lost_ ? std::string(tr("la base de datos se perdió")) : connection_->last_error();
   faults_.note(FaultKind::ErrorLog, why);
   set_error(kDatabaseError, why);
-  std::fprintf(stderr, "pgw52: run error log not writable (%s): %s\n", why.c_str(),
-               to_utf8(line.MENSAJE.clipped()).c_str());
+  std::fprintf(
+      stderr, "pgw52: %s\n",
+      trf("no se puede escribir en el registro de errores de la corrida ({}): {}", why, to_utf8(line.MENSAJE.clipped()))
+          .c_str());
 }
 
 void DataModule::flush_error_log() {

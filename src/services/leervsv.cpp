@@ -3,15 +3,16 @@
 #include <cstdio>
 
 #include "data/cp1252.hpp"
+#include "platform/messages.hpp"
 
 namespace pgw52 {
 
 namespace {
 
 // The run goes on with the value; the user learns that the database did not take part.
+// `what` is the message, with the setting's name, the database's words and the value.
 void say_setting_problem(DataModule& db, const char* what, std::string_view name, std::string_view value) {
-  std::fprintf(stderr, "pgw52: la variable %s no se pudo %s (%s); la corrida sigue con el valor '%s'\n",
-               to_utf8(clip(name)).c_str(), what, db.file_error().c_str(), to_utf8(value).c_str());
+  std::fprintf(stderr, "pgw52: %s\n", trf(what, to_utf8(clip(name)), db.file_error(), to_utf8(value)).c_str());
 }
 
 }  // namespace
@@ -23,7 +24,8 @@ std::string LEERVSV(DataModule& db, std::string_view name, Byte, std::string_vie
   const int found = db.fetch(File::VSV);
   if (found == kNoError) return db.VSV.VALOR.str();
   if (found != kRecordNotFound) {
-    say_setting_problem(db, "leer", name, default_value);
+    say_setting_problem(db, N_("la variable {} no se pudo leer ({}); la corrida sigue con el valor '{}'"), name,
+                        default_value);
     return std::string(default_value);
   }
   db.clear(File::VSV);
@@ -32,7 +34,9 @@ std::string LEERVSV(DataModule& db, std::string_view name, Byte, std::string_vie
   db.VSV.TIPO = type_word;
   db.VSV.DESCRIPCION = description;
   db.append(File::VSV);
-  if (db.error_code() != kNoError) say_setting_problem(db, "guardar", name, default_value);
+  if (db.error_code() != kNoError)
+    say_setting_problem(db, N_("la variable {} no se pudo guardar ({}); la corrida sigue con el valor '{}'"), name,
+                        default_value);
   return std::string(default_value);
 }
 

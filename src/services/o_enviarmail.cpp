@@ -77,7 +77,7 @@ void add_sender(Draft& d, std::string_view sender_1252) {
     d.message.from = list.addresses.front();
   } else {
     d.message.from = sender;
-    d.problems.push_back("remitente mal formado: '" + sender + "'");
+    d.problems.push_back(trf("remitente mal formado: '{}'", sender));
   }
 }
 
@@ -86,8 +86,8 @@ void add_recipients(Draft& d, std::string_view recipients_1252) {
   d.message.to = list.addresses;
   // Kept in To as typed, so that the stored message shows what must be corrected.
   d.message.to.insert(d.message.to.end(), list.malformed.begin(), list.malformed.end());
-  if (!list.malformed.empty()) d.problems.push_back("direccion mal formada: " + joined(list.malformed, ", "));
-  if (list.addresses.empty() && list.malformed.empty()) d.problems.emplace_back("no hay destinatarios");
+  if (!list.malformed.empty()) d.problems.push_back(trf("direccion mal formada: {}", joined(list.malformed, ", ")));
+  if (list.addresses.empty() && list.malformed.empty()) d.problems.emplace_back(tr("no hay destinatarios"));
 }
 
 void add_attachments(Draft& d, std::string_view attachment) {
@@ -96,7 +96,7 @@ void add_attachments(Draft& d, std::string_view attachment) {
     if (fs::is_regular_file(file, ec))
       d.message.attachments.push_back(file);
     else
-      d.problems.push_back("falta el adjunto " + file);
+      d.problems.push_back(trf("falta el adjunto {}", file));
   }
 }
 
@@ -129,7 +129,7 @@ NoticeDraft MailService::compose(std::string_view company, std::string_view reci
       d.message.body = body_text(to_utf8(clip(company)), d.message.subject);
       d.who = to_utf8(clip(recipients));  // the report is UTF-8, as every text of the notice
       if (settings_.outbox.empty())
-        d.error = "mail.outbox no está definido";
+        d.error = tr("mail.outbox no está definido");
       else if (compose_message(d.message, d.eml, d.error) && Outbox(settings_.outbox).stage(d.eml, d.staged, d.error))
         std::string().swap(d.eml);  // on disk now: the text is not needed again
     } catch (const std::exception& e) {
@@ -147,7 +147,7 @@ NoticeResult MailService::O_ENVIARMAIL(Byte automatic, const NoticeDraft& draft)
     if (!draft.parts->fault.empty()) throw std::runtime_error(draft.parts->fault);
     return notice(automatic, *draft.parts);
   } catch (const std::exception& e) {
-    tell(std::string("Aviso de pago no enviado: ") + e.what());
+    tell(trf("Aviso de pago no enviado: {}", e.what()));
   }
   return {};
 }
@@ -163,7 +163,7 @@ NoticeResult MailService::notice(Byte automatic, Draft& d) {
   if (stored) d.staged.clear();
   if (!stored) {
     result.reason = error;
-    tell("Aviso de pago a " + who + " no guardado: " + error);
+    tell(trf("Aviso de pago a {} no guardado: {}", who, error));
     return result;
   }
   if (!d.problems.empty()) {
@@ -171,14 +171,14 @@ NoticeResult MailService::notice(Byte automatic, Draft& d) {
     result.reason = joined(d.problems, "; ");
     const fs::path failed = outbox.failed_dir() / result.file.filename();
     if (outbox.move_to_failed(result.file, result.reason, error)) result.file = failed;
-    tell("Aviso de pago a " + who + " no enviado: " + result.reason + "; guardado en " + result.file.string());
+    tell(trf("Aviso de pago a {} no enviado: {}; guardado en {}", who, result.reason, result.file.string()));
     return result;
   }
   if (settings_.transport != "smtp" && settings_.transport != "outbox") {
     result.status = NoticeStatus::Pending;
-    result.reason = "mail.transport desconocido: '" + settings_.transport + "'";
+    result.reason = trf("mail.transport desconocido: '{}'", settings_.transport);
     outbox.record_reason(result.file, result.reason, error);
-    tell("Aviso de pago a " + who + " no enviado: " + result.reason + "; queda en " + result.file.string());
+    tell(trf("Aviso de pago a {} no enviado: {}; queda en {}", who, result.reason, result.file.string()));
     return result;
   }
   if (automatic == 0 || settings_.transport != "smtp") {
@@ -189,13 +189,13 @@ NoticeResult MailService::notice(Byte automatic, Draft& d) {
     result.status = NoticeStatus::Pending;
     result.reason = server_silent_;
     outbox.record_reason(result.file, result.reason, error);
-    tell("Aviso de pago a " + who + " no enviado: " + result.reason + "; queda en " + result.file.string());
+    tell(trf("Aviso de pago a {} no enviado: {}; queda en {}", who, result.reason, result.file.string()));
     return result;
   }
   NoticeResult sent = send_now(result.file);
   sent.staged = result.staged;
   if (sent.status != NoticeStatus::Sent)
-    tell("Aviso de pago a " + who + " no enviado: " + sent.reason + "; queda en " + sent.file.string());
+    tell(trf("Aviso de pago a {} no enviado: {}; queda en {}", who, sent.reason, sent.file.string()));
   return sent;
 }
 

@@ -1,3 +1,4 @@
+#include "platform/messages.hpp"
 #include "services/o_getdev.hpp"
 
 #include "data/cp1252.hpp"
@@ -14,7 +15,7 @@ void O_GETDEV(DataModule& db, UserInterface& ui, const std::optional<std::string
     ui.message(to_cp1252(tr("no hay terminal; indique --destination")),
                to_cp1252(tr("Elección del dispositivo cancelada")), 1);
   } else {
-    choice = ui.choose_device("Seleccione el dispositivo de salida", kDestinations, db.KVT.NCOPIAS);
+    choice = ui.choose_device(tr("Seleccione el dispositivo de salida"), kDestinations, db.KVT.NCOPIAS);
   }
   if (!choice) {
     db.KVT.PROCESO.clear();

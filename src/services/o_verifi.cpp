@@ -1,3 +1,4 @@
+#include "platform/messages.hpp"
 #include "services/o_verifi.hpp"
 
 namespace pgw52 {
@@ -9,10 +10,10 @@ Byte O_VERIFI(DataModule& db, UserInterface& ui, std::string_view user, std::str
   db.PRM.APLICACION = clip(application);
   db.PRM.PROCESO = clip(process);
   if (!clip(user).empty() && db.fetch(File::PRM) == kNoError) return 1;
-  const std::string who = clip(user).empty() ? std::string("(sin usuario)") : std::string(clip(user));
-  ui.message("El usuario " + who + " no tiene acceso al proceso " + std::string(clip(process)) + " de la aplicacion " +
-                 std::string(clip(application)),
-             "Acceso Denegado", 1);
+  const std::string who = clip(user).empty() ? tr("(sin usuario)") : std::string(clip(user));
+  ui.message(trf("El usuario {} no tiene acceso al proceso {} de la aplicacion {}", who, std::string(clip(process)),
+                 std::string(clip(application))),
+             tr("Acceso Denegado"), 1);
   return 0;
 }
 

@@ -6,12 +6,21 @@
 #pragma once
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace pgw52 {
 
-enum class FaultKind { ConnectionLost, DiskFull, InputOutput, ReadOnly, ErrorLog };
+enum class FaultKind { ConnectionLost, DiskFull, InputOutput, ReadOnly, FileReplaced, ErrorLog };
+
+// A database that cannot be opened for the platform's sake (a file that
+// cannot be written, failing reads): the command stops as for a fault of the
+// platform, not for a mistake of its user. The text is the user's language.
+class DatabaseFault : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 // The cause as the run error log and the operator read it: what failed, then
 // the database's own words in brackets.

@@ -25,6 +25,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/messages.hpp"
 #include "services/postgres_placeholders.hpp"
 #include "services/postgres_uri.hpp"
 
@@ -44,7 +45,7 @@ std::string message_of(const char* m) {
   while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
   for (char& c : s)
     if (c == '\n' || c == '\r' || c == '\t') c = ' ';
-  return s.empty() ? "database error" : s;
+  return s.empty() ? std::string(tr("error de la base de datos")) : s;
 }
 
 // Why the server refused a command, on one line: its primary message, without
@@ -483,7 +484,7 @@ std::unique_ptr<Statement> PgConnection::prepare(std::string_view sql) {
   int params = 0;
   const std::string text = number_placeholders(sql, params);
   if (text.find_first_not_of(" \t\r\n;") == std::string::npos) {
-    session_->error = "empty statement";
+    session_->error = tr("sentencia vacía");
     return nullptr;
   }
   session_->settle();
@@ -520,7 +521,7 @@ bool PgConnection::execute(std::string_view sql) {
 
 bool PgConnection::begin(int wait_ms) {
   if (in_transaction()) {
-    session_->error = "a transaction is already open";
+    session_->error = tr("ya hay una transacción abierta");
     return false;
   }
   // A lock time-out of 0 would mean waiting for ever.
@@ -535,7 +536,7 @@ bool PgConnection::begin(int wait_ms) {
 
 bool PgConnection::commit() {
   if (!in_transaction()) {
-    session_->error = "no transaction is open";
+    session_->error = tr("no hay una transacción abierta");
     return false;
   }
   session_->settle();
@@ -546,7 +547,7 @@ bool PgConnection::commit() {
     session_->note_failure(r.get(), false);
   } else if (std::string_view(PQcmdStatus(r.get())) == "ROLLBACK") {
     // The server ends an aborted transaction this way.
-    session_->error = "the transaction was rolled back: one of its statements failed";
+    session_->error = tr("la transacción se deshizo: una de sus sentencias falló");
     ok = false;
   }
   session_->forget_stale();
@@ -555,7 +556,7 @@ bool PgConnection::commit() {
 
 bool PgConnection::rollback() {
   if (!in_transaction()) {
-    session_->error = "no transaction is open";
+    session_->error = tr("no hay una transacción abierta");
     return false;
   }
   const bool ok = session_->run("ROLLBACK");
@@ -583,17 +584,17 @@ std::unique_ptr<Connection> open_postgres(const std::string& uri, std::string& e
   if (!check_postgres_uri(uri, error)) return nullptr;
   PGconn* conn = PQconnectdb(uri.c_str());
   if (!conn) {
-    error = "cannot connect to the database " + uri + ": out of memory";
+    error = trf("no se puede conectar con la base de datos {}: {}", uri, tr("sin memoria"));
     return nullptr;
   }
   auto session = std::make_shared<Session>(conn);
   if (PQstatus(conn) != CONNECTION_OK) {
-    error = "cannot connect to the database " + uri + ": " + message_of(PQerrorMessage(conn));
+    error = trf("no se puede conectar con la base de datos {}: {}", uri, message_of(PQerrorMessage(conn)));
     return nullptr;
   }
   auto c = std::make_unique<PgConnection>(session);
   if (!c->configure()) {
-    error = "cannot prepare the database session " + uri + ": " + c->last_error();
+    error = trf("no se puede preparar la sesión de la base de datos {}: {}", uri, c->last_error());
     return nullptr;
   }
   return c;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/messages.hpp"
+
 namespace pgw52 {
 namespace {
 
@@ -124,7 +126,8 @@ bool check_postgres_uri(const std::string& uri, std::string& error) {
   PQconninfoOption* options = PQconninfoParse(uri.c_str(), &parse_error);
   if (!options) {
     const std::vector<Span> spans = secret_spans(parts, true);
-    error = "invalid database URI " + masked_at(uri, spans) + ": " + masked_message(trimmed(parse_error), uri, spans);
+    error = trf("URI de base de datos no válida {}: {}", masked_at(uri, spans),
+                masked_message(trimmed(parse_error), uri, spans));
     PQfreemem(parse_error);
     return false;
   }
@@ -133,9 +136,9 @@ bool check_postgres_uri(const std::string& uri, std::string& error) {
     if (std::string_view(o->keyword) == "password" && o->val && *o->val) has_password = true;
   PQconninfoFree(options);
   if (has_password) {
-    error = "the database URI " + masked_at(uri, secret_spans(parts, false)) +
-            " carries a password; give it through a password file (PGPASSFILE or ~/.pgpass), "
-            "PGPASSWORD or a service file instead";
+    error = trf("la URI de base de datos {} lleva una contraseña; désela en un archivo de contraseñas (PGPASSFILE o "
+                "~/.pgpass), en PGPASSWORD o en un archivo de servicio",
+                masked_at(uri, secret_spans(parts, false)));
     return false;
   }
   return true;

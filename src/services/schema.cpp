@@ -4,6 +4,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/messages.hpp"
 #include "services/catalogue.hpp"
 #include "services/field_binding.hpp"
 
@@ -53,7 +54,7 @@ std::vector<const FieldDesc*> missing_columns(Connection& c, const FileInfo& fi,
   // Prepared, never run: the statement knows the table's columns.
   auto st = c.prepare("SELECT * FROM " + std::string(fi.table));
   if (!st) {
-    error = "cannot read the columns of table " + std::string(fi.table) + ": " + c.last_error();
+    error = trf("no se pueden leer las columnas de la tabla {}: {}", fi.table, c.last_error());
     return missing;
   }
   std::set<std::string> present;
@@ -66,15 +67,14 @@ std::vector<const FieldDesc*> missing_columns(Connection& c, const FileInfo& fi,
 bool build_schema(Connection& c, std::string& error) {
   for (const FileInfo& fi : all_files()) {
     if (!c.execute(create_table_sql(fi, c.backend()))) {
-      error = "cannot create table " + std::string(fi.table) + ": " + c.last_error();
+      error = trf("no se puede crear la tabla {}: {}", fi.table, c.last_error());
       return false;
     }
     // A table of an older version gains the new columns; its rows take their defaults.
     for (const FieldDesc* f : missing_columns(c, fi, error)) {
       if (!c.execute("ALTER TABLE " + std::string(fi.table) + " ADD COLUMN " + f->name + " " +
                      column_definition(*f, c.backend()))) {
-        error =
-            "cannot add column " + std::string(f->name) + " to table " + std::string(fi.table) + ": " + c.last_error();
+        error = trf("no se puede agregar la columna {} a la tabla {}: {}", f->name, fi.table, c.last_error());
         return false;
       }
     }
@@ -82,7 +82,7 @@ bool build_schema(Connection& c, std::string& error) {
   }
   for (const char* ix : kIndexes) {
     if (!c.execute(ix)) {
-      error = "cannot create index: " + c.last_error();
+      error = trf("no se puede crear un índice: {}", c.last_error());
       return false;
     }
   }
@@ -94,7 +94,7 @@ bool build_schema(Connection& c, std::string& error) {
 bool create_schema(Connection& c, std::string& error) {
   // All or nothing: a schema is never left half made or half brought up to date.
   if (!c.begin(kSchemaWaitMs)) {
-    error = "cannot change the database: " + c.last_error();
+    error = trf("no se puede cambiar la base de datos: {}", c.last_error());
     return false;
   }
   if (!build_schema(c, error)) {
@@ -102,7 +102,7 @@ bool create_schema(Connection& c, std::string& error) {
     return false;
   }
   if (!c.commit()) {
-    error = "cannot change the database: " + c.last_error();
+    error = trf("no se puede cambiar la base de datos: {}", c.last_error());
     return false;
   }
   return true;

@@ -2,9 +2,15 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
+
+#include "platform/messages.hpp"
 
 namespace pgw52 {
 namespace {
@@ -13,19 +19,35 @@ namespace {
 // statement whose rows stop through a fault tells why through the connection.
 using ErrorText = std::shared_ptr<std::string>;
 
+// What a result code says of the platform beneath the database file, if anything.
+std::optional<FaultKind> fault_kind(int rc) {
+  switch (rc & 0xff) {
+    case SQLITE_FULL: return FaultKind::DiskFull;
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN: return FaultKind::InputOutput;
+    case SQLITE_READONLY: return FaultKind::ReadOnly;
+    default: return std::nullopt;
+  }
+}
+
 // A write, a begin or a commit that the database file itself cannot take is a
 // fault of the platform; anything else (a refused statement, a damaged table
 // read, busy files) is the order's.
 void note_fault(FaultLatch& latch, int rc, sqlite3* db) {
-  FaultKind kind;
-  switch (rc & 0xff) {
-    case SQLITE_FULL: kind = FaultKind::DiskFull; break;
-    case SQLITE_IOERR:
-    case SQLITE_CANTOPEN: kind = FaultKind::InputOutput; break;
-    case SQLITE_READONLY: kind = FaultKind::ReadOnly; break;
-    default: return;
-  }
-  latch.note(kind, sqlite3_errmsg(db));
+  if (const auto kind = fault_kind(rc)) latch.note(*kind, sqlite3_errmsg(db));
+}
+
+// Which file a path names: its device and inode, nothing when there is none.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+std::optional<FileIdentity> identity_of(const std::string& path) {
+  struct stat sb {};
+  if (::stat(path.c_str(), &sb) != 0 || sb.st_nlink == 0) return std::nullopt;
+  return FileIdentity{sb.st_dev, sb.st_ino};
 }
 
 class SqliteStatement final : public Statement {
@@ -91,7 +113,7 @@ class SqliteStatement final : public Statement {
 
 class SqliteConnection final : public Connection {
  public:
-  explicit SqliteConnection(sqlite3* db) : db_(db) {}
+  SqliteConnection(sqlite3* db, std::string path) : db_(db), path_(std::move(path)), file_(identity_of(path_)) {}
   ~SqliteConnection() override {
     if (in_transaction()) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close_v2(db_);
@@ -115,12 +137,12 @@ class SqliteConnection final : public Connection {
         rest.remove_prefix(1);
       if (!rest.empty()) {
         sqlite3_finalize(st);
-        *error_ = "more than one statement";
+        *error_ = tr("más de una sentencia");
         return nullptr;
       }
     }
     if (!st) {
-      *error_ = "empty statement";
+      *error_ = tr("sentencia vacía");
       return nullptr;
     }
     return std::make_unique<SqliteStatement>(db_, st, error_, faults_);
@@ -145,7 +167,20 @@ class SqliteConnection final : public Connection {
     sqlite3_busy_timeout(db_, kLockWaitMs);
     return ok;
   }
-  bool commit() override { return execute("COMMIT"); }
+  // A commit into a database file that was deleted or replaced under the run
+  // (or whose write-ahead log was) would be lost: the transaction is refused
+  // and the fault stays.
+  bool commit() override {
+    if (const auto moved = file_moved()) {
+      *error_ = fault_cause(FaultKind::FileReplaced, *moved);
+      faults_.note(FaultKind::FileReplaced, *moved);
+      // What was committed before lives on in the log the connection still
+      // holds: it goes into the database file while it can.
+      sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+      return false;
+    }
+    return execute("COMMIT");
+  }
   bool rollback() override { return execute("ROLLBACK"); }
   bool in_transaction() const override { return sqlite3_get_autocommit(db_) == 0; }
 
@@ -162,45 +197,100 @@ class SqliteConnection final : public Connection {
   // Every statement waits at most this long for another writer (the one-second wait of the run).
   static constexpr int kLockWaitMs = 1000;
 
+  // Whether the connection writes ahead into a log beside the file (its -wal).
+  void set_write_ahead(bool on) { write_ahead_ = on; }
+
  private:
+  // The file (the database or its log) that is no longer the one the
+  // connection opened, or nothing when both still are.
+  std::optional<std::string> file_moved() {
+    if (!file_ || identity_of(path_) != file_) return path_;
+    if (!write_ahead_) return std::nullopt;
+    // The log is made by the first transaction: it is known from the first commit on.
+    const std::string log = path_ + "-wal";
+    const auto now = identity_of(log);
+    if (!now) return log;
+    if (!log_) log_ = now;
+    if (now != log_) return log;
+    return std::nullopt;
+  }
+
   sqlite3* db_;
+  std::string path_;
+  std::optional<FileIdentity> file_, log_;
+  bool write_ahead_ = false;
   ErrorText error_ = std::make_shared<std::string>();
   FaultLatch faults_;
 };
 
+bool write_ahead(sqlite3* db) {
+  sqlite3_stmt* st = nullptr;
+  bool wal = false;
+  if (sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+    wal = std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "wal") == 0;
+  sqlite3_finalize(st);
+  return wal;
+}
+
 }  // namespace
 
 std::unique_ptr<Connection> open_sqlite(const std::string& path, bool create, std::string& error) {
+  // The file is known by its whole path: it is checked again before every commit.
+  std::error_code ec;
+  const std::string file = std::filesystem::absolute(path, ec).lexically_normal().string();
   struct stat sb {};
-  if (!create && ::stat(path.c_str(), &sb) != 0) {
-    error = "database file not found: " + path;
+  if (!create && ::stat(file.c_str(), &sb) != 0) {
+    const int why = errno;
+    if (why != ENOENT && why != ENOTDIR)
+      throw DatabaseFault(trf("no se puede leer el archivo de la base de datos {}: {}", path, std::strerror(why)));
+    error = trf("no existe el archivo de la base de datos {}", path);
+    return nullptr;
+  }
+  if (!create && S_ISDIR(sb.st_mode)) {
+    error = trf("{} es una carpeta, no el archivo de una base de datos", path);
     return nullptr;
   }
   sqlite3* db = nullptr;
   const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
-  if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
-    error = "cannot open database " + path + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
+  if (const int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr); rc != SQLITE_OK) {
+    const std::string why = db ? sqlite3_errmsg(db) : tr("sin memoria");
     sqlite3_close_v2(db);
+    const std::string text = trf("no se puede abrir la base de datos {}: {}", path, why);
+    if (fault_kind(rc) || rc == SQLITE_NOMEM) throw DatabaseFault(text);
+    error = text;
     return nullptr;
   }
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, SqliteConnection::kLockWaitMs);
-  auto conn = std::make_unique<SqliteConnection>(db);
+  auto conn = std::make_unique<SqliteConnection>(db, file);
+  // A file that the program may read but not write (its permissions, a
+  // read-only file system) is opened for reading only: the run could post nothing.
+  if (sqlite3_db_readonly(db, "main") == 1) {
+    const std::string why = ::access(file.c_str(), W_OK) != 0 ? std::strerror(errno) : tr("abierta solo para lectura");
+    throw DatabaseFault(trf("no se puede escribir en la base de datos {}: {}", path, why));
+  }
   // A file that is not a database, or a database of something else, is left
   // exactly as it was: nothing is written before the check run's tables are seen.
-  if (!conn->execute("SELECT count(*) FROM sqlite_master")) {
-    error = "not a database: " + path + ": " + conn->last_error();
+  if (const int rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+      rc != SQLITE_OK) {
+    if (fault_kind(rc)) throw DatabaseFault(trf("no se puede leer la base de datos {}: {}", path, sqlite3_errmsg(db)));
+    error = trf("{} no es una base de datos: {}", path, sqlite3_errmsg(db));
     return nullptr;
   }
   if (!create && !conn->table_exists("CIG")) {
-    error = "the database " + path + " has no check run tables; create them with: pgw52 init --db " + path;
+    error = trf("la base de datos {0} no tiene las tablas de la corrida de cheques; créelas con: pgw52 init --db {0}",
+                path);
     return nullptr;
   }
-  if (!conn->execute("PRAGMA journal_mode = WAL") || !conn->execute("PRAGMA synchronous = FULL") ||
-      !conn->execute("PRAGMA foreign_keys = ON")) {
-    error = "cannot prepare database " + path + ": " + conn->last_error();
-    return nullptr;
+  for (const char* pragma : {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = FULL", "PRAGMA foreign_keys = ON"}) {
+    if (const int rc = sqlite3_exec(db, pragma, nullptr, nullptr, nullptr); rc != SQLITE_OK) {
+      const std::string text = trf("no se puede preparar la base de datos {}: {}", path, sqlite3_errmsg(db));
+      if (fault_kind(rc)) throw DatabaseFault(text);
+      error = text;
+      return nullptr;
+    }
   }
+  conn->set_write_ahead(write_ahead(db));
   return conn;
 }
 

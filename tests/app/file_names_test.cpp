@@ -1,6 +1,7 @@
 // The output of a run lands under the names the user gave, accents
 // included, for every destination; only the page list speaks Windows-1252.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "app/sample_company.hpp"
 #include "data/cp1252.hpp"
@@ -66,6 +67,33 @@ TEST(Pgw52FileNames, EveryDestinationWritesUnderTheUsersAccentedNames) {
         EXPECT_FALSE(fs::exists(outbox / "failed"));
       }
     }
+  }
+}
+
+// Whatever the program makes (pages, page list, notices in the outbox, print
+// files, the summary) gets the mode the umask asks for, not one of its own.
+TEST(Pgw52FileNames, EveryFileARunMakesHasTheModeTheUmaskAsks) {
+  for (const mode_t mask : {mode_t(027), mode_t(002)}) {
+    SCOPED_TRACE(mask);
+    SampleCompany company;
+    const fs::path out = company.folder() / "salida";
+    fs::create_directories(out);
+    const mode_t before = ::umask(mask);
+    const Outcome email = company.run({"--destination", "Email", "--mode", "post", "--tmpfile", (out / "chk").string(),
+                                       "--summary", (out / "resumen.json").string(), "N:OP-0001", "N:OP-0002"});
+    const Outcome file = company.run({"--destination", "Archivo", "--tmpfile", (out / "lote").string(), "N:OP-0003"});
+    ::umask(before);
+    ASSERT_EQ(email.status, 0) << email.err;
+    ASSERT_EQ(file.status, 0) << file.err;
+    int files = 0;
+    for (const auto& e : fs::recursive_directory_iterator(out)) {
+      if (!e.is_regular_file()) continue;
+      ++files;
+      struct stat st {};
+      ASSERT_EQ(::stat(e.path().c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask) << e.path();
+    }
+    EXPECT_GE(files, 8);  // pages, page list, notice pages and messages, the batch file, the summary
   }
 }
 

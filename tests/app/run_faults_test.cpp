@@ -5,6 +5,9 @@
 // its summary says so, and a rerun posts the rest exactly once.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <regex>
 
@@ -13,6 +16,7 @@
 #include "app/sample_company.hpp"
 #include "support/own_postgres_server.hpp"
 #include "support/posting_invariants.hpp"
+#include "support/read_only_folder.hpp"
 #include "support/small_disk.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_database.hpp"
@@ -143,6 +147,57 @@ TEST(Pgw52RunFaults, ADiskThatFillsUpStopsPostingAtTheFirstPageItCannotTake) {
 
     expect_rerun_posts_the_rest(orders, kOrders, orders.args("MetaFile", {}, db.dir().file("otra")));
   }
+}
+
+TEST(Pgw52RunFaults, ADatabaseFileDeletedOrItsLogRemovedUnderTheRunStopsItBeforeTheNextCommit) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    bool whole_file;  // the database file itself deleted (a second name keeps it), else its -wal removed
+  } cases[] = {{"the database file deleted", true}, {"its write-ahead log removed", false}};
+  constexpr int kOrders = 2000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir folder;
+    const std::string db = folder.file("tesoreria.db"), kept = folder.file("copia.db");
+    ASSERT_EQ(run_pgw52({"init", "--db", db}).status, 0);
+    const BulkRun orders(db, folder.path(), kOrders);
+    const std::string summary_file = folder.file("resumen.json");
+    if (c.whole_file) fs::create_hard_link(db, kept);
+
+    Pgw52Process run(orders.args("MetaFile", {"--summary", summary_file}));
+    ASSERT_TRUE(wait_for([&] { return first_page_written(run.scratch_tmp()); }));
+    run.send(SIGSTOP);
+    ASSERT_TRUE(fs::remove(c.whole_file ? db : db + "-wal"));
+    run.send(SIGCONT);
+    const Outcome o = run.wait();
+
+    EXPECT_EQ(o.status, 3) << o.err;
+    const std::string cause =
+        "EL ARCHIVO DE LA BASE DE DATOS FUE BORRADO O REEMPLAZADO (" + (c.whole_file ? db : db + "-wal") + ")";
+    EXPECT_EQ(lines_with(o.err, "Generacion detenida: " + cause + "; ").size(), 1u) << o.err;
+    EXPECT_NE(o.closing().find("Corrida con fallas (" + cause + ")"), std::string::npos) << o.err;
+    if (c.whole_file) fs::rename(kept, db);  // the file brought back, as a clerk would from the second name
+    const json summary = json::parse(file_text(summary_file));
+    auto connection = orders.connect();
+    expect_stopped_run(summary, *connection, kOrders);
+    EXPECT_EQ(summary["totals"]["failed"], 1);
+    connection.reset();
+    expect_rerun_posts_the_rest(orders, kOrders, orders.args("MetaFile", {}, folder.file("otra")));
+  }
+}
+
+TEST(Pgw52RunFaults, AReadOnlyDatabaseStopsTheRunAtTheStartWithItsCause) {
+  test::TempDir folder;
+  const std::string db = folder.file("tesoreria.db");
+  ASSERT_EQ(run_pgw52({"init", "--db", db}).status, 0);
+  const BulkRun orders(db, folder.path(), 3);
+  test::ReadOnlyFile read_only(db);
+  if (!read_only.ready()) GTEST_SKIP() << read_only.why_not();
+  const Outcome o = run_pgw52(orders.args());
+  EXPECT_EQ(o.status, 3) << o.err;
+  EXPECT_EQ(o.err.rfind("pgw52: no se puede escribir en la base de datos " + db + ": ", 0), 0u) << o.err;
+  EXPECT_EQ(o.err.find("no es una base de datos"), std::string::npos) << o.err;
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // decide them where the error is raised.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "services/connection.hpp"
 #include "support/bulk_orders.hpp"
 #include "support/own_postgres_server.hpp"
@@ -55,6 +57,23 @@ TEST(FaultClasses, AReadOnlyDatabaseIsAFaultOfThePlatformAtTheFirstWrite) {
   EXPECT_FALSE(wrote);
   EXPECT_TRUE(starts_with(c->platform_fault(), "BASE DE DATOS DE SOLO LECTURA ("))
       << c->platform_fault().value_or("none");
+}
+
+// A database file replaced under the connection (another file renamed onto
+// its name) takes no commit: it would go to the file no one reads any more.
+TEST(FaultClasses, ADatabaseFileReplacedUnderTheConnectionRefusesTheCommit) {
+  TestDatabase db;
+  if (db.postgres()) GTEST_SKIP() << "a database file is SQLite's";
+  fill_bulk_orders(*db.connect(), BulkSpec{.orders = 1, .bank_accounts = 1});
+  const std::string copy = db.target() + ".copia";
+  std::filesystem::copy_file(db.target(), copy);
+  auto c = db.connect();
+  ASSERT_TRUE(c->begin(1000));
+  ASSERT_TRUE(c->execute("UPDATE BCT SET CHEQUE = CHEQUE + 1")) << c->last_error();
+  std::filesystem::rename(copy, db.target());
+  EXPECT_FALSE(c->commit());
+  EXPECT_EQ(c->platform_fault(), "EL ARCHIVO DE LA BASE DE DATOS FUE BORRADO O REEMPLAZADO (" + db.target() + ")");
+  EXPECT_EQ(c->last_error(), *c->platform_fault());
 }
 
 TEST(FaultClasses, ADatabaseFileWhoseDiskIsFullIsAFaultOfThePlatformOnAWrite) {

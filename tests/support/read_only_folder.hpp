@@ -25,6 +25,25 @@ class ReadOnlyFolder {
   bool mounted_ = false;
 };
 
+// An existing file that no one can write, whoever runs the test: the file
+// bound onto itself read-only when the test runs as root, without its write
+// permission otherwise. It is writable again afterwards.
+class ReadOnlyFile {
+ public:
+  explicit ReadOnlyFile(std::filesystem::path path);
+  ~ReadOnlyFile();
+  ReadOnlyFile(const ReadOnlyFile&) = delete;
+  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+
+  bool ready() const { return why_not_.empty(); }
+  const std::string& why_not() const { return why_not_; }
+
+ private:
+  std::filesystem::path path_;
+  std::string why_not_;
+  bool mounted_ = false;
+};
+
 }  // namespace pgw52::test
 
 // Skips the test, saying why, when no such folder can be made here.

@@ -1,5 +1,7 @@
 #include "platform/mail/mail_check.hpp"
 
+#include "platform/messages.hpp"
+
 #include <curl/curl.h>
 
 #include <filesystem>
@@ -25,32 +27,32 @@ std::string part(CURLU* url, CURLUPart which) {
 }
 
 bool smtp_url_usable(const std::string& text, std::string& error) {
-  const std::string expected = " (se espera smtp://servidor:puerto o smtps://servidor:puerto)";
+  const std::string expected = tr(" (se espera smtp://servidor:puerto o smtps://servidor:puerto)");
   if (text.empty()) {
-    error = "mail.smtp_url no está definido" + expected;
+    error = trf("mail.smtp_url no está definido{}", expected);
     return false;
   }
   std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
   if (!url) {
-    error = "no se pudo iniciar libcurl";
+    error = tr("no se pudo iniciar libcurl");
     return false;
   }
   const CURLUcode rc = curl_url_set(url.get(), CURLUPART_URL, text.c_str(), 0);
   if (rc != CURLUE_OK) {
-    error = std::string("mail.smtp_url esta mal formado: ") + curl_url_strerror(rc) + expected;
+    error = trf("mail.smtp_url esta mal formado: {}{}", curl_url_strerror(rc), expected);
     return false;
   }
   const std::string scheme = part(url.get(), CURLUPART_SCHEME);
   if (scheme != "smtp" && scheme != "smtps") {
-    error = "mail.smtp_url debe empezar con smtp:// o smtps://";
+    error = tr("mail.smtp_url debe empezar con smtp:// o smtps://");
     return false;
   }
   if (part(url.get(), CURLUPART_HOST).empty()) {
-    error = "mail.smtp_url no nombra el servidor" + expected;
+    error = trf("mail.smtp_url no nombra el servidor{}", expected);
     return false;
   }
   if (!part(url.get(), CURLUPART_PASSWORD).empty()) {
-    error = "mail.smtp_url lleva una contraseña; use mail.smtp_password_file o PGW52_SMTP_PASSWORD";
+    error = tr("mail.smtp_url lleva una contraseña; use mail.smtp_password_file o PGW52_SMTP_PASSWORD");
     return false;
   }
   return true;
@@ -63,8 +65,8 @@ bool outbox_usable(const std::string& outbox, std::string& error) {
   while (!std::filesystem::exists(folder, ec) && folder.has_parent_path() && folder.parent_path() != folder)
     folder = folder.parent_path();
   if (std::filesystem::is_directory(folder, ec) && folder_takes_files(folder.string(), error)) return true;
-  if (error.empty()) error = "no es una carpeta";
-  error = "la carpeta de los avisos " + folder.string() + " no admite archivos: " + error;
+  if (error.empty()) error = tr("no es una carpeta");
+  error = trf("la carpeta de los avisos {} no admite archivos: {}", folder.string(), error);
   return false;
 }
 

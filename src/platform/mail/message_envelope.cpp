@@ -1,5 +1,7 @@
 #include "platform/mail/message_envelope.hpp"
 
+#include "platform/messages.hpp"
+
 #include "data/fields.hpp"
 #include "platform/mail/address_list.hpp"
 #include "platform/mail/mime_library.hpp"
@@ -18,7 +20,7 @@ bool collect(InternetAddressList* list, std::vector<std::string>& out, std::stri
     }
     const std::string address = internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(item));
     if (!valid_address(address)) {
-      error = "direccion mal formada en el mensaje: " + address;
+      error = trf("direccion mal formada en el mensaje: {}", address);
       return false;
     }
     out.push_back(address);
@@ -32,7 +34,7 @@ bool addresses_of(const char* value, std::vector<std::string>& out, std::string&
   AddressParsing parsing;
   const GObjectPtr<InternetAddressList> list(internet_address_list_parse(parsing.options(), value));
   if (!parsing.rejected().empty()) {
-    error = "direccion mal formada en el mensaje: " + parsing.rejected().front();
+    error = trf("direccion mal formada en el mensaje: {}", parsing.rejected().front());
     return false;
   }
   return collect(list.get(), out, error);
@@ -47,7 +49,7 @@ bool read_envelope(std::string_view eml, Envelope& envelope, std::string& error)
   const GObjectPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
   const GObjectPtr<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), nullptr));
   if (!message) {
-    error = "el archivo no es un mensaje";
+    error = tr("el archivo no es un mensaje");
     return false;
   }
   std::vector<std::string> senders;
@@ -63,11 +65,11 @@ bool read_envelope(std::string_view eml, Envelope& envelope, std::string& error)
     if (!ok) return false;
   }
   if (senders.size() != 1) {
-    error = "el mensaje no tiene un remitente (From) único";
+    error = tr("el mensaje no tiene un remitente (From) único");
     return false;
   }
   if (envelope.to.empty()) {
-    error = "el mensaje no tiene destinatarios (To)";
+    error = tr("el mensaje no tiene destinatarios (To)");
     return false;
   }
   envelope.from = senders.front();

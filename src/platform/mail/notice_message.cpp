@@ -1,5 +1,7 @@
 #include "platform/mail/notice_message.hpp"
 
+#include "platform/messages.hpp"
+
 #include <fcntl.h>
 
 #include <algorithm>
@@ -82,7 +84,7 @@ GObjectPtr<GMimeObject> attachment_part(const std::string& file, std::string& er
   GError* open_error = nullptr;
   const GObjectPtr<GMimeStream> stream(g_mime_stream_fs_open(file.c_str(), O_RDONLY | O_CLOEXEC, 0, &open_error));
   if (!stream) {
-    error = "no se puede leer el adjunto " + file + (open_error ? std::string(": ") + open_error->message : "");
+    error = trf("no se puede leer el adjunto {}", file) + (open_error ? std::string(": ") + open_error->message : "");
     if (open_error) g_error_free(open_error);
     return nullptr;
   }
@@ -126,7 +128,7 @@ bool compose_message(const NoticeMessage& notice, std::string& eml, std::string&
   g_mime_format_options_set_param_encoding_method(format.get(), GMIME_PARAM_ENCODING_METHOD_RFC2231);
   const GObjectPtr<GMimeStream> out(g_mime_stream_mem_new());
   if (g_mime_object_write_to_stream(GMIME_OBJECT(message.get()), format.get(), out.get()) < 0) {
-    error = "no se pudo preparar el mensaje (un adjunto no se pudo leer)";
+    error = tr("no se pudo preparar el mensaje (un adjunto no se pudo leer)");
     return false;
   }
   const GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(out.get()));

@@ -1,5 +1,7 @@
 #include "platform/mail/outbox.hpp"
 
+#include "platform/messages.hpp"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -8,6 +10,7 @@
 #include <cstring>
 
 #include "platform/file_links.hpp"
+#include "platform/file_mode.hpp"
 
 namespace fs = std::filesystem;
 
@@ -48,9 +51,10 @@ bool write_temporary(const fs::path& folder, std::string_view content, fs::path&
   std::string pattern = (folder / ".tmp-XXXXXX").string();
   const int fd = ::mkstemp(pattern.data());
   if (fd < 0) {
-    error = "no se puede escribir en " + folder.string() + ": " + std::strerror(errno);
+    error = trf("no se puede escribir en {}: {}", folder.string(), std::strerror(errno));
     return false;
   }
+  give_new_file_mode(fd);
   std::size_t done = 0;
   while (done < content.size()) {
     const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
@@ -63,7 +67,7 @@ bool write_temporary(const fs::path& folder, std::string_view content, fs::path&
   ::close(fd);
   if (!ok) {
     ::unlink(pattern.c_str());
-    error = "no se puede escribir en " + folder.string() + ": " + std::strerror(saved);
+    error = trf("no se puede escribir en {}: {}", folder.string(), std::strerror(saved));
     return false;
   }
   temp = pattern;
@@ -73,14 +77,14 @@ bool write_temporary(const fs::path& folder, std::string_view content, fs::path&
 // A new name in the folder is on disk once the folder is.
 bool folder_durable(const fs::path& folder, std::string& error) {
   const int e = sync_folder(folder.string());
-  if (e != 0) error = "no se puede escribir en " + folder.string() + ": " + std::strerror(e);
+  if (e != 0) error = trf("no se puede escribir en {}: {}", folder.string(), std::strerror(e));
   return e == 0;
 }
 
 bool ensure_folder(const fs::path& folder, std::string& error) {
   std::error_code ec;
   fs::create_directories(folder, ec);
-  if (ec) error = "no se puede crear la carpeta " + folder.string() + ": " + ec.message();
+  if (ec) error = trf("no se puede crear la carpeta {}: {}", folder.string(), ec.message());
   return !ec;
 }
 
@@ -102,7 +106,7 @@ bool write_file_whole(const fs::path& target, std::string_view content, std::str
   fs::path temp;
   if (!write_temporary(target.parent_path(), content, temp, error)) return false;
   if (::rename(temp.c_str(), target.c_str()) != 0) {
-    error = "no se puede escribir " + target.string() + ": " + std::strerror(errno);
+    error = trf("no se puede escribir {}: {}", target.string(), std::strerror(errno));
     ::unlink(temp.c_str());
     return false;
   }
@@ -143,7 +147,7 @@ bool Outbox::store_staged(const fs::path& temp, fs::path& stored, std::string& e
       return folder_durable(dir_, error);
     }
     if (errno != EEXIST) {
-      error = "no se puede guardar el mensaje en " + dir_.string() + ": " + std::strerror(errno);
+      error = trf("no se puede guardar el mensaje en {}: {}", dir_.string(), std::strerror(errno));
       ::unlink(temp.c_str());
       return false;
     }
@@ -167,7 +171,7 @@ bool Outbox::move_into(const fs::path& eml, const fs::path& folder, std::string&
   if (!ensure_folder(folder, error)) return false;
   const fs::path target = folder / eml.filename();
   if (::rename(eml.c_str(), target.c_str()) != 0) {
-    error = "no se puede mover " + eml.string() + " a " + folder.string() + ": " + std::strerror(errno);
+    error = trf("no se puede mover {} a {}: {}", eml.string(), folder.string(), std::strerror(errno));
     return false;
   }
   ::unlink(reason_path(eml).c_str());

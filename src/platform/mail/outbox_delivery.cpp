@@ -29,7 +29,7 @@ void note_filing_trouble(SendOutcome& outcome, const std::string& error) {
 SendOutcome deliver_from_outbox(Outbox& outbox, const MailSettings& settings, const std::string& password,
                                 const fs::path& eml) {
   std::string content;
-  if (!read_whole(eml, content)) return {SendStatus::Retry, "no se puede leer " + eml.string()};
+  if (!read_whole(eml, content)) return {SendStatus::Retry, trf("no se puede leer {}", eml.string())};
   SendOutcome outcome = send_message(settings, password, content);
   std::string error;
   bool filed = true;

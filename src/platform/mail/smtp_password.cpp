@@ -1,5 +1,7 @@
 #include "platform/mail/smtp_password.hpp"
 
+#include "platform/messages.hpp"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,19 +16,27 @@ namespace {
 bool password_from_file(const std::string& file, std::string& password, std::string& error) {
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) {
-    error = "no se puede abrir mail.smtp_password_file " + file + ": " + std::strerror(errno);
+    error = trf("no se puede abrir mail.smtp_password_file {}: {}", file, std::strerror(errno));
     return false;
   }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    error = "mail.smtp_password_file " + file + " no es un archivo";
+    error = trf("mail.smtp_password_file {} no es un archivo", file);
+    return false;
+  }
+  // Another user's file, private as it may be, holds that user's secret or
+  // one planted for this user: either way it is not this user's password.
+  if (st.st_uid != ::geteuid()) {
+    ::close(fd);
+    error = trf("mail.smtp_password_file {} es de otro usuario; use un archivo suyo, legible solo por usted", file);
     return false;
   }
   if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
     ::close(fd);
-    error = "mail.smtp_password_file " + file +
-            " puede ser leído por otros usuarios; déjelo legible solo por su dueño (chmod 600)";
+    error = trf(
+        "mail.smtp_password_file {} puede ser leído por otros usuarios; déjelo legible solo por su dueño (chmod 600)",
+        file);
     return false;
   }
   std::string content;
@@ -50,8 +60,9 @@ bool smtp_password(const MailSettings& settings, std::string& password, std::str
     password = env;
     return true;
   }
-  error = "falta la contraseña SMTP de " + settings.smtp_user +
-          ": defina mail.smtp_password_file o la variable de entorno PGW52_SMTP_PASSWORD";
+  error =
+      trf("falta la contraseña SMTP de {}: defina mail.smtp_password_file o la variable de entorno PGW52_SMTP_PASSWORD",
+          settings.smtp_user);
   return false;
 }
 

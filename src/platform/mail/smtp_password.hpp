@@ -9,8 +9,8 @@
 namespace pgw52 {
 
 // Without a login (mail.smtp_user empty) the password is empty. Otherwise it is
-// the first line of mail.smtp_password_file, which must be a regular file
-// readable by its owner only; without a file, the environment variable
+// the first line of mail.smtp_password_file, which must be a regular file of
+// the user that runs the program, readable by its owner only; without a file, the environment variable
 // PGW52_SMTP_PASSWORD. False with a message when neither gives one.
 bool smtp_password(const MailSettings& settings, std::string& password, std::string& error);
 

@@ -85,10 +85,10 @@ SendOutcome send_message(const MailSettings& settings, const std::string& passwo
   std::string error;
   if (!read_envelope(eml, envelope, error)) return {SendStatus::Refused, error};
   if (!starts_with(settings.smtp_url, "smtp://") && !starts_with(settings.smtp_url, "smtps://"))
-    return {SendStatus::Retry, "mail.smtp_url debe empezar con smtp:// o smtps://"};
+    return {SendStatus::Retry, tr("mail.smtp_url debe empezar con smtp:// o smtps://")};
 
   std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
-  if (!easy) return {SendStatus::Retry, "no se pudo iniciar libcurl"};
+  if (!easy) return {SendStatus::Retry, tr("no se pudo iniciar libcurl")};
   curl_slist* rcpt = nullptr;
   for (const auto& to : envelope.to) rcpt = curl_slist_append(rcpt, ("<" + to + ">").c_str());
   std::unique_ptr<curl_slist, SlistDeleter> rcpt_list(rcpt);
@@ -114,7 +114,7 @@ SendOutcome send_message(const MailSettings& settings, const std::string& passwo
   if (out.status != SendStatus::Sent) {
     if (out.timed_out) out.reason = no_answer_reason(settings) + ": ";
     out.reason += curl_error[0] ? curl_error : curl_easy_strerror(rc);
-    if (response > 0) out.reason += " (respuesta del servidor " + std::to_string(response) + ")";
+    if (response > 0) out.reason += trf(" (respuesta del servidor {})", std::to_string(response));
   }
   return out;
 }

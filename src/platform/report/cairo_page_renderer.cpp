@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/fields.hpp"
+#include "platform/messages.hpp"
 #include "platform/report/text_shaping.hpp"
 
 namespace pgw52 {
@@ -16,7 +17,7 @@ namespace {
 constexpr double kPointsPerUnit = 72.0 / 1000.0;
 
 [[noreturn]] void fail(const std::string& path, const std::string& why) {
-  throw std::runtime_error("page file \"" + path + "\" cannot be written: " + why);
+  throw std::runtime_error(trf("no se puede escribir el archivo de página \"{}\": {}", path, why));
 }
 
 void set_color(cairo_t* cr, Long colorref) {
@@ -114,7 +115,7 @@ PdfDocument::PdfDocument(std::string path) : path_(std::move(path)), temp_(path_
   if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(surface_);
     surface_ = nullptr;
-    fail(path_, "cannot create " + temp_);
+    fail(path_, trf("no se puede crear {}", temp_));
   }
 }
 
@@ -127,7 +128,7 @@ PdfDocument::~PdfDocument() {
 
 void PdfDocument::add(const Page& page, FontLibrary& fonts, const PageCalibration& calibration,
                       std::span<const Stroke> strokes) {
-  if (!surface_) fail(path_, "document already finished");
+  if (!surface_) fail(path_, tr("el documento ya está terminado"));
   cairo_pdf_surface_set_size(surface_, page.width * kPointsPerUnit, page.height * kPointsPerUnit);
   cairo_t* cr = cairo_create(surface_);
   cairo_scale(cr, kPointsPerUnit, kPointsPerUnit);
@@ -140,7 +141,7 @@ void PdfDocument::add(const Page& page, FontLibrary& fonts, const PageCalibratio
 }
 
 void PdfDocument::finish() {
-  if (!surface_) fail(path_, "document already finished");
+  if (!surface_) fail(path_, tr("el documento ya está terminado"));
   cairo_surface_finish(surface_);
   const cairo_status_t status = cairo_surface_status(surface_);
   cairo_surface_destroy(surface_);
@@ -153,7 +154,7 @@ void PdfDocument::finish() {
   std::filesystem::rename(temp_, path_, ec);
   if (ec) {
     std::filesystem::remove(temp_, ec);
-    fail(path_, "cannot rename " + temp_);
+    fail(path_, trf("no se puede poner {} en su lugar", temp_));
   }
 }
 
@@ -196,7 +197,7 @@ void write_png_page(const Page& page, const std::string& path, FontLibrary& font
   std::filesystem::rename(temp, path, ec);
   if (ec) {
     std::filesystem::remove(temp, ec);
-    fail(path, "cannot rename " + temp);
+    fail(path, trf("no se puede poner {} en su lugar", temp));
   }
 }
 
@@ -214,7 +215,7 @@ PageImage draw_page_image(const Page& page, FontLibrary& fonts, double dpi, cons
   const cairo_status_t status = cairo_surface_status(surface);
   cairo_surface_destroy(surface);
   if (status != CAIRO_STATUS_SUCCESS)
-    throw std::runtime_error(std::string("page image cannot be drawn: ") + cairo_status_to_string(status));
+    throw std::runtime_error(trf("no se puede dibujar la imagen de la página: {}", cairo_status_to_string(status)));
   return image;
 }
 

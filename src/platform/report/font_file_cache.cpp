@@ -13,6 +13,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/file_mode.hpp"
+
 namespace pgw52 {
 namespace {
 
@@ -225,6 +227,7 @@ bool FontFileCache::write(const std::string& path) const {
   std::string temp = path + ".XXXXXX";
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) return false;
+  give_new_file_mode(fd);
   bool ok = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
   ok = ::close(fd) == 0 && ok;
   if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;

@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "data/cp1252.hpp"
+#include "platform/messages.hpp"
 #include "platform/report/text_shaping.hpp"
 
 namespace pgw52 {
@@ -169,7 +170,7 @@ void FontLibrary::release_configuration() {
 }
 
 FontLibrary::FontLibrary() : cache_path_(FontFileCache::default_path()) {
-  if (FT_Init_FreeType(&ft_) != 0) throw std::runtime_error("FreeType could not be set up");
+  if (FT_Init_FreeType(&ft_) != 0) throw std::runtime_error(tr("no se pudo preparar FreeType"));
   cache_.read(cache_path_);
   std::atexit(release_configuration);
 }
@@ -177,10 +178,10 @@ FontLibrary::FontLibrary() : cache_path_(FontFileCache::default_path()) {
 // The whole font configuration, read only when a face is not in the cache of
 // font files.
 FcConfig* FontLibrary::configuration() {
-  if (ending_) throw std::runtime_error("fonts are no longer available: the program is ending");
+  if (ending_) throw std::runtime_error(tr("ya no hay letras: el programa está terminando"));
   if (config_) return config_;
   config_ = FcInitLoadConfigAndFonts();
-  if (!config_) throw std::runtime_error("fontconfig could not be set up");
+  if (!config_) throw std::runtime_error(tr("no se pudo preparar fontconfig"));
   FcConfigAppFontAddDir(config_, reinterpret_cast<const FcChar8*>(kWineFontFolder));
   return config_;
 }
@@ -301,7 +302,7 @@ std::unique_ptr<LoadedFace> FontLibrary::open_face(const std::string& file, int 
   f->file = file;
   f->index = index;
   if (FT_New_Face(ft_, f->file.c_str(), index, &f->ft) != 0)
-    throw std::runtime_error("font file \"" + f->file + "\" for typeface \"" + family + "\" cannot be read");
+    throw std::runtime_error(trf("no se puede leer el archivo de letra \"{}\" del tipo \"{}\"", f->file, family));
   f->family = f->ft->family_name ? f->ft->family_name : "";
   f->units_per_em = f->ft->units_per_EM ? f->ft->units_per_EM : 1000;
   f->hb.set(f->file, index, f->units_per_em);
@@ -318,7 +319,7 @@ std::unique_ptr<LoadedFace> FontLibrary::open_face(const std::string& file, int 
 }
 
 const LoadedFace& FontLibrary::load(const std::string& family, int weight, bool italic) {
-  if (ending_) throw std::runtime_error("fonts are no longer available: the program is ending");
+  if (ending_) throw std::runtime_error(tr("ya no hay letras: el programa está terminando"));
   const int fc_weight = weight >= 600 ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR;
   const int fc_slant = italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN;
   const FontFileCache::Location found = find_file(family, fc_weight, fc_slant);

@@ -1,5 +1,7 @@
 #include "platform/report/page_store.hpp"
 
+#include "platform/messages.hpp"
+
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -8,7 +10,7 @@ namespace pgw52 {
 namespace {
 
 [[noreturn]] void fail(const std::string& path, const std::string& why) {
-  throw std::runtime_error("page store \"" + path + "\": " + why);
+  throw std::runtime_error(trf("almacén de páginas \"{}\": {}", path, why));
 }
 
 struct Writer {
@@ -25,7 +27,7 @@ struct Reader {
   std::FILE* f;
   const std::string& path;
   void raw(void* p, std::size_t n) {
-    if (std::fread(p, 1, n, f) != n) fail(path, "truncated");
+    if (std::fread(p, 1, n, f) != n) fail(path, tr("cortado"));
   }
   int64_t num() {
     int64_t v;
@@ -39,7 +41,7 @@ struct Reader {
   }
   std::string text() {
     const int64_t n = num();
-    if (n < 0 || n > (1 << 20)) fail(path, "damaged");
+    if (n < 0 || n > (1 << 20)) fail(path, tr("dañado"));
     std::string s(std::size_t(n), '\0');
     raw(s.data(), s.size());
     return s;
@@ -95,21 +97,21 @@ void PageStore::append(const Page& page) {
   // Pages are appended one after another: only a page read in between moves the position.
   if ((!at_end_ && std::fseek(file_, 0, SEEK_END) != 0) ||
       std::fwrite(w.bytes.data(), 1, w.bytes.size(), file_) != w.bytes.size() || std::fflush(file_) != 0)
-    fail(path_, "cannot write");
+    fail(path_, tr("no se puede escribir"));
   at_end_ = true;
   ++pages_;
 }
 
 void PageStore::for_each(const std::function<bool(std::size_t, const Page&)>& visit) const {
   at_end_ = false;
-  if (std::fseek(file_, 0, SEEK_SET) != 0) fail(path_, "cannot read");
+  if (std::fseek(file_, 0, SEEK_SET) != 0) fail(path_, tr("no se puede leer"));
   Reader r{file_, path_};
   for (std::size_t n = 1; n <= pages_; ++n) {
     Page page;
     page.width = Long(r.num());
     page.height = Long(r.num());
     const int64_t count = r.num();
-    if (count < 0) fail(path_, "damaged");
+    if (count < 0) fail(path_, tr("dañado"));
     for (int64_t i = 0; i < count; ++i) page.texts.push_back(read_text(r));
     if (!visit(n, page)) return;
   }

@@ -1,5 +1,7 @@
 #include "platform/report/wmf_page_writer.hpp"
 
+#include "platform/messages.hpp"
+
 #include <uwmf.h>
 
 #include <fcntl.h>
@@ -27,7 +29,7 @@ std::mutex& wmf_mutex() {
 }
 
 [[noreturn]] void fail(const std::string& path, const std::string& why) {
-  throw std::runtime_error("page file \"" + path + "\" cannot be written: " + why);
+  throw std::runtime_error(trf("no se puede escribir el archivo de página \"{}\": {}", path, why));
 }
 
 struct Track {
@@ -44,7 +46,7 @@ struct Track {
   }
   void add(char* record) {
     if (!record || wmf_append(reinterpret_cast<U_METARECORD*>(record), wt, 1) != 0)
-      fail(path, "a record could not be built");
+      fail(path, tr("no se pudo armar un registro"));
   }
 };
 
@@ -77,7 +79,7 @@ uint32_t create_font(Track& t, const FontSpec& f) {
   U_FONT* font = U_FONT_set(height, 0, 0, 0, int16_t(f.weight), f.italic, f.underline, f.strikeout, U_ANSI_CHARSET,
                             U_OUT_DEFAULT_PRECIS, U_CLIP_DEFAULT_PRECIS, U_DEFAULT_QUALITY,
                             U_DEFAULT_PITCH | U_FF_DONTCARE, const_cast<char*>(f.face.c_str()));
-  if (!font) fail(t.path, "font record");
+  if (!font) fail(t.path, tr("registro de letra"));
   uint32_t handle = 0;
   char* rec = wcreatefontindirect_set(&handle, t.handles, font);
   std::free(font);
@@ -136,10 +138,10 @@ std::FILE* discarding_stream() {
 void start_in_memory(Track& t) {
   constexpr std::size_t kRoom = 1 << 16;
   t.wt = static_cast<WMFTRACK*>(std::calloc(1, sizeof(WMFTRACK)));
-  if (!t.wt) fail(t.path, "no memory");
+  if (!t.wt) fail(t.path, tr("sin memoria"));
   t.wt->buf = static_cast<char*>(std::malloc(kRoom));
   t.wt->fp = discarding_stream();
-  if (!t.wt->buf || !t.wt->fp) fail(t.path, "no memory");
+  if (!t.wt->buf || !t.wt->fp) fail(t.path, tr("sin memoria"));
   t.wt->allocated = kRoom;
   t.wt->chunk = kRoom;
 }
@@ -152,16 +154,16 @@ std::string page_bytes(const Page& page, const std::string& path) {
   Track t;
   t.path = path;
   start_in_memory(t);
-  if (wmf_htable_create(32, 32, &t.handles) != 0) fail(path, "no memory");
+  if (wmf_htable_create(32, 32, &t.handles) != 0) fail(path, tr("sin memoria"));
   U_PAIRF* inches = U_PAIRF_set(float(page.width) / 1000.0f, float(page.height) / 1000.0f);
   char* header = U_WMRHEADER_set(inches, 1000);
   std::free(inches);
-  if (!header || wmf_header_append(reinterpret_cast<U_METARECORD*>(header), t.wt, 1) != 0) fail(path, "header");
+  if (!header || wmf_header_append(reinterpret_cast<U_METARECORD*>(header), t.wt, 1) != 0) fail(path, tr("encabezado"));
   write_records(t, page);
   // wmf_finish completes the header in its buffer and closes the stream.
   const int finished = wmf_finish(t.wt);
   t.wt->fp = nullptr;
-  if (finished != 0) fail(path, "the metafile could not be completed");
+  if (finished != 0) fail(path, tr("no se pudo completar el metarchivo"));
   fix_file_size(t.wt->buf, t.wt->used);
   return std::string(t.wt->buf, t.wt->used);
 }
@@ -214,13 +216,13 @@ bool name_file(int fd, const std::string& path) {
 void write_named(const std::string& bytes, const std::string& path) {
   const std::string temp = path + ".part";
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) fail(path, "cannot create " + temp + ": " + error_text(errno));
+  if (fd < 0) fail(path, trf("no se puede crear {}: {}", temp, error_text(errno)));
   int e = write_all(fd, bytes) ? 0 : errno;
   if (::close(fd) != 0 && e == 0) e = errno;
   if (e == 0 && ::rename(temp.c_str(), path.c_str()) != 0) e = errno;
   if (e != 0) {
     ::unlink(temp.c_str());
-    fail(path, "cannot write " + temp + ": " + error_text(e));
+    fail(path, trf("no se puede escribir {}: {}", temp, error_text(e)));
   }
 }
 
@@ -230,7 +232,7 @@ bool no_unnamed_files(int error) { return error == EOPNOTSUPP || error == EISDIR
 
 void write_wmf_page(const Page& page, const std::string& path) {
   if (page.width <= 0 || page.height <= 0 || page.width > 32767 || page.height > 32767)
-    fail(path, "page size out of range");
+    fail(path, tr("tamaño de página fuera de rango"));
   const std::string bytes = page_bytes(page, path);
   // The page is written into a file without a name and named once it is
   // complete: no name ever shows a half-written page.
@@ -238,7 +240,7 @@ void write_wmf_page(const Page& page, const std::string& path) {
   if (folder.empty()) folder = ".";
   const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   if (fd < 0) {
-    if (!no_unnamed_files(errno)) fail(path, "cannot create a file in " + folder + ": " + error_text(errno));
+    if (!no_unnamed_files(errno)) fail(path, trf("no se puede crear un archivo en {}: {}", folder, error_text(errno)));
     write_named(bytes, path);
     return;
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <sstream>
 
@@ -49,6 +50,25 @@ TEST(MailSmtpPassword, FileMustBeReadableByItsOwnerOnly) {
   ::chmod(file.c_str(), 0600);
   ASSERT_TRUE(smtp_password(s, password, error)) << error;
   EXPECT_EQ(password, "s3creta");
+}
+
+TEST(MailSmtpPassword, FileMustBelongToTheUserThatRunsTheProgram) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  ScratchDir tmp;
+  const fs::path file = tmp.path / "clave";
+  test::write_file(file, "ajena\n");
+  ::chmod(file.c_str(), 0600);
+  ASSERT_EQ(::chown(file.c_str(), 4242, 4242), 0);
+  MailSettings s;
+  s.smtp_user = "pagos";
+  s.smtp_password_file = file.string();
+  std::string password, error;
+  EXPECT_FALSE(smtp_password(s, password, error));
+  EXPECT_NE(error.find("es de otro usuario"), std::string::npos) << error;
+  EXPECT_TRUE(password.empty());
+  ASSERT_EQ(::chown(file.c_str(), ::geteuid(), ::getegid()), 0);
+  ASSERT_TRUE(smtp_password(s, password, error)) << error;
+  EXPECT_EQ(password, "ajena");
 }
 
 TEST(MailSmtpPassword, EnvironmentWithoutFileAndNothingWithoutLogin) {
