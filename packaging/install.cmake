@@ -135,5 +135,5 @@ print-only run over the orders checked, the summary of each run with its
 cheque numbers and total, the cheque register with its export to CSV, voids,
 cancelled payments and positive pay, and the calibration of each printer.")
 # Qt's own words (the buttons of its dialogs) in the messages' language.
-set(CPACK_DEBIAN_ESCRITORIO_PACKAGE_DEPENDS "pgw52 (= ${PGW52_DEBIAN_VERSION}), qttranslations6-l10n")
+set(CPACK_DEBIAN_ESCRITORIO_PACKAGE_DEPENDS "pgw52 (= ${PGW52_DEBIAN_VERSION}), qt6-translations-l10n")
 include(CPack)

@@ -10,12 +10,12 @@ build_packages=(
   libcurl4-openssl-dev libgmime-3.0-dev libfmt-dev libcli11-dev libtomlplusplus-dev nlohmann-json3-dev libgtest-dev
   libuemf-dev libcups2-dev cups-client poppler-utils
   fonts-liberation2 fonts-wine fonts-ebgaramond sqlite3
-  qttranslations6-l10n
+  qt6-translations-l10n
 )
 test_packages=(
   postgresql cups printer-driver-cups-pdf python3 python3-aiosmtpd iproute2
   dpkg-dev binutils man-db groff-base fontconfig lintian appstream
-  qt6-base-dev qttranslations6-l10n
+  qt6-base-dev qt6-translations-l10n
   clang-format clang-tidy
 )
 

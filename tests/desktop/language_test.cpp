@@ -65,7 +65,7 @@ class DesktopLanguage : public QObject {
 
   void qts_own_buttons_say_aceptar_in_spanish() {
     const QString path = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-    if (!QDir(path).exists("qtbase_es.qm")) QSKIP("Qt's Spanish words are not installed (qttranslations6-l10n)");
+    if (!QDir(path).exists("qtbase_es.qm")) QSKIP("Qt's Spanish words are not installed (qt6-translations-l10n)");
     speak(nullptr);
     QTranslator words;
     QVERIFY(install_qt_words(words));
