@@ -9,6 +9,7 @@
 #include "register/reprint_selection.hpp"
 #include "run/run_outcome.hpp"
 #include "services/connection.hpp"
+#include "users_command.hpp"
 
 namespace pgw52::app {
 namespace {
@@ -145,13 +146,15 @@ int ChequeCommands::void_cheque(bool cancel) {
   read_config(config_, command);
   const auto c = open_db(o_.db);
   const std::string process = cancel ? "PGW52REVERSA" : "PGW52ANULA";
+  const std::string identity = acting_identity(*c, o_.user, verbose_);
   std::string error;
   if (!process_granted(*c, o_.user, o_.application, process, error)) {
     if (!error.empty()) return refuse(trf("no se puede leer el acceso: {}", error), kFault);
     return refuse(trf("el usuario {} no tiene acceso al proceso {} de la aplicación {}",
                       o_.user.empty() ? tr("(sin usuario)") : o_.user, process, o_.application));
   }
-  VoidRequest request{{bank_, branch_, account_, Int64(number_)}, reason_, o_.user, reissue_ && !cancel};
+  if (std::string refused; !may_act(*c, identity, o_.user, refused)) return refuse(refused);
+  VoidRequest request{{bank_, branch_, account_, Int64(number_)}, reason_, o_.user, identity, reissue_ && !cancel};
   VoidResult result;
   std::string message;
   const VoidStatus status =

@@ -79,15 +79,17 @@ VoidStatus mark_void(Connection& c, const VoidRequest& request, VoidResult& resu
   result.voucher = read->column_text(3);
   read.reset();
 
-  auto mark = c.prepare(std::string("UPDATE CHQ SET ESTADO = ?, MOTIVO = ?, ANULADO_POR = ?, MOMENTO_ANULA = ?") +
+  auto mark = c.prepare(std::string("UPDATE CHQ SET ESTADO = ?, MOTIVO = ?, ANULADO_POR = ?, MOMENTO_ANULA = ?, "
+                                    "ANULA_IDENTIDAD = ?") +
                         kKey + " AND ESTADO = ?");
   if (!mark) return fault(c, message, "no se pudo anular el cheque");
   mark->bind_text(1, kChequeVoid);
   mark->bind_text(2, request.reason);
   mark->bind_text(3, request.user);
   mark->bind_text(4, register_moment());
-  bind_key(*mark, 5, k);
-  mark->bind_text(9, kChequeIssued);
+  mark->bind_text(5, request.identity);
+  bind_key(*mark, 6, k);
+  mark->bind_text(10, kChequeIssued);
   if (!change_one(*mark)) return fault(c, message, "no se pudo anular el cheque");
   return VoidStatus::Done;
 }
@@ -129,9 +131,9 @@ VoidStatus void_cheque(Connection& c, const VoidRequest& request, VoidResult& re
     auto copy = c.prepare(
         "INSERT INTO CHQ (BANCO, SUCURSAL, CTA_BCO, N_CHEQUE, N_CBTE, TIPO, CNS, BENEFICIARIO, VALOR, FECHA, CORRIDA,"
         " USUARIO, MOMENTO, ESTADO, SALIDA_CHEQUE, SALIDA_AVISO, AVISO, CHEQUE_ANTERIOR, CHEQUE_NUEVO, IMPRESIONES,"
-        " MOTIVO, ANULADO_POR, MOMENTO_ANULA)"
+        " MOTIVO, ANULADO_POR, MOMENTO_ANULA, IDENTIDAD, ANULA_IDENTIDAD)"
         " SELECT BANCO, SUCURSAL, CTA_BCO, ?, N_CBTE, TIPO, CNS, BENEFICIARIO, VALOR, FECHA, ?, ?, ?, ?, ?, '', '',"
-        " N_CHEQUE, 0, 0, '', '', '' FROM CHQ" +
+        " N_CHEQUE, 0, 0, '', '', '', ?, '' FROM CHQ" +
         std::string(kKey));
     if (!copy) return fault(c, message, "no se pudo registrar el cheque nuevo");
     copy->bind_int(1, result.reissued_as);
@@ -140,7 +142,8 @@ VoidStatus void_cheque(Connection& c, const VoidRequest& request, VoidResult& re
     copy->bind_text(4, moment);
     copy->bind_text(5, kChequeIssued);
     copy->bind_text(6, kOutputPending);
-    bind_key(*copy, 7, k);
+    copy->bind_text(7, request.identity);
+    bind_key(*copy, 8, k);
     if (!change_one(*copy))
       return fault(c, message, "no se pudo registrar el cheque nuevo " + std::to_string(result.reissued_as));
     auto link = c.prepare(std::string("UPDATE CHQ SET CHEQUE_NUEVO = ?") + kKey);

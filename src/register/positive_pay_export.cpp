@@ -2,6 +2,8 @@
 
 #include "register/cheque_register.hpp"
 #include "register/register_query.hpp"
+#include "data/cp1252.hpp"
+#include "services/identity.hpp"
 #include "services/record_rows.hpp"
 
 namespace pgw52 {
@@ -27,6 +29,8 @@ bool positive_pay_rows(Connection& c, const PositivePayRequest& request, std::ve
 bool remember_export(Connection& c, const std::vector<CHQ_Record>& rows, const std::string& export_id,
                      std::string& error) {
   if (rows.empty()) return true;
+  std::string identity;  // who made the export
+  if (!connection_identity(c, identity, error)) return false;
   if (!c.begin(kWaitMs)) {
     error = c.last_error();
     return false;
@@ -42,6 +46,7 @@ bool remember_export(Connection& c, const std::vector<CHQ_Record>& rows, const s
     e.ESTADO = r.ESTADO.view();
     e.EXPORTACION = export_id;
     e.MOMENTO = moment;
+    e.IDENTIDAD = to_cp1252(identity);
     if (!insert_record(c, File::CHQEXP, &e, error)) {
       c.rollback();
       return false;

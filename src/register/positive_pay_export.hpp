@@ -24,7 +24,7 @@ bool positive_pay_rows(Connection& c, const PositivePayRequest& request, std::ve
                        std::string& error);
 
 // Remembers, in one transaction, that the export `export_id` held these
-// cheques in their present states. False with `error` (nothing remembered)
+// cheques in their present states, and the identity that made it. False with `error` (nothing remembered)
 // when it cannot, among others when another export held one of them meanwhile.
 bool remember_export(Connection& c, const std::vector<CHQ_Record>& rows, const std::string& export_id,
                      std::string& error);

@@ -93,8 +93,8 @@ void RegisterWriter::pages_output(const std::vector<std::size_t>& pages) {
     Statement* st = db_.cached(std::string("UPDATE CHQ SET SALIDA_CHEQUE = ?, IMPRESIONES = IMPRESIONES + 1") + kKey +
                                " AND ESTADO = ?");
     Statement* log = db_.cached(
-        "INSERT INTO CHQIMP (BANCO, SUCURSAL, CTA_BCO, N_CHEQUE, CORRIDA, USUARIO, MOMENTO, DESTINO) VALUES (?, ?, ?, "
-        "?, ?, ?, ?, ?) ON CONFLICT (BANCO, SUCURSAL, CTA_BCO, N_CHEQUE, CORRIDA) DO NOTHING");
+        "INSERT INTO CHQIMP (BANCO, SUCURSAL, CTA_BCO, N_CHEQUE, CORRIDA, USUARIO, MOMENTO, DESTINO, IDENTIDAD) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (BANCO, SUCURSAL, CTA_BCO, N_CHEQUE, CORRIDA) DO NOTHING");
     if (!st || !log) return false;
     const std::string moment = register_moment();
     for (const Placed* p : printed) {
@@ -112,6 +112,7 @@ void RegisterWriter::pages_output(const std::vector<std::size_t>& pages) {
       log->bind_text(6, to_utf8(db_.KVT.USUARIO.clipped()));
       log->bind_text(7, moment);
       log->bind_text(8, to_utf8(db_.KVT.DESTINO.clipped()));
+      log->bind_text(9, db_.identity());
       if (!run(*log)) return false;
     }
     return true;

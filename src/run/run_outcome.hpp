@@ -39,7 +39,7 @@ struct OrderOutcome {
 struct RunOutcome {
   std::string id;              // names the run's lines in the run error log (RRU:CORRIDA)
   std::string started, ended;  // ISO 8601
-  std::string user, company, mode, destination, database;
+  std::string user, identity, company, mode, destination, database;
   bool completed = false;            // the order cycle was reached and returned (GlobalResponse 1);
                                      // orders it did not reach are left NotReached
   std::optional<std::string> fault;  // the first fault of the platform: its real cause
