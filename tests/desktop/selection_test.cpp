@@ -11,6 +11,7 @@
 #include "desktop_fixture.hpp"
 #include "login_dialog.hpp"
 #include "selection_window.hpp"
+#include "services/identity.hpp"
 
 using namespace pgw52;
 using namespace pgw52::desktop;
@@ -31,6 +32,12 @@ QStringList shown_orders(SelectionWindow& w) {
 
 QString totals(SelectionWindow& w) { return child<QLabel>(&w, "totales")->text(); }
 
+QStringList items(QComboBox* box) {
+  QStringList all;
+  for (int i = 0; i < box->count(); ++i) all << box->itemText(i);
+  return all;
+}
+
 }  // namespace
 
 class DesktopSelection : public QObject {
@@ -40,15 +47,37 @@ class DesktopSelection : public QObject {
   void initTestCase() { prepare_test_process(); }
   void init() { forget_settings(); }
 
-  void loginAdmitsOnlyAUserTheAccessCheckGrants() {
+  void loginOffersTheUsersWithTheRunsAccessWhileTheDatabaseDoesNotRestrictThem() {
     DesktopCompany c;
+    c.company.sql("INSERT INTO PRM (USUARIO, APLICACION, PROCESO) VALUES ('cajero', 'OTRA', 'PGW52')");
     DeskSession session(read_settings(c.config, ""));
     LoginDialog login(session);
     login.show();
     screenshot(&login, "ingreso");
-    auto* user = child<QLineEdit>(&login, "usuario");
-    user->clear();
-    QTest::keyClicks(user, "intruso");
+    auto* user = child<QComboBox>(&login, "usuario");
+    QCOMPARE(items(user), QStringList{"tesorero"});
+    QVERIFY(child<QLabel>(&login, "identidad")->text().contains("no restringe los usuarios"));
+    QVERIFY(!child<QLineEdit>(&login, "clave")->isVisible());  // SQLite: the operating-system login
+    QTest::keyClick(user, Qt::Key_Return);
+    QCOMPARE(login.result(), int(QDialog::Accepted));
+    QCOMPARE(QString::fromStdString(session.user()), QString("tesorero"));
+    QCOMPARE(QString::fromStdString(std::string(session.db().KVT.USUARIO.clipped())), QString("tesorero"));
+  }
+
+  void loginOffersOnlyTheUsersTheIdentityMayActAsAndTheAccessCheckStillDecides() {
+    DesktopCompany c;
+    const std::string me = os_login();
+    c.company.sql("INSERT INTO IDENT (IDENTIDAD, USUARIO) VALUES ('" + me + "', 'tesorero'), ('" + me +
+                  "', 'auditor'), ('otra', 'cajero');"
+                  "INSERT INTO PRM (USUARIO, APLICACION, PROCESO) VALUES ('cajero', 'TESORERIA', 'PGW52')");
+    DeskSession session(read_settings(c.config, ""));
+    LoginDialog login(session);
+    login.show();
+    auto* user = child<QComboBox>(&login, "usuario");
+    QCOMPARE(items(user), (QStringList{"auditor", "tesorero"}));
+    QCOMPARE(child<QLabel>(&login, "identidad")->text(), QString("Identidad %1.").arg(QString::fromStdString(me)));
+    // Paired with the identity but without the run's access row: refused as the run refuses.
+    user->setCurrentIndex(0);
     QString refused;
     WindowScript script;
     script.then("mensaje", [&](QWidget* box) {
@@ -60,16 +89,13 @@ class DesktopSelection : public QObject {
     QVERIFY2(script.finished(), qPrintable(script.left()));
     QCOMPARE(
         refused,
-        QString("Acceso Denegado: El usuario intruso no tiene acceso al proceso PGW52 de la aplicacion TESORERIA"));
-    QVERIFY(login.isVisible());
+        QString("Acceso Denegado: El usuario auditor no tiene acceso al proceso PGW52 de la aplicacion TESORERIA"));
     QCOMPARE(login.result(), int(QDialog::Rejected));
 
-    user->selectAll();
-    QTest::keyClicks(user, "tesorero");
+    user->setCurrentIndex(1);
     QTest::keyClick(user, Qt::Key_Return);
     QCOMPARE(login.result(), int(QDialog::Accepted));
     QCOMPARE(QString::fromStdString(session.user()), QString("tesorero"));
-    QCOMPARE(QString::fromStdString(std::string(session.db().KVT.USUARIO.clipped())), QString("tesorero"));
   }
 
   void filtersNarrowTheListByBankDateAndText() {
