@@ -47,10 +47,10 @@ TEST(Pgw52Completion, OffersCommandsAndTheWordsOfEachOption) {
   };
   const std::vector<Case> cases = {
       {{"pgw52", ""},
-       {"init", "run", "outbox", "cheques", "positive-pay", "pending", "cheque", "reprint", "calibrate"}},
+       {"init", "run", "outbox", "cheques", "positive-pay", "pending", "cheque", "reprint", "users", "calibrate"}},
       {{"pgw52", "r"}, {"reprint", "run"}},
       {{"pgw52", "--verbose", ""},
-       {"init", "run", "outbox", "cheques", "positive-pay", "pending", "cheque", "reprint", "calibrate"}},
+       {"init", "run", "outbox", "cheques", "positive-pay", "pending", "cheque", "reprint", "users", "calibrate"}},
       {{"pgw52", "cheques", "--format", ""}, {"table", "json", "csv"}},
       {{"pgw52", "cheques", "--state", "a"}, {"anulado"}},
       {{"pgw52", "positive-pay", "--output", "en"}, {"enero.txt"}},
@@ -58,6 +58,7 @@ TEST(Pgw52Completion, OffersCommandsAndTheWordsOfEachOption) {
       {{"pgw52", "calibrate", "--offset-x", ""}, {}},
       {{"pgw52", "outbox", ""}, {"send"}},
       {{"pgw52", "cheque", ""}, {"void", "cancel"}},
+      {{"pgw52", "users", ""}, {"list", "grant", "revoke"}},
       {{"pgw52", "pending", "--format", ""}, {"table", "json", "orders"}},
       {{"pgw52", "cheque", "void", "--re"}, {"--reason", "--reissue"}},
       {{"pgw52", "run", "--destination", ""}, {"Impresora", "Disco", "Archivo", "MetaFile", "Email"}},
