@@ -142,6 +142,7 @@ int UsersCommands::change(bool grant) {
   check_name(user_, "--user", 30);
   const auto c = open_ident(db_);
   const std::string acting = who(*c);
+  if (verbose_) std::cerr << "pgw52: " << trf("actúa la identidad {}", acting) << "\n";
   auto failed = [&](const char* what) {
     return say(trf("no se pudo cambiar la tabla de identidades IDENT ({}): {}", what, c->last_error()), kExitFault);
   };
