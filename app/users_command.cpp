@@ -70,6 +70,11 @@ std::string acting_identity(Connection& c, std::string& user, bool verbose) {
   const std::string identity = who(c);
   const IdentityUsers rows = read_users(c, identity);
   if (auto only = implied_user(rows, user)) user = *only;
+  if (user.empty() && rows.users.size() > 1) {
+    std::string all;
+    for (const std::string& u : rows.users) all += (all.empty() ? "" : ", ") + u;
+    throw UsageError{trf("la identidad {} puede actuar como {}: diga cuál con --user", identity, all)};
+  }
   if (verbose) {
     if (!rows.restricted)
       std::cerr << "pgw52: " << unrestricted_notice() << "\n";

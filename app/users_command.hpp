@@ -12,7 +12,8 @@
 namespace pgw52::app {
 
 // The identity of the connection. When `user` was left out and the identity
-// may act as one user only, `user` becomes that one. With `verbose`, says on
+// may act as one user only, `user` becomes that one; as several, a UsageError
+// asks which. With `verbose`, says on
 // standard error who acts, and when the database does not restrict the users.
 // A database that cannot tell throws std::runtime_error (a fault).
 std::string acting_identity(Connection& c, std::string& user, bool verbose);

@@ -163,7 +163,10 @@ TEST_F(IdentityTest, ManagingTheTableNeedsItsOwnAccessRowAndKeepsTheLastRow) {
       << list.out;
   // With two users, the one acting must be named.
   const e2e::Outcome unnamed = void_cheque("void", "");
-  EXPECT_EQ(unnamed.status, 1) << unnamed.err;
+  EXPECT_EQ(unnamed.status, 2) << unnamed.err;
+  EXPECT_NE(unnamed.err.find("la identidad " + me_ + " puede actuar como cajero, tesorero: diga cuál con --user"),
+            std::string::npos)
+      << unnamed.err;
 
   const e2e::Outcome revoke = as_clerk({"users", "revoke"}, {"--identity", me_, "--user", "cajero"});
   EXPECT_EQ(revoke.status, 0) << revoke.err;
