@@ -1,4 +1,6 @@
 // The selection window and the start of a session, driven like a clerk.
+#include <unistd.h>
+
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -96,6 +98,49 @@ class DesktopSelection : public QObject {
     QTest::keyClick(user, Qt::Key_Return);
     QCOMPARE(login.result(), int(QDialog::Accepted));
     QCOMPARE(QString::fromStdString(session.user()), QString("tesorero"));
+  }
+
+  void loginOnPostgresConnectsAsTheClerksOwnRoleAndOffersItsUsers() {
+    const char* server = std::getenv("PGW52_TEST_POSTGRES");
+    if (!server || !*server) QSKIP("PGW52_TEST_POSTGRES names no test server");
+    const std::string admin_uri = server, name = "pgw52_desk" + std::to_string(::getpid()), role = name + "_clerk";
+    std::string error;
+    auto admin = open_connection(admin_uri, false, error);
+    QVERIFY2(admin, error.c_str());
+    struct Cleanup {
+      Connection& admin;
+      std::string name, role;
+      ~Cleanup() {
+        admin.execute("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
+        admin.execute("DROP ROLE IF EXISTS " + role);
+      }
+    } cleanup{*admin, name, role};
+    QVERIFY2(admin->execute("CREATE DATABASE " + name), admin->last_error().c_str());
+    // postgresql://postgres@HOST:PORT/DB: the same server, the new database, then the clerk's role.
+    const std::string uri = admin_uri.substr(0, admin_uri.rfind('/') + 1) + name;
+    const e2e::Outcome init = e2e::run_pgw52({"init", "--db", uri, "--demo"});
+    QVERIFY2(init.status == 0, init.err.c_str());
+    {
+      auto c = open_connection(uri, false, error);
+      QVERIFY2(c, error.c_str());
+      QVERIFY2(c->execute("CREATE ROLE " + role + " LOGIN; GRANT ALL ON ALL TABLES IN SCHEMA public TO " + role +
+                          "; GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO " + role +
+                          "; INSERT INTO IDENT (IDENTIDAD, USUARIO) VALUES ('" + role +
+                          "', 'tesorero'), ('postgres', 'cajero')"),
+               c->last_error().c_str());
+    }
+    const std::string clerk = uri.substr(0, uri.find("://") + 3) + role + uri.substr(uri.find('@'));
+    DesktopCompany c;
+    e2e::write_text(c.config, "db = \"" + clerk + "\"\napplication = \"TESORERIA\"\ncompany = \"EMP01\"\n");
+    DeskSession session(read_settings(c.config, ""));
+    QVERIFY(session.connected());  // the test server trusts its roles: no password is due
+    QCOMPARE(session.role(), role);
+    LoginDialog login(session);
+    login.show();
+    QCOMPARE(items(child<QComboBox>(&login, "usuario")), QStringList{"tesorero"});
+    QTest::keyClick(child<QComboBox>(&login, "usuario"), Qt::Key_Return);
+    QCOMPARE(login.result(), int(QDialog::Accepted));
+    QCOMPARE(session.identity(), role);
   }
 
   void filtersNarrowTheListByBankDateAndText() {
