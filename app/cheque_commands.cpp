@@ -20,6 +20,7 @@
 #include "services/connection.hpp"
 #include "services/cont_cig.hpp"
 #include "services/schema.hpp"
+#include "users_command.hpp"
 
 namespace pgw52::app {
 namespace {
@@ -186,16 +187,18 @@ int ChequeCommands::void_cheque(bool cancel) {
   if (reissue) read_output_options();
   const auto c = open_db(o_.db);
   const std::string process = cancel ? "PGW52REVERSA" : "PGW52ANULA";
+  const std::string identity = acting_identity(*c, o_.user, verbose_);
   std::string error;
   if (!process_granted(*c, o_.user, o_.application, process, error)) {
     if (!error.empty()) return refuse(trf("no se puede leer el acceso: {}", error), kFault);
     return refuse(trf("el usuario {} no tiene acceso al proceso {} de la aplicación {}",
                       o_.user.empty() ? tr("(sin usuario)") : o_.user, process, o_.application));
   }
+  if (std::string refused; !may_act(*c, identity, o_.user, refused)) return refuse(refused);
   if (reissue)
     if (const std::string problem = reissue_output_problem(o_, destination_); !problem.empty())
       return refuse(trf("no se reemplaza el cheque: {}", problem), kFault);
-  VoidRequest request{{bank_, branch_, account_, Int64(number_)}, reason_, o_.user, reissue};
+  VoidRequest request{{bank_, branch_, account_, Int64(number_)}, reason_, o_.user, identity, reissue};
   VoidResult result;
   std::string message;
   const VoidStatus status =

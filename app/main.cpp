@@ -9,10 +9,12 @@
 //   pgw52 cheque void|cancel --bank B --branch S --account C --number N --reason TEXT [--reissue] [options]
 //   pgw52 cheque show --bank B --branch S --account C --number N [--format table|json]
 //   pgw52 reprint [--pending] [options] [KIND:CNS ...]
+//   pgw52 users list|grant|revoke --db FILE [--identity I --user U]
 //   pgw52 calibrate --printer NAME [--tmpfile PATH] [--offset-x N --offset-y N]
 //   pgw52 --version [--verbose]
 #include <CLI/CLI.hpp>
 #include <cstdlib>
+#include <stdexcept>
 #include <iostream>
 
 #include "data/cp1252.hpp"
@@ -34,6 +36,8 @@
 #include "services/demo_company.hpp"
 #include "services/schema.hpp"
 #include "usage_text.hpp"
+#include "users_command.hpp"
+#include "services/identity.hpp"
 
 using namespace pgw52;
 using namespace pgw52::app;
@@ -79,6 +83,9 @@ int init_command(const std::string& db, bool demo) {
   std::cout << (demo ? trf("pgw52: base de datos lista: {} (con la empresa de ejemplo)", db)
                      : trf("pgw52: base de datos lista: {}", db))
             << "\n";
+  IdentityUsers rows;
+  if (!identity_users(*c, "", rows, error)) throw std::runtime_error(error);
+  if (!rows.restricted) std::cout << "pgw52: " << unrestricted_notice() << "\n";
   return kCompleted;
 }
 
@@ -142,7 +149,7 @@ void set_text(auto& field, const std::string& utf8, const char* what) {
   field = t;
 }
 
-int run_command(RunOptions& o) {
+int run_command(RunOptions& o, bool verbose) {
   validate(o);
   auto connection = open_database(o.db, false);
   std::string missing;
@@ -150,6 +157,8 @@ int run_command(RunOptions& o) {
     throw UsageError{trf("a la base de datos {0} le falta {1} de la corrida de cheques; cree o ponga al día sus "
                          "tablas con: pgw52 init --db {0}",
                          o.db, missing)};
+  // The access check of the run refuses an identity that may not act as the user.
+  acting_identity(*connection, o.user, verbose);
   DataModule db(std::move(connection));
   db.GLO.QGCIG.reserve(o.orders.size());
   for (const std::string& order : o.orders) {
@@ -273,8 +282,10 @@ int main(int argc, char** argv) try {
   std::string outbox_db;
   send->add_option("--db", outbox_db, tr("Base de datos cuyo registro de cheques se entera de los avisos enviados"));
   RegisterCommands registers(app, verbose);
-  ChequeCommands cheque_commands(app, verbose, [](RunOptions& options) { return run_command(options); });
+  ChequeCommands cheque_commands(app, verbose,
+                                 [&verbose](RunOptions& options) { return run_command(options, verbose); });
   registers.add_cheque_show(*app.get_subcommand("cheque"));
+  UsersCommands users(app, verbose);
 
   CalibrateOptions calibrate_options;
   auto* calibrate = add_calibrate_command(app, calibrate_options, verbose);
@@ -296,8 +307,8 @@ int main(int argc, char** argv) try {
     return kCompleted;
   }
   if (app.get_subcommands().empty())
-    return fail(tr("falta un subcomando: init, run, outbox, cheques, positive-pay, pending, errors, cheque, reprint o "
-                   "calibrate (vea pgw52 --help)"));
+    return fail(tr("falta un subcomando: init, run, outbox, cheques, positive-pay, pending, errors, cheque, reprint, "
+                   "users o calibrate (vea pgw52 --help)"));
 
   try {
     if (*init) return init_command(init_db, demo);
@@ -317,7 +328,7 @@ int main(int argc, char** argv) try {
         parse_order(order, kind, cns);
       }
       warn_pending_checks(o.db);
-      return run_command(o);
+      return run_command(o, verbose);
     }
     if (*send) {
       if (auto file = config_file_to_read(outbox_config, verbose); !file.empty()) {
@@ -333,6 +344,7 @@ int main(int argc, char** argv) try {
     }
     if (auto status = registers.run()) return *status;
     if (auto status = cheque_commands.run()) return *status;
+    if (auto status = users.run()) return *status;
   } catch (const UsageError& e) {
     return fail(e.message);
   } catch (const std::exception& e) {

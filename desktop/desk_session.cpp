@@ -8,7 +8,9 @@
 #include "platform/mail/mail_settings.hpp"
 #include "platform/messages.hpp"
 #include "platform/preview.hpp"
+#include "services/identity.hpp"
 #include "services/o_verifi.hpp"
+#include "services/postgres_connection.hpp"
 #include "services/schema.hpp"
 
 namespace pgw52::desktop {
@@ -81,8 +83,55 @@ app::RunOptions read_settings(const std::string& config_path, const std::string&
 
 DeskSession::DeskSession(app::RunOptions settings) : settings_(std::move(settings)) {
   std::string error;
+  if (is_postgres_uri(settings_.db)) {
+    role_ = postgres_role(settings_.db);
+    if (!connect("", error) && !error.empty()) throw UsageError{error};
+    return;
+  }
   auto connection = open_connection(settings_.db, false, error);
   if (!connection) throw UsageError{error};
+  start(std::move(connection));
+}
+
+bool DeskSession::connect(const std::string& password, std::string& error) {
+  bool needs_password = false;
+  auto connection = open_postgres(settings_.db, password, error, needs_password);
+  if (!connection) {
+    if (needs_password && password.empty()) error.clear();  // the login asks for it
+    return false;
+  }
+  start(std::move(connection));
+  return true;
+}
+
+bool DeskSession::offered_users(std::vector<std::string>& users, bool& restricted, std::string& error) {
+  users.clear();
+  const std::string& who = db_->identity();
+  if (who.empty() && !db_->identity_error().empty()) {
+    error = db_->identity_error();
+    return false;
+  }
+  IdentityUsers rows;
+  if (!identity_users(db_->connection(), who, rows, error)) return false;
+  restricted = rows.restricted;
+  if (restricted) {
+    users = rows.users;
+    return true;
+  }
+  auto st = db_->connection().prepare(
+      "SELECT DISTINCT USUARIO FROM PRM WHERE APLICACION = ? AND PROCESO = 'PGW52' ORDER BY USUARIO");
+  if (!st) {
+    error = db_->connection().last_error();
+    return false;
+  }
+  st->bind_text(1, std::string(clip(settings_.application)));
+  Step s;
+  while ((s = st->step()) == Step::Row) users.push_back(st->column_text(0));
+  if (s == Step::Error) error = db_->connection().last_error();
+  return s != Step::Error;
+}
+
+void DeskSession::start(std::unique_ptr<Connection> connection) {
   std::string missing;
   if (!schema_present(*connection, missing))
     throw UsageError{

@@ -1,6 +1,8 @@
 // One desktop session: the settings of the configuration file, the database
-// they name, the user admitted at the start, and the run's globals that the
-// caller of PGW52 fills before each run.
+// they name, connected as the identity the platform authenticates (the
+// operating-system login on SQLite, the clerk's own role on PostgreSQL), the
+// application user that identity acts as, admitted at the start, and the
+// run's globals that the caller of PGW52 fills before each run.
 #pragma once
 
 #include <memory>
@@ -24,8 +26,23 @@ app::RunOptions read_settings(const std::string& config_path, const std::string&
 
 class DeskSession {
  public:
-  // Opens the database of the settings; throws app::UsageError.
+  // Opens the database of the settings; throws app::UsageError. On
+  // PostgreSQL a role whose password neither ~/.pgpass nor PGPASSWORD gives
+  // stays unconnected until the login gives it (connect).
   explicit DeskSession(app::RunOptions settings);
+
+  bool connected() const { return db_ != nullptr; }
+  // The PostgreSQL role the session connects as; empty on SQLite.
+  const std::string& role() const { return role_; }
+  // Connects with the role's password as the user typed it; false with
+  // `error` when the server refuses it or cannot be reached.
+  bool connect(const std::string& password, std::string& error);
+  // Who the platform authenticated, once connected.
+  const std::string& identity() { return db_->identity(); }
+  // The application users the identity may act as: those the table IDENT
+  // pairs it with or, while IDENT is empty (`restricted` false), every user
+  // with the run's access row in the application. False with `error`.
+  bool offered_users(std::vector<std::string>& users, bool& restricted, std::string& error);
 
   DataModule& db() { return *db_; }
   const app::RunOptions& settings() const { return settings_; }
@@ -49,9 +66,12 @@ class DeskSession {
   void prepare_run(const std::vector<PendingOrder>& selection, bool posting);
 
  private:
+  void start(std::unique_ptr<Connection> connection);  // the data module over the connected database
+
   app::RunOptions settings_;
   std::unique_ptr<DataModule> db_;
   std::string user_;
+  std::string role_;
   std::string config_file_;
 };
 

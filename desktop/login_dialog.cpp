@@ -2,12 +2,12 @@
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
-#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QVBoxLayout>
 
+#include "options.hpp"
 #include "platform/printer.hpp"
 #include "qt_user_interface.hpp"
 #include "texts.hpp"
@@ -23,13 +23,17 @@ LoginDialog::LoginDialog(DeskSession& session, QWidget* parent) : QDialog(parent
       this);
   where->setWordWrap(true);
   layout->addWidget(where);
+  who_ = new QLabel(this);
+  who_->setObjectName("identidad");
+  who_->setWordWrap(true);
+  layout->addWidget(who_);
   auto* form = new QFormLayout;
-  user_ = new QLineEdit(this);
+  password_ = new QLineEdit(this);
+  password_->setObjectName("clave");
+  password_->setEchoMode(QLineEdit::Password);
+  form->addRow(qtr("&Clave del rol:"), password_);
+  user_ = new QComboBox(this);
   user_->setObjectName("usuario");
-  user_->setMaxLength(DeskSession::kUserLength);
-  const QString configured = from_utf8(session.settings().user);
-  user_->setText(QSettings().value("ingreso/usuario", configured).toString());
-  user_->selectAll();
   form->addRow(qtr("&Usuario:"), user_);
   layout->addLayout(form);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -40,19 +44,73 @@ LoginDialog::LoginDialog(DeskSession& session, QWidget* parent) : QDialog(parent
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(buttons);
   setMinimumWidth(380);
+  if (session_.connected()) {
+    offer_users();
+  } else {
+    who_->setText(qtr("Rol de PostgreSQL %1: escriba su clave.").arg(from_utf8(session_.role())));
+    form->setRowVisible(user_, false);
+    password_->setFocus();
+  }
+}
+
+void LoginDialog::offer_users() {
+  if (auto* form = findChild<QFormLayout*>()) {
+    form->setRowVisible(password_, false);
+    form->setRowVisible(user_, true);
+  }
+  std::vector<std::string> users;
+  bool restricted = false;
+  std::string error;
+  user_->clear();
+  if (!session_.offered_users(users, restricted, error)) {
+    who_->setText(qtr("No se pueden leer los usuarios: %1").arg(from_utf8(error)));
+    return;
+  }
+  for (const std::string& u : users) user_->addItem(from_utf8(u));
+  const QString identity = from_utf8(session_.identity());
+  if (users.empty())
+    who_->setText(qtr("La identidad %1 no puede actuar como ningún usuario de la aplicación.").arg(identity));
+  else
+    who_->setText(restricted ? qtr("Identidad %1.").arg(identity)
+                             : qtr("Identidad %1. La base de datos no restringe los usuarios: su tabla IDENT "
+                                   "no tiene filas.")
+                                   .arg(identity));
+  const int remembered = user_->findText(QSettings().value("ingreso/usuario").toString());
+  if (remembered >= 0) user_->setCurrentIndex(remembered);
+  user_->setFocus();
 }
 
 void LoginDialog::accept() {
-  const QString name = user_->text().trimmed();
-  std::string cp1252;
-  if (name.isEmpty() || !to_1252(name, cp1252)) {
-    QMessageBox::warning(this, qtr("Ingreso"), qtr("Escriba un nombre de usuario válido."));
+  if (!session_.connected()) {
+    std::string error;
+    bool connected = false;
+    try {
+      connected = session_.connect(password_->text().toStdString(), error);
+    } catch (const app::UsageError& e) {
+      error = e.message;
+    }
+    if (!connected) {
+      QMessageBox::warning(this, qtr("Ingreso"),
+                           error.empty()
+                               ? qtr("El servidor no aceptó la clave del rol %1.").arg(from_utf8(session_.role()))
+                               : from_utf8(error));
+      password_->selectAll();
+      password_->setFocus();
+      return;
+    }
+    password_->clear();
+    offer_users();
+    return;
+  }
+  const QString name = user_->currentText();
+  if (name.isEmpty()) {
+    QMessageBox::warning(this, qtr("Ingreso"),
+                         qtr("No hay un usuario de la aplicación como el que esta identidad pueda actuar."));
     return;
   }
   Printer unused;  // the access check shows message boxes only
   QtUserInterface ui(this, unused);
   if (!session_.admit(name.toStdString(), ui)) {
-    user_->selectAll();
     user_->setFocus();
     return;
   }

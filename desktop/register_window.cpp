@@ -362,7 +362,8 @@ void RegisterWindow::void_selected(bool cancel) {
   if (!r) return refuse(title, qtr("Elija el cheque."));
   if (!granted(cancel ? "PGW52REVERSA" : "PGW52ANULA")) return;
   const PayAccount a = account_of(*r);
-  VoidRequest request{{a.bank, a.branch, a.account, Int64(r->N_CHEQUE)}, "", session_.user(), false};
+  VoidRequest request{
+      {a.bank, a.branch, a.account, Int64(r->N_CHEQUE)}, "", session_.user(), session_.db().identity(), false};
   const QString name = from_utf8(cheque_name(request.cheque));
   const QString order = from_1252(r->TIPO.clipped()) + ":" + from_1252(r->CNS.clipped());
   // A cheque voided without replacement is settled by a reissue or a cancel.

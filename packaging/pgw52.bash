@@ -20,14 +20,14 @@ _pgw52() {
   COMPREPLY=()
 
   # The command so far: the first word that is not an option, and for
-  # "outbox" and "cheque" the word after it.
+  # "outbox", "cheque" and "users" the word after it.
   local command= i word
   for ((i = 1; i < COMP_CWORD; i++)); do
     word=${COMP_WORDS[i]}
     [[ $word == -* ]] && continue
     if [[ -z $command ]]; then
       command=$word
-    elif [[ $command == outbox || $command == cheque ]]; then
+    elif [[ $command == outbox || $command == cheque || $command == users ]]; then
       command="$command $word"
     fi
   done
@@ -59,7 +59,7 @@ _pgw52() {
 
   local options words=
   case $command in
-    "") options="-h --help --version --verbose"; words="init run outbox cheques positive-pay pending errors cheque reprint calibrate" ;;
+    "") options="-h --help --version --verbose"; words="init run outbox cheques positive-pay pending errors cheque reprint users calibrate" ;;
     init) options="-h --help --db --demo" ;;
     run)
       options="-h --help --db --config --orders --mode --user --application --company --tmpfile
@@ -81,6 +81,9 @@ _pgw52() {
     reprint)
       options="-h --help --db --config --user --application --company --verbose --pending --tmpfile --destination
         --copies --printer --genprint --print --outbox --smtp --summary" ;;
+    users) options="-h --help"; words="list grant revoke" ;;
+    "users list") options="-h --help --db --verbose" ;;
+    "users grant" | "users revoke") options="-h --help --db --verbose --identity --user" ;;
     calibrate) options="-h --help --printer --tmpfile --offset-x --offset-y --config --verbose" ;;
     *) return ;;
   esac

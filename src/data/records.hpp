@@ -104,16 +104,18 @@ PGW52_RECORD(FPF, "FPF", PGW52_FIELDS_FPF, 73)
 PGW52_RECORD(CUE, "CUE", PGW52_FIELDS_CUE, 133)
 
 // Run error log. Beyond the shared text, own fields: the run that wrote the
-// line (its id), its user, when the line was written (ISO 8601), and the kind
-// and consecutive of the order it is about (blank for a line of no order).
+// line (its id), its user, when the line was written (ISO 8601), the kind
+// and consecutive of the order it is about (blank for a line of no order),
+// and the identity the platform authenticated for the run.
 #define PGW52_FIELDS_RRU(F)              \
   F(MENSAJE, Str<1500>, 0)               \
   F(CORRIDA, CStr<41>, 1500)             \
   F(USUARIO, CStr<31>, 1541)             \
   F(MOMENTO, CStr<26>, 1572)             \
   F(TIPO, CStr<21>, 1598)                \
-  F(CNS, CStr<188>, 1619)
-PGW52_RECORD(RRU, "RRU", PGW52_FIELDS_RRU, 1807)
+  F(CNS, CStr<188>, 1619)               \
+  F(IDENTIDAD, CStr<64>, 1807)
+PGW52_RECORD(RRU, "RRU", PGW52_FIELDS_RRU, 1871)
 
 // Ledger movement; the run's movement queue QMCH has exactly this layout.
 #define PGW52_FIELDS_MCH(F)              \
@@ -217,6 +219,8 @@ PGW52_RECORD(GEN, "GEN", PGW52_FIELDS_GEN, 162)
 // the outbox, file AVISO), "enviado", or empty when no notice is due.
 // CHEQUE_ANTERIOR / CHEQUE_NUEVO link a reissued cheque and its replacement
 // (0 = none); IMPRESIONES counts the check's outputs. Times are ISO 8601.
+// IDENTIDAD is the identity that issued the cheque, ANULA_IDENTIDAD the one
+// that voided it, beside the application users USUARIO and ANULADO_POR.
 #define PGW52_FIELDS_CHQ(F)              \
   F(BANCO, CStr<5>, 0)                   \
   F(SUCURSAL, CStr<21>, 5)               \
@@ -241,24 +245,32 @@ PGW52_RECORD(GEN, "GEN", PGW52_FIELDS_GEN, 162)
   F(MOTIVO, CStr<256>, 4485)             \
   F(ANULADO_POR, CStr<31>, 4741)         \
   F(MOMENTO_ANULA, CStr<20>, 4772)       \
-  F(CBTE_REVERSA, CStr<17>, 4792)
-PGW52_RECORD(CHQ, "CHQ", PGW52_FIELDS_CHQ, 4809)
+  F(CBTE_REVERSA, CStr<17>, 4792)        \
+  F(IDENTIDAD, CStr<64>, 4809)           \
+  F(ANULA_IDENTIDAD, CStr<64>, 4873)
+PGW52_RECORD(CHQ, "CHQ", PGW52_FIELDS_CHQ, 4937)
 
 // What the positive-pay exports with --new told the bank: one row per cheque
-// and state exported, with the export that held it.
+// and state exported, with the export that held it and the identity that made it.
 #define PGW52_FIELDS_CHQEXP(F)                                                    \
   F(BANCO, CStr<5>, 0) F(SUCURSAL, CStr<21>, 5) F(CTA_BCO, CStr<21>, 26)         \
   F(N_CHEQUE, Int64F, 47) F(ESTADO, CStr<8>, 55) F(EXPORTACION, CStr<41>, 63)    \
-  F(MOMENTO, CStr<20>, 104)
-PGW52_RECORD(CHQEXP, "CHQEXP", PGW52_FIELDS_CHQEXP, 124)
+  F(MOMENTO, CStr<20>, 104) F(IDENTIDAD, CStr<64>, 124)
+PGW52_RECORD(CHQEXP, "CHQEXP", PGW52_FIELDS_CHQEXP, 188)
 
 // Every output of a registered cheque's check, first print and reprints
-// alike: the run that printed it, its user, the time and the destination.
+// alike: the run that printed it, its user and identity, the time and the destination.
 #define PGW52_FIELDS_CHQIMP(F)                                                    \
   F(BANCO, CStr<5>, 0) F(SUCURSAL, CStr<21>, 5) F(CTA_BCO, CStr<21>, 26)         \
   F(N_CHEQUE, Int64F, 47) F(CORRIDA, CStr<41>, 55) F(USUARIO, CStr<31>, 96)      \
-  F(MOMENTO, CStr<20>, 127) F(DESTINO, CStr<10>, 147)
-PGW52_RECORD(CHQIMP, "CHQIMP", PGW52_FIELDS_CHQIMP, 157)
+  F(MOMENTO, CStr<20>, 127) F(DESTINO, CStr<10>, 147) F(IDENTIDAD, CStr<64>, 157)
+PGW52_RECORD(CHQIMP, "CHQIMP", PGW52_FIELDS_CHQIMP, 221)
+
+// The identities the platform authenticates (an operating-system login or a
+// PostgreSQL role) and the application users each may act as, one row per
+// pair. While the table is empty the database does not restrict the users.
+#define PGW52_FIELDS_IDENT(F) F(IDENTIDAD, CStr<64>, 0) F(USUARIO, CStr<31>, 64)
+PGW52_RECORD(IDENT, "IDENT", PGW52_FIELDS_IDENT, 95)
 
 // One entry of the selection queue GLO:QGCIG.
 #define PGW52_FIELDS_QGCIG(F) F(CNS, CStr<188>, 0) F(TIPO, CStr<21>, 188)

@@ -33,6 +33,7 @@ bool register_issue(DataModule& db, const ChequeIssue& issue) {
   r.FECHA = issue.date;
   r.CORRIDA = db.GLO.CORRIDA;
   r.USUARIO = db.KVT.USUARIO.clipped();
+  r.IDENTIDAD = to_cp1252(db.identity());
   r.MOMENTO = register_moment();
   r.ESTADO = kChequeIssued;
   r.SALIDA_CHEQUE = kOutputPending;

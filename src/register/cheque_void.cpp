@@ -123,15 +123,17 @@ class Change {
 
   // The state "anulado" with who, why and when, from "emitido" only.
   Attempt mark_void() {
-    Statement* st = statement(std::string("UPDATE CHQ SET ESTADO = ?, MOTIVO = ?, ANULADO_POR = ?, MOMENTO_ANULA = ?") +
+    Statement* st = statement(std::string("UPDATE CHQ SET ESTADO = ?, MOTIVO = ?, ANULADO_POR = ?, MOMENTO_ANULA = ?, "
+                                          "ANULA_IDENTIDAD = ?") +
                               kKey + " AND ESTADO = ?");
     if (!st) return Attempt::Lost;
     st->bind_text(1, kChequeVoid);
     st->bind_text(2, request_.reason);
     st->bind_text(3, request_.user);
     st->bind_text(4, register_moment());
-    bind_key(*st, 5, request_.cheque);
-    st->bind_text(9, kChequeIssued);
+    st->bind_text(5, request_.identity);
+    bind_key(*st, 6, request_.cheque);
+    st->bind_text(10, kChequeIssued);
     return st->step() == Step::Done && st->changes() == 1 ? Attempt::Done : Attempt::Lost;
   }
 
@@ -215,9 +217,9 @@ Attempt Change::reissue() {
   Statement* copy = statement(
       "INSERT INTO CHQ (BANCO, SUCURSAL, CTA_BCO, N_CHEQUE, N_CBTE, TIPO, CNS, BENEFICIARIO, VALOR, FECHA, CORRIDA,"
       " USUARIO, MOMENTO, ESTADO, SALIDA_CHEQUE, SALIDA_AVISO, AVISO, CHEQUE_ANTERIOR, CHEQUE_NUEVO, IMPRESIONES,"
-      " MOTIVO, ANULADO_POR, MOMENTO_ANULA, CBTE_REVERSA)"
+      " MOTIVO, ANULADO_POR, MOMENTO_ANULA, CBTE_REVERSA, IDENTIDAD, ANULA_IDENTIDAD)"
       " SELECT BANCO, SUCURSAL, CTA_BCO, ?, N_CBTE, TIPO, CNS, BENEFICIARIO, VALOR, FECHA, ?, ?, ?, ?, ?, '', '',"
-      " N_CHEQUE, 0, 0, '', '', '', '' FROM CHQ" +
+      " N_CHEQUE, 0, 0, '', '', '', '', ?, '' FROM CHQ" +
       std::string(kKey));
   if (!copy) return Attempt::Lost;
   copy->bind_int(1, n.number);
@@ -226,7 +228,8 @@ Attempt Change::reissue() {
   copy->bind_text(4, register_moment());
   copy->bind_text(5, kChequeIssued);
   copy->bind_text(6, kOutputPending);
-  bind_key(*copy, 7, k);
+  copy->bind_text(7, request_.identity);
+  bind_key(*copy, 8, k);
   if (copy->step() != Step::Done || copy->changes() != 1) return Attempt::Lost;
   if (const Attempt a = settle("CHEQUE_NUEVO", new_number); a != Attempt::Done) return a;
 

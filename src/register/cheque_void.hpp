@@ -19,9 +19,10 @@
 namespace pgw52 {
 
 struct VoidRequest {
-  ChequeKey cheque;    // texts UTF-8, as given on the command line
-  std::string reason;  // MOTIVO
-  std::string user;    // ANULADO_POR, and USUARIO of a reissued cheque
+  ChequeKey cheque;      // texts UTF-8, as given on the command line
+  std::string reason;    // MOTIVO
+  std::string user;      // ANULADO_POR, and USUARIO of a reissued cheque
+  std::string identity;  // who acted as `user`: ANULA_IDENTIDAD, and IDENTIDAD of a reissued cheque
   bool reissue = false;
 };
 

@@ -27,8 +27,9 @@ void write_json(const std::vector<PendingOrder>& orders, std::ostream& out) {
 }
 
 void write_table(const std::vector<PendingOrder>& orders, std::ostream& out) {
-  const std::vector<TableColumn> columns = {{tr("Orden")},       {tr("Fecha")}, {tr("Tercero")},          {tr("Proveedor")},
-                                            {tr("Valor"), true}, {tr("Banco")}, {tr("Nombre del banco")}, {tr("Estado")}};
+  const std::vector<TableColumn> columns = {
+      {tr("Orden")},       {tr("Fecha")}, {tr("Tercero")},          {tr("Proveedor")},
+      {tr("Valor"), true}, {tr("Banco")}, {tr("Nombre del banco")}, {tr("Estado")}};
   std::vector<std::vector<std::string>> cells;
   Int64 cents = 0;
   for (const PendingOrder& o : orders) {

@@ -4,6 +4,8 @@
 
 #include "register/cheque_register.hpp"
 #include "register/register_query.hpp"
+#include "data/cp1252.hpp"
+#include "services/identity.hpp"
 #include "services/record_rows.hpp"
 
 namespace pgw52 {
@@ -77,6 +79,9 @@ ExportStart start_export(Connection& c, const PayAccount& account, bool only_new
 }
 
 bool note_export(Connection& c, const std::vector<CHQ_Record>& rows, const std::string& export_id, std::string& error) {
+  if (rows.empty()) return true;
+  std::string identity;  // who made the export
+  if (!connection_identity(c, identity, error)) return false;
   const std::string moment = register_moment();
   for (const CHQ_Record& r : rows) {
     CHQEXP_Record e;
@@ -88,6 +93,7 @@ bool note_export(Connection& c, const std::vector<CHQ_Record>& rows, const std::
     e.ESTADO = r.ESTADO.view();
     e.EXPORTACION = export_id;
     e.MOMENTO = moment;
+    e.IDENTIDAD = to_cp1252(identity);
     if (!insert_record(c, File::CHQEXP, &e, error)) return false;
   }
   return true;

@@ -97,8 +97,8 @@ void RegisterWriter::pages_output(const std::vector<std::size_t>& pages) {
     // The print is logged first, for a registered cheque only: a page output
     // twice in one run (its copy, then the printer) counts once.
     Statement* log = db_.cached(std::string("INSERT INTO CHQIMP (BANCO, SUCURSAL, CTA_BCO, N_CHEQUE, CORRIDA, USUARIO, "
-                                            "MOMENTO, DESTINO) SELECT BANCO, SUCURSAL, CTA_BCO, N_CHEQUE, ?, ?, ?, ? "
-                                            "FROM CHQ") +
+                                            "MOMENTO, DESTINO, IDENTIDAD) SELECT BANCO, SUCURSAL, CTA_BCO, N_CHEQUE, "
+                                            "?, ?, ?, ?, ? FROM CHQ") +
                                 kKey + " ON CONFLICT (BANCO, SUCURSAL, CTA_BCO, N_CHEQUE, CORRIDA) DO NOTHING");
     Statement* st = db_.cached(std::string("UPDATE CHQ SET SALIDA_CHEQUE = ?, IMPRESIONES = IMPRESIONES + 1") + kKey);
     if (!st || !log) return false;
@@ -108,7 +108,8 @@ void RegisterWriter::pages_output(const std::vector<std::size_t>& pages) {
       log->bind_text(2, to_utf8(db_.KVT.USUARIO.clipped()));
       log->bind_text(3, register_moment(p->at));
       log->bind_text(4, to_utf8(db_.KVT.DESTINO.clipped()));
-      bind_key(*log, 5, k);
+      log->bind_text(5, db_.identity());
+      bind_key(*log, 6, k);
       const bool logged = log->step() != Step::Error;
       const bool first = log->changes() > 0;
       log->reset();

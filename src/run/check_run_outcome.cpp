@@ -22,6 +22,7 @@ void CheckRun::begin_outcome() {
   outcome_.id = new_run_id();
   outcome_.started = iso_timestamp_now();
   outcome_.user = to_utf8(db_.KVT.USUARIO.clipped());
+  outcome_.identity = db_.identity();
   outcome_.company = to_utf8(db_.GLO.CIAUSR.clipped());
   outcome_.mode = same_text(clip(db_.GLO.STRING99.view()).substr(0, 1), "0") ? "post" : "print";
   outcome_.issues_checks = outcome_.mode == "post" || platform_.reissue;
@@ -33,9 +34,11 @@ void CheckRun::begin_outcome() {
     o.cns = to_utf8(q.CNS.clipped());
     outcome_.orders.push_back(std::move(o));
   }
-  // Every line of the run error log names this run, its user and the order it is about.
+  // Every line of the run error log names this run, its user, the identity
+  // that acted as that user and the order it is about.
   db_.RRU.CORRIDA = outcome_.id;
   db_.RRU.USUARIO = db_.KVT.USUARIO.view();
+  db_.RRU.IDENTIDAD = to_cp1252(outcome_.identity);
   db_.RRU.TIPO.clear();
   db_.RRU.CNS.clear();
   db_.on_error_log_line = [this](const RRU_Record& line) { error_log_line(line); };

@@ -45,7 +45,7 @@ struct OrderOutcome {
 struct RunOutcome {
   std::string id;              // names the run's lines in the run error log (RRU:CORRIDA)
   std::string started, ended;  // ISO 8601
-  std::string user, company, mode, destination, database;
+  std::string user, identity, company, mode, destination, database;
   bool issues_checks = false;        // the run posts its orders, or prints checks just issued
   bool completed = false;            // the order cycle was reached and returned (GlobalResponse 1);
                                      // orders it did not reach are left NotReached

@@ -49,14 +49,9 @@ json order_json(const RunOutcome& r, const OrderOutcome& o) {
 
 std::string summary_json(const RunOutcome& r) {
   json doc;
-  doc["run"] = {{"id", r.id},
-                {"started", r.started},
-                {"ended", r.ended},
-                {"user", r.user},
-                {"company", r.company},
-                {"mode", r.mode},
-                {"destination", r.destination},
-                {"database", r.database}};
+  doc["run"] = {{"id", r.id},     {"started", r.started},         {"ended", r.ended},
+                {"user", r.user}, {"identity", r.identity},       {"company", r.company},
+                {"mode", r.mode}, {"destination", r.destination}, {"database", r.database}};
   json orders = json::array();
   for (const OrderOutcome& o : r.orders) orders.push_back(order_json(r, o));
   doc["orders"] = std::move(orders);

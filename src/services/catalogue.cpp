@@ -43,6 +43,7 @@ constexpr std::array<FileInfo, kFileCount> kFiles = {{
     {File::CHQ, "CHQ", &CHQ_Desc, "CHQLLAVE", {"BANCO", "SUCURSAL", "CTA_BCO", "N_CHEQUE"}, 4},
     {File::CHQEXP, "CHQEXP", &CHQEXP_Desc, "CHQEXPLLAVE", {"BANCO", "SUCURSAL", "CTA_BCO", "N_CHEQUE", "ESTADO"}, 5},
     {File::CHQIMP, "CHQIMP", &CHQIMP_Desc, "CHQIMPLLAVE", {"BANCO", "SUCURSAL", "CTA_BCO", "N_CHEQUE", "CORRIDA"}, 5},
+    {File::IDENT, "IDENT", &IDENT_Desc, "IDENTLLAVE", {"IDENTIDAD", "USUARIO"}, 2},
 }};
 
 constexpr bool catalogue_in_order() {

@@ -6,6 +6,7 @@
 #include "data/cp1252.hpp"
 #include "platform/messages.hpp"
 #include "services/field_binding.hpp"
+#include "services/identity.hpp"
 #include "services/sql_literals.hpp"
 
 namespace pgw52 {
@@ -69,6 +70,15 @@ void* DataModule::buffer(File f) {
     case File::CHQ: return &CHQ;
     default: return nullptr;  // files the run never reads or writes
   }
+}
+
+const std::string& DataModule::identity() {
+  if (!identity_) {
+    std::string who;
+    if (!connection_identity(*connection_, who, identity_error_)) who.clear();
+    identity_ = who;
+  }
+  return *identity_;
 }
 
 void DataModule::clear(File f) {

@@ -112,6 +112,11 @@ class DataModule {
   const std::string& file_error() const { return file_error_; }
 
   Connection& connection() { return *connection_; }
+  // The identity the platform authenticated for this connection (UTF-8),
+  // read the first time it is asked for; empty with `identity_error()` set
+  // when the server could not tell.
+  const std::string& identity();
+  const std::string& identity_error() const { return identity_error_; }
   // A statement prepared once and kept for reuse (posting and services use it).
   Statement* cached(const std::string& sql_utf8);
 
@@ -146,6 +151,8 @@ class DataModule {
   int error_code_ = 0;
   long log_lines_ = 0;
   std::string file_error_;
+  std::optional<std::string> identity_;
+  std::string identity_error_;
 };
 
 }  // namespace pgw52

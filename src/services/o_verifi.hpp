@@ -1,5 +1,7 @@
 // Access check of the system-services library: table PRM grants a process
-// to a user in an application; no row refuses it.
+// to a user in an application; no row refuses it. Once the table IDENT holds
+// a row, the identity the platform authenticated must also be paired there
+// with the user.
 #pragma once
 
 #include <string_view>

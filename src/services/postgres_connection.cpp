@@ -581,14 +581,40 @@ bool PgConnection::table_exists(std::string_view table) {
 bool is_postgres_uri(std::string_view t) { return t.starts_with("postgresql://") || t.starts_with("postgres://"); }
 
 std::unique_ptr<Connection> open_postgres(const std::string& uri, std::string& error) {
+  bool needs_password = false;
+  return open_postgres(uri, std::string(), error, needs_password);
+}
+
+std::string postgres_role(const std::string& uri) {
+  std::string role;
+  if (PQconninfoOption* options = PQconninfoParse(uri.c_str(), nullptr)) {
+    for (PQconninfoOption* o = options; o->keyword; ++o)
+      if (std::string_view(o->keyword) == "user" && o->val) role = o->val;
+    PQconninfoFree(options);
+  }
+  if (role.empty())
+    if (PQconninfoOption* defaults = PQconndefaults()) {
+      for (PQconninfoOption* o = defaults; o->keyword; ++o)
+        if (std::string_view(o->keyword) == "user" && o->val) role = o->val;
+      PQconninfoFree(defaults);
+    }
+  return role;
+}
+
+std::unique_ptr<Connection> open_postgres(const std::string& uri, const std::string& password, std::string& error,
+                                          bool& needs_password) {
+  needs_password = false;
   if (!check_postgres_uri(uri, error)) return nullptr;
-  PGconn* conn = PQconnectdb(uri.c_str());
+  const char* keywords[] = {"dbname", password.empty() ? nullptr : "password", nullptr};
+  const char* values[] = {uri.c_str(), password.empty() ? nullptr : password.c_str(), nullptr};
+  PGconn* conn = PQconnectdbParams(keywords, values, 1);
   if (!conn) {
     error = trf("no se puede conectar con la base de datos {}: {}", uri, tr("sin memoria"));
     return nullptr;
   }
   auto session = std::make_shared<Session>(conn);
   if (PQstatus(conn) != CONNECTION_OK) {
+    needs_password = PQconnectionNeedsPassword(conn) || (!password.empty() && PQconnectionUsedPassword(conn));
     error = trf("no se puede conectar con la base de datos {}: {}", uri, message_of(PQerrorMessage(conn)));
     return nullptr;
   }

@@ -47,10 +47,12 @@ TEST(Pgw52Completion, OffersCommandsAndTheWordsOfEachOption) {
   };
   const std::vector<Case> cases = {
       {{"pgw52", ""},
-       {"init", "run", "outbox", "cheques", "positive-pay", "pending", "errors", "cheque", "reprint", "calibrate"}},
+       {"init", "run", "outbox", "cheques", "positive-pay", "pending", "errors", "cheque", "reprint", "users",
+        "calibrate"}},
       {{"pgw52", "r"}, {"reprint", "run"}},
       {{"pgw52", "--verbose", ""},
-       {"init", "run", "outbox", "cheques", "positive-pay", "pending", "errors", "cheque", "reprint", "calibrate"}},
+       {"init", "run", "outbox", "cheques", "positive-pay", "pending", "errors", "cheque", "reprint", "users",
+        "calibrate"}},
       {{"pgw52", "cheques", "--format", ""}, {"table", "json", "csv"}},
       {{"pgw52", "cheques", "--state", "a"}, {"anulado"}},
       {{"pgw52", "positive-pay", "--output", "en"}, {"enero.txt"}},
@@ -59,6 +61,7 @@ TEST(Pgw52Completion, OffersCommandsAndTheWordsOfEachOption) {
       {{"pgw52", "outbox", ""}, {"send"}},
       {{"pgw52", "cheque", ""}, {"void", "cancel", "show"}},
       {{"pgw52", "cheque", "show", "--format", ""}, {"table", "json"}},
+      {{"pgw52", "users", ""}, {"list", "grant", "revoke"}},
       {{"pgw52", "pending", "--format", ""}, {"table", "json", "orders"}},
       {{"pgw52", "cheque", "void", "--re"}, {"--reason", "--reissue"}},
       {{"pgw52", "run", "--destination", ""}, {"Impresora", "Disco", "Archivo", "MetaFile", "Email"}},

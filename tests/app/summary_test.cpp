@@ -48,8 +48,8 @@ TEST(Pgw52Summary, OnAMixedRunItMatchesTheErrorLogTheDatabaseAndTheFiles) {
   EXPECT_EQ(keys_of(s), (std::set<std::string>{"run", "orders", "totals", "files", "exit"}));
 
   const json& run = s["run"];
-  EXPECT_EQ(keys_of(run),
-            (std::set<std::string>{"id", "started", "ended", "user", "company", "mode", "destination", "database"}));
+  EXPECT_EQ(keys_of(run), (std::set<std::string>{"id", "started", "ended", "user", "identity", "company", "mode",
+                                                 "destination", "database"}));
   const std::string id = run["id"];
   EXPECT_NE(o.closing().find("corrida " + id + ","), std::string::npos) << o.closing();
   EXPECT_TRUE(std::regex_match(run["started"].get<std::string>(), kIso)) << run["started"];

@@ -2,7 +2,7 @@
 // (Archivo, Registro, Ayuda), Ctrl+Q, "Cerrar sesión" back to the login, and
 // Esc closing dialogs but never the main window.
 #include <QApplication>
-#include <QLineEdit>
+#include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -64,7 +64,9 @@ class DesktopMenu : public QObject {
     WindowScript script;
     script.then("ingreso", [&](QWidget* d) {
       ++logins;
-      type_text(child<QLineEdit>(d, "usuario"), "tesorero");
+      auto* user = child<QComboBox>(d, "usuario");
+      user->setCurrentIndex(user->findText("tesorero"));
+      QVERIFY(user->currentIndex() >= 0);
       QTest::keyClick(d, Qt::Key_Return);
     });
     if (log_out) {

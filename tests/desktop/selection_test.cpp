@@ -1,4 +1,6 @@
 // The selection window and the start of a session, driven like a clerk.
+#include <unistd.h>
+
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -11,6 +13,7 @@
 #include "desktop_fixture.hpp"
 #include "login_dialog.hpp"
 #include "selection_window.hpp"
+#include "services/identity.hpp"
 
 using namespace pgw52;
 using namespace pgw52::desktop;
@@ -31,6 +34,12 @@ QStringList shown_orders(SelectionWindow& w) {
 
 QString totals(SelectionWindow& w) { return child<QLabel>(&w, "totales")->text(); }
 
+QStringList items(QComboBox* box) {
+  QStringList all;
+  for (int i = 0; i < box->count(); ++i) all << box->itemText(i);
+  return all;
+}
+
 }  // namespace
 
 class DesktopSelection : public QObject {
@@ -40,15 +49,37 @@ class DesktopSelection : public QObject {
   void initTestCase() { prepare_test_process(); }
   void init() { forget_settings(); }
 
-  void loginAdmitsOnlyAUserTheAccessCheckGrants() {
+  void loginOffersTheUsersWithTheRunsAccessWhileTheDatabaseDoesNotRestrictThem() {
     DesktopCompany c;
+    c.company.sql("INSERT INTO PRM (USUARIO, APLICACION, PROCESO) VALUES ('cajero', 'OTRA', 'PGW52')");
     DeskSession session(read_settings(c.config, ""));
     LoginDialog login(session);
     login.show();
     screenshot(&login, "ingreso");
-    auto* user = child<QLineEdit>(&login, "usuario");
-    user->clear();
-    QTest::keyClicks(user, "intruso");
+    auto* user = child<QComboBox>(&login, "usuario");
+    QCOMPARE(items(user), QStringList{"tesorero"});
+    QVERIFY(child<QLabel>(&login, "identidad")->text().contains("no restringe los usuarios"));
+    QVERIFY(!child<QLineEdit>(&login, "clave")->isVisible());  // SQLite: the operating-system login
+    QTest::keyClick(user, Qt::Key_Return);
+    QCOMPARE(login.result(), int(QDialog::Accepted));
+    QCOMPARE(QString::fromStdString(session.user()), QString("tesorero"));
+    QCOMPARE(QString::fromStdString(std::string(session.db().KVT.USUARIO.clipped())), QString("tesorero"));
+  }
+
+  void loginOffersOnlyTheUsersTheIdentityMayActAsAndTheAccessCheckStillDecides() {
+    DesktopCompany c;
+    const std::string me = os_login();
+    c.company.sql("INSERT INTO IDENT (IDENTIDAD, USUARIO) VALUES ('" + me + "', 'tesorero'), ('" + me +
+                  "', 'auditor'), ('otra', 'cajero');"
+                  "INSERT INTO PRM (USUARIO, APLICACION, PROCESO) VALUES ('cajero', 'TESORERIA', 'PGW52')");
+    DeskSession session(read_settings(c.config, ""));
+    LoginDialog login(session);
+    login.show();
+    auto* user = child<QComboBox>(&login, "usuario");
+    QCOMPARE(items(user), (QStringList{"auditor", "tesorero"}));
+    QCOMPARE(child<QLabel>(&login, "identidad")->text(), QString("Identidad %1.").arg(QString::fromStdString(me)));
+    // Paired with the identity but without the run's access row: refused as the run refuses.
+    user->setCurrentIndex(0);
     QString refused;
     WindowScript script;
     script.then("mensaje", [&](QWidget* box) {
@@ -60,16 +91,56 @@ class DesktopSelection : public QObject {
     QVERIFY2(script.finished(), qPrintable(script.left()));
     QCOMPARE(
         refused,
-        QString("Acceso Denegado: El usuario intruso no tiene acceso al proceso PGW52 de la aplicacion TESORERIA"));
-    QVERIFY(login.isVisible());
+        QString("Acceso Denegado: El usuario auditor no tiene acceso al proceso PGW52 de la aplicacion TESORERIA"));
     QCOMPARE(login.result(), int(QDialog::Rejected));
 
-    user->selectAll();
-    QTest::keyClicks(user, "tesorero");
+    user->setCurrentIndex(1);
     QTest::keyClick(user, Qt::Key_Return);
     QCOMPARE(login.result(), int(QDialog::Accepted));
     QCOMPARE(QString::fromStdString(session.user()), QString("tesorero"));
-    QCOMPARE(QString::fromStdString(std::string(session.db().KVT.USUARIO.clipped())), QString("tesorero"));
+  }
+
+  void loginOnPostgresConnectsAsTheClerksOwnRoleAndOffersItsUsers() {
+    const char* server = std::getenv("PGW52_TEST_POSTGRES");
+    if (!server || !*server) QSKIP("PGW52_TEST_POSTGRES names no test server");
+    const std::string admin_uri = server, name = "pgw52_desk" + std::to_string(::getpid()), role = name + "_clerk";
+    std::string error;
+    auto admin = open_connection(admin_uri, false, error);
+    QVERIFY2(admin, error.c_str());
+    struct Cleanup {
+      Connection& admin;
+      std::string name, role;
+      ~Cleanup() {
+        admin.execute("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
+        admin.execute("DROP ROLE IF EXISTS " + role);
+      }
+    } cleanup{*admin, name, role};
+    QVERIFY2(admin->execute("CREATE DATABASE " + name), admin->last_error().c_str());
+    // postgresql://postgres@HOST:PORT/DB: the same server, the new database, then the clerk's role.
+    const std::string uri = admin_uri.substr(0, admin_uri.rfind('/') + 1) + name;
+    const e2e::Outcome init = e2e::run_pgw52({"init", "--db", uri, "--demo"});
+    QVERIFY2(init.status == 0, init.err.c_str());
+    {
+      auto c = open_connection(uri, false, error);
+      QVERIFY2(c, error.c_str());
+      QVERIFY2(c->execute("CREATE ROLE " + role + " LOGIN; GRANT ALL ON ALL TABLES IN SCHEMA public TO " + role +
+                          "; GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO " + role +
+                          "; INSERT INTO IDENT (IDENTIDAD, USUARIO) VALUES ('" + role +
+                          "', 'tesorero'), ('postgres', 'cajero')"),
+               c->last_error().c_str());
+    }
+    const std::string clerk = uri.substr(0, uri.find("://") + 3) + role + uri.substr(uri.find('@'));
+    DesktopCompany c;
+    e2e::write_text(c.config, "db = \"" + clerk + "\"\napplication = \"TESORERIA\"\ncompany = \"EMP01\"\n");
+    DeskSession session(read_settings(c.config, ""));
+    QVERIFY(session.connected());  // the test server trusts its roles: no password is due
+    QCOMPARE(session.role(), role);
+    LoginDialog login(session);
+    login.show();
+    QCOMPARE(items(child<QComboBox>(&login, "usuario")), QStringList{"tesorero"});
+    QTest::keyClick(child<QComboBox>(&login, "usuario"), Qt::Key_Return);
+    QCOMPARE(login.result(), int(QDialog::Accepted));
+    QCOMPARE(session.identity(), role);
   }
 
   void filtersNarrowTheListByBankDateAndText() {

@@ -4,6 +4,7 @@
 
 #include "services/leervsv.hpp"
 #include "services/o_getdev.hpp"
+#include "services/identity.hpp"
 #include "services/o_verifi.hpp"
 #include "support/test_database.hpp"
 
@@ -88,6 +89,28 @@ TEST(AccessCheck, ARowGrantsTheProcessAndNoRowRefusesItWithTheRoutinesOwnMessage
   ASSERT_EQ(ui.messages.size(), 2u);
   EXPECT_EQ(ui.messages[1],
             "Acceso Denegado: El usuario ana no tiene acceso al proceso PGW99 de la aplicacion TESORERIA");
+}
+
+TEST(AccessCheck, OnceIdentitiesArePairedTheCheckGrantsOnlyTheUsersOfTheIdentityThatActs) {
+  TestDatabase db;
+  // On SQLite the identity is the system login; the test stands in for the lookup.
+  const auto saved = os_login;
+  os_login = [] { return std::string("cajera"); };
+  auto dm = db.module();
+  const std::string me = dm->identity();
+  os_login = saved;
+  if (!db.postgres()) {
+    EXPECT_EQ(me, "cajera");
+  }
+  db.sql("INSERT INTO PRM (USUARIO, APLICACION, PROCESO) VALUES ('ana', 'TESORERIA', 'PGW52'), ('luis', 'TESORERIA', "
+         "'PGW52');"
+         "INSERT INTO IDENT (IDENTIDAD, USUARIO) VALUES ('" +
+         me + "', 'ana'), ('otra', 'luis')");
+  AnsweringUser ui;
+  EXPECT_EQ(O_VERIFI(*dm, ui, "ana", "TESORERIA", "PGW52"), 1);
+  EXPECT_EQ(O_VERIFI(*dm, ui, "luis", "TESORERIA", "PGW52"), 0);
+  EXPECT_EQ(ui.messages,
+            std::vector<std::string>{"Acceso Denegado: la identidad " + me + " no puede actuar como el usuario luis"});
 }
 
 TEST(DeviceChoice, PresetAnswersAskedOrCancelled) {
