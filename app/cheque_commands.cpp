@@ -28,16 +28,16 @@ namespace {
 constexpr int kRefused = kExitNotCompleted, kFault = kExitFault;
 
 void add_output_options(CLI::App* c, RunOptions& o, std::string& destination, std::string& print_text) {
-  c->add_option("--tmpfile", o.tmpfile, tr("Ruta base de todo archivo de salida (KVT:TMPFILE); por omisión ./cheques"));
+  c->add_option("--tmpfile", o.tmpfile, tr("Ruta base de todo archivo de salida; por omisión ./cheques"));
   c->add_option("--destination", destination,
                 tr("Elección del dispositivo respondida de antemano: Impresora, Disco, Archivo, MetaFile, Email o "
                    "cualquier palabra"));
-  c->add_option("--copies", o.copies, tr("Número de copias (KVT:NCOPIAS), por omisión 1"))
-      ->transform(decimal_number({1, 32767}));
+  c->add_option("--copies", o.copies, tr("Número de copias; por omisión 1"))->transform(decimal_number({1, 32767}));
   c->add_option("--printer", o.printer, tr("Impresora actual (por omisión: la predeterminada del sistema)"));
-  c->add_option("--genprint", o.genprint, tr("Impresora del destino Disco (KVT:GENPRINT)"));
+  c->add_option("--genprint", o.genprint, tr("Impresora del destino Disco, que imprime en el archivo de salida"));
   c->add_option("--print", print_text,
-                tr("La respuesta de la vista previa cuando no hay a quién preguntar: yes o no (por omisión no)"))
+                tr("La respuesta de la vista previa cuando no hay a quién preguntar: yes o no (por omisión no: los "
+                   "cheques que solo llegan al papel por la impresora quedan pendientes)"))
       ->check(CLI::IsMember({"yes", "no"}, CLI::ignore_case));
   c->add_option("--outbox", o.mail.outbox,
                 tr("Carpeta de los avisos de pago (mail.outbox); por omisión: outbox junto a --tmpfile"));
@@ -50,9 +50,9 @@ void add_identity_options(CLI::App* c, RunOptions& o, std::string& config, bool&
   c->add_option("--db", o.db, tr("Archivo SQLite o URI postgresql://"));
   c->add_option("--config", config, tr("Archivo de configuración TOML (los mismos nombres que las opciones de run)"))
       ->check(CLI::ExistingFile);
-  c->add_option("--user", o.user, tr("Usuario (KVT:USUARIO)"));
-  c->add_option("--application", o.application, tr("Código de la aplicación (KVT:APLICACION)"));
-  c->add_option("--company", o.company, tr("Compañía del usuario (GLO:CIAUSR)"));
+  c->add_option("--user", o.user, tr("El usuario que hace la corrida"));
+  c->add_option("--application", o.application, tr("El código de la aplicación cuyo acceso se revisa"));
+  c->add_option("--company", o.company, tr("La compañía del usuario"));
   c->add_flag("--verbose", verbose, tr("Dice qué archivo de configuración se lee"));
 }
 
@@ -61,9 +61,9 @@ CLI::App* add_void_command(CLI::App* parent, const char* name, const std::string
                            std::string& account, long long& number, std::string& reason) {
   auto* c = parent->add_subcommand(name, about);
   add_identity_options(c, o, config, verbose);
-  c->add_option("--bank", bank, tr("Banco de la cuenta pagadora (CIGD BANCO)"))->required();
-  c->add_option("--branch", branch, tr("Sucursal de la cuenta pagadora (CIGD SUCURSAL)"))->required();
-  c->add_option("--account", account, tr("La cuenta pagadora (CIGD CTA_BCO)"))->required();
+  c->add_option("--bank", bank, tr("Banco de la cuenta pagadora"))->required();
+  c->add_option("--branch", branch, tr("Sucursal de la cuenta pagadora"))->required();
+  c->add_option("--account", account, tr("La cuenta pagadora"))->required();
   c->add_option("--number", number, tr("El número del cheque"))
       ->required()
       ->transform(decimal_number({1, kLargestChequeNumber}));
@@ -110,7 +110,8 @@ std::string reissue_output_problem(const RunOptions& o, const std::string& desti
 
 ChequeCommands::ChequeCommands(CLI::App& app, bool& verbose, std::function<int(RunOptions&)> print_run)
     : verbose_(verbose), print_run_(std::move(print_run)) {
-  auto* cheque = app.add_subcommand("cheque", tr("Anula un cheque registrado (y lo reemplaza) o cancela su pago"));
+  auto* cheque = app.add_subcommand(
+      "cheque", tr("Anula un cheque registrado (y lo reemplaza), cancela su pago o muestra su historia"));
   cheque->require_subcommand(1);
   void_ = add_void_command(cheque, "void",
                            tr("Anula un cheque; con --reissue da a su pago el número siguiente y lo imprime"), o_,
@@ -163,12 +164,14 @@ void ChequeCommands::read_config(const std::string& given, CLI::App* command) {
   read_mail_config(cfg, o_.mail, flag_given("--outbox"), flag_given("--smtp"));
   if (!print_text_.empty() || !cfg.text("print")) return;
   if (!parse_print_option(*cfg.text("print"), o_.print)) cfg.reject("print", tr("debe ser yes o no"));
+  o_.print_given = true;
 }
 
 void ChequeCommands::read_output_options() {
   if (!destination_.empty()) o_.destination = destination_;
   if (!print_text_.empty() && !parse_print_option(print_text_, o_.print))
     throw UsageError{tr("--print debe ser yes o no")};
+  o_.print_given = o_.print_given || !print_text_.empty();
 }
 
 int ChequeCommands::print(std::vector<std::string> orders) {
@@ -218,6 +221,7 @@ int ChequeCommands::void_cheque(bool cancel) {
   // The reissue is committed: a check that does not reach its destination is
   // output still owed, never a usage error.
   int printed = kFault;
+  o_.reissue = true;  // its check must reach paper, as a posting run's must
   try {
     printed = print({result.kind + ":" + result.cns});
   } catch (const UsageError& e) {

@@ -18,7 +18,9 @@
 #include "register/register_query.hpp"
 #include "register/register_writer.hpp"
 #include "run/run_outcome.hpp"
+#include "cli_messages.hpp"
 #include "services/connection.hpp"
+#include "services/cont_cig.hpp"
 #include "usage_text.hpp"
 
 namespace pgw52::app {
@@ -77,14 +79,6 @@ std::unique_ptr<Connection> open_register(const std::string& db, std::initialize
 
 // A cheque number of the command line: decimal digits only (leading zeros
 // name the same number), from 1 to the largest number the register holds.
-Int64 cheque_number_option(const std::string& text) {
-  const std::size_t first = text.find_first_not_of('0');
-  const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
-  if (!digits || first == std::string::npos || text.size() - first > 16)
-    throw UsageError{trf("--number debe ser un número entero de 1 a 9999999999999999: {}", quoted_input(text))};
-  return std::stoll(text.substr(first));
-}
-
 int fault(const std::string& line, int status = kFault) {
   std::cerr << "pgw52: " << line << "\n";
   return status;
@@ -145,7 +139,9 @@ void RegisterCommands::add_cheque_show(CLI::App& cheque) {
   add_database_options(show_, shown_.db, shown_.config, verbose_);
   add_account_options(show_, shown_.bank, shown_.branch, shown_.account);
   for (const char* flag : {"--bank", "--branch", "--account"}) show_->get_option(flag)->required();
-  show_->add_option("--number", number_, tr("El número del cheque"))->required();
+  show_->add_option("--number", number_, tr("El número del cheque"))
+      ->required()
+      ->transform(decimal_number({1, kLargestChequeNumber}));
   show_->add_option("--format", show_format_, tr("table (para personas, por omisión) o json"))
       ->check(CLI::IsMember({"table", "json"}));
 }
@@ -229,7 +225,7 @@ int RegisterCommands::pending() {
 }
 
 int RegisterCommands::show() {
-  const Int64 number = cheque_number_option(number_);
+  const Int64 number = number_;
   read_config(shown_.config, verbose_, shown_.db);
   const auto c = open_register(shown_.db, {"CHQ", "CHQIMP"});
   ChequeHistory history;

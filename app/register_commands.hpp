@@ -49,7 +49,8 @@ class RegisterCommands {
   CLI::App* show_ = nullptr;
   CLI::App* errors_ = nullptr;
   Common list_, export_, waiting_, shown_, logged_;
-  std::string number_, show_format_ = "table", run_id_, errors_format_ = "table";
+  long long number_ = 0;
+  std::string show_format_ = "table", run_id_, errors_format_ = "table";
   bool last_run_ = false;
   std::string company_, until_, pending_format_ = "table";
   std::string state_, format_ = "table", output_;

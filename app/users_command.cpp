@@ -107,7 +107,7 @@ UsersCommands::UsersCommands(CLI::App& app, bool& verbose) : verbose_(verbose) {
   for (CLI::App* c : {grant_, revoke_}) {
     common(c);
     c->add_option("--identity", identity_, tr("Usuario del sistema (SQLite) o rol de PostgreSQL"))->required();
-    c->add_option("--user", user_, tr("Usuario de la aplicación (KVT:USUARIO)"))->required();
+    c->add_option("--user", user_, tr("El usuario de la aplicación"))->required();
   }
 }
 

@@ -106,7 +106,7 @@ TEST_F(AuditTrailTest, ShowRefusesANumberNotInTheRegisterOrNotDecimal) {
     SCOPED_TRACE(spelling);
     const e2e::Outcome o = show(spelling);
     EXPECT_EQ(o.status, 2);
-    EXPECT_EQ(o.err, "pgw52: --number debe ser un número entero de 1 a 9999999999999999: '" + spelling + "'\n");
+    EXPECT_EQ(o.err, "pgw52: --number: '" + spelling + "' no es un número entero de 1 a 9999999999999999\n");
     EXPECT_EQ(o.out, "");
   }
 }

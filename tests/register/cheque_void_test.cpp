@@ -258,6 +258,17 @@ TEST_F(ChequeVoidTest, AReissueWhoseCheckIsNotPrintedEndsThreeWithTheNewChequePe
   EXPECT_FALSE(std::filesystem::exists(base("re") + "001.wmf"));
 }
 
+// Nobody to answer the preview and no --print: the reissued check does not
+// reach the printer, so the reissue ends 3 and says how to print it.
+TEST_F(ChequeVoidTest, AReissueToThePrinterWithNobodyToAnswerLeavesTheNewChequePendingAndEndsThree) {
+  const e2e::Outcome o = cheque("void", "1001", {"--reissue", "--destination", "Impresora", "--tmpfile", base("imp")});
+  EXPECT_EQ(o.status, 3) << o.err;
+  EXPECT_NE(o.err.find("1 cheque confirmado quedó sin imprimir; pgw52 reprint --pending lo imprime"), std::string::npos)
+      << o.err;
+  EXPECT_NE(o.err.find("el cheque 1002 quedó registrado y pendiente de imprimir"), std::string::npos) << o.err;
+  EXPECT_EQ(state().at(1), (std::vector<std::string>{"1002", "emitido", "1001", "0", "pendiente", "0"}));
+}
+
 // Two changes of one cheque at once: one is made, the other is refused as if
 // it came second, with the same line.
 TEST_F(ChequeVoidTest, OfTwoChangesAtOnceOneWinsAndTheOtherIsRefusedAsDoingItTwice) {
