@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/cp1252.hpp"
+#include "platform/messages.hpp"
 #include "register/register_text.hpp"
 #include "services/record_rows.hpp"
 
@@ -17,6 +18,7 @@ void write_json(const ChequeHistory& h, std::ostream& out) {
   for (const CHQIMP_Record& p : h.prints)
     prints.push_back({{"run", utf8(p.CORRIDA.view())},
                       {"user", utf8(p.USUARIO.view())},
+                      {"identity", utf8(p.IDENTIDAD.view())},
                       {"at", utf8(p.MOMENTO.view())},
                       {"destination", utf8(p.DESTINO.view())}});
   o["prints_detail"] = prints;
@@ -26,26 +28,28 @@ void write_json(const ChequeHistory& h, std::ostream& out) {
 void write_table(const ChequeHistory& h, std::ostream& out) {
   const CHQ_Record& r = h.row;
   const std::pair<std::string, std::string> lines[] = {
-      {"Cuenta", account_text(r)},
-      {"Cheque", std::to_string(r.N_CHEQUE.get())},
-      {"Comprobante", utf8(r.N_CBTE.view())},
-      {"Orden", utf8(r.TIPO.view()) + ":" + utf8(r.CNS.view())},
-      {"Fecha", iso_date(r.FECHA)},
-      {"Beneficiario", utf8(r.BENEFICIARIO.view())},
-      {"Valor", grouped_amount(amount_cents(r.VALOR))},
-      {"Emitido el", utf8(r.MOMENTO.view())},
-      {"Emitido por", utf8(r.USUARIO.view())},
-      {"Corrida", utf8(r.CORRIDA.view())},
-      {"Estado", utf8(r.ESTADO.view())},
-      {"Salida", utf8(r.SALIDA_CHEQUE.view())},
-      {"Aviso", utf8(r.SALIDA_AVISO.view())},
-      {"Impresiones", std::to_string(r.IMPRESIONES.get())},
-      {"Reemplaza", number_or_empty(r.CHEQUE_ANTERIOR.get())},
-      {"Reemplazado por", number_or_empty(r.CHEQUE_NUEVO.get())},
-      {"Motivo", utf8(r.MOTIVO.view())},
-      {"Anulado por", utf8(r.ANULADO_POR.view())},
-      {"Anulado el", utf8(r.MOMENTO_ANULA.view())},
-      {"Reversión", utf8(r.CBTE_REVERSA.view())},
+      {tr("Cuenta"), account_text(r)},
+      {tr("Cheque"), std::to_string(r.N_CHEQUE.get())},
+      {tr("Comprobante"), utf8(r.N_CBTE.view())},
+      {tr("Orden"), utf8(r.TIPO.view()) + ":" + utf8(r.CNS.view())},
+      {tr("Fecha"), iso_date(r.FECHA)},
+      {tr("Beneficiario"), utf8(r.BENEFICIARIO.view())},
+      {tr("Valor"), grouped_amount(amount_cents(r.VALOR))},
+      {tr("Emitido el"), utf8(r.MOMENTO.view())},
+      {tr("Emitido por"), utf8(r.USUARIO.view())},
+      {tr("Identidad"), utf8(r.IDENTIDAD.view())},
+      {tr("Corrida"), utf8(r.CORRIDA.view())},
+      {tr("Estado"), utf8(r.ESTADO.view())},
+      {tr("Salida"), utf8(r.SALIDA_CHEQUE.view())},
+      {tr("Aviso"), utf8(r.SALIDA_AVISO.view())},
+      {tr("Impresiones"), std::to_string(r.IMPRESIONES.get())},
+      {tr("Reemplaza"), number_or_empty(r.CHEQUE_ANTERIOR.get())},
+      {tr("Reemplazado por"), number_or_empty(r.CHEQUE_NUEVO.get())},
+      {tr("Motivo"), utf8(r.MOTIVO.view())},
+      {tr("Anulado por"), utf8(r.ANULADO_POR.view())},
+      {tr("Identidad anula"), utf8(r.ANULA_IDENTIDAD.view())},
+      {tr("Anulado el"), utf8(r.MOMENTO_ANULA.view())},
+      {tr("Reversión"), utf8(r.CBTE_REVERSA.view())},
   };
   std::size_t width = 0;
   for (const auto& [label, value] : lines) width = std::max(width, utf8_length(label));
@@ -57,8 +61,10 @@ void write_table(const ChequeHistory& h, std::ostream& out) {
   out << "\n";
   std::vector<std::vector<std::string>> cells;
   for (const CHQIMP_Record& p : h.prints)
-    cells.push_back({utf8(p.MOMENTO.view()), utf8(p.USUARIO.view()), utf8(p.DESTINO.view()), utf8(p.CORRIDA.view())});
-  write_aligned_table({{"Impreso el"}, {"Usuario"}, {"Destino"}, {"Corrida"}}, cells, out);
+    cells.push_back({utf8(p.MOMENTO.view()), utf8(p.USUARIO.view()), utf8(p.IDENTIDAD.view()), utf8(p.DESTINO.view()),
+                     utf8(p.CORRIDA.view())});
+  write_aligned_table({{tr("Impreso el")}, {tr("Usuario")}, {tr("Identidad")}, {tr("Destino")}, {tr("Corrida")}}, cells,
+                      out);
 }
 
 }  // namespace

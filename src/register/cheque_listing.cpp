@@ -38,6 +38,7 @@ nlohmann::ordered_json cheque_object(const CHQ_Record& r) {
   o["prints"] = r.IMPRESIONES.get();
   o["void_reason"] = utf8(r.MOTIVO.view());
   o["voided_by"] = utf8(r.ANULADO_POR.view());
+  o["voided_identity"] = utf8(r.ANULA_IDENTIDAD.view());
   o["voided_at"] = utf8(r.MOMENTO_ANULA.view());
   o["reversal_voucher"] = utf8(r.CBTE_REVERSA.view());
   return o;
@@ -115,9 +116,9 @@ void write_table(const std::vector<CHQ_Record>& rows, std::ostream& out) {
 }  // namespace
 
 const std::vector<std::string> kChequeKeys = {
-    "bank",        "branch",    "account",   "number",          "voucher",       "kind",       "order",       "payee",
-    "amount",      "date",      "state",     "check_output",    "notice_output", "reissue_of", "reissued_as", "prints",
-    "void_reason", "voided_by", "voided_at", "reversal_voucher"};
+    "bank",        "branch", "account",     "number",    "voucher",         "kind",          "order",
+    "payee",       "amount", "date",        "state",     "check_output",    "notice_output", "reissue_of",
+    "reissued_as", "prints", "void_reason", "voided_by", "voided_identity", "voided_at",     "reversal_voucher"};
 
 // Cents as units grouped in threes and two decimals: "1,234,567.50".
 std::string grouped_amount(Int64 cents) {

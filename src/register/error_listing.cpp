@@ -50,6 +50,7 @@ void write_error_listing(const std::string& run, const std::vector<RRU_Record>& 
     for (const RRU_Record& l : lines)
       all.push_back({{"run", utf8(l.CORRIDA.view())},
                      {"user", utf8(l.USUARIO.view())},
+                     {"identity", utf8(l.IDENTIDAD.view())},
                      {"at", utf8(l.MOMENTO.view())},
                      {"kind", utf8(l.TIPO.view())},
                      {"cns", utf8(l.CNS.view())},

@@ -66,12 +66,16 @@ TEST_F(AuditTrailTest, ShowGivesEveryPrintTheVoidTheReissueLinksAndTheReversal) 
   EXPECT_EQ(old.at("void_reason"), "atasco de papel");
   EXPECT_EQ(old.at("voided_by"), "tesorero");
   EXPECT_EQ(old.at("voided_at"), value("SELECT MOMENTO_ANULA FROM CHQ WHERE N_CHEQUE = 1001"));
+  // Who really acted: the login or database role behind the typed user.
+  const std::string identity = value("SELECT ANULA_IDENTIDAD FROM CHQ WHERE N_CHEQUE = 1001");
+  EXPECT_FALSE(identity.empty());
+  EXPECT_EQ(old.at("voided_identity"), identity);
   EXPECT_EQ(old.at("reissued_as"), "1003");
   const std::string posting_run = value("SELECT CORRIDA FROM CHQ WHERE N_CHEQUE = 1001");
   EXPECT_EQ(old.at("prints_detail"),
-            nlohmann::ordered_json::parse(R"([{"run": ")" + posting_run + R"(", "user": "tesorero", "at": ")" +
-                                          value("SELECT MOMENTO FROM CHQIMP WHERE N_CHEQUE = 1001") +
-                                          R"(", "destination": "MetaFile"}])"));
+            nlohmann::ordered_json::parse(
+                R"([{"run": ")" + posting_run + R"(", "user": "tesorero", "identity": ")" + identity + R"(", "at": ")" +
+                value("SELECT MOMENTO FROM CHQIMP WHERE N_CHEQUE = 1001") + R"(", "destination": "MetaFile"}])"));
 
   const nlohmann::ordered_json fresh = shown("01003");  // leading zeros name the same number
   EXPECT_EQ(fresh.at("number"), "1003");
@@ -93,7 +97,8 @@ TEST_F(AuditTrailTest, ShowGivesEveryPrintTheVoidTheReissueLinksAndTheReversal) 
   const std::vector<std::string> lines = e2e::lines_of(table.out);
   ASSERT_GE(lines.size(), 4u);
   EXPECT_EQ(lines[lines.size() - 4].rfind("Impreso el", 0), 0u) << table.out;
-  EXPECT_NE(lines[lines.size() - 2].find("tesorero  MetaFile  " + posting_run), std::string::npos) << table.out;
+  EXPECT_EQ(lines[lines.size() - 2].find("tesorero  " + identity), 21u) << table.out;
+  EXPECT_NE(lines[lines.size() - 2].find("  MetaFile  " + posting_run), std::string::npos) << table.out;
   EXPECT_NE(show("1002").out.find("Reversión:        9\n"), std::string::npos);
 }
 
@@ -140,9 +145,11 @@ TEST_F(AuditTrailTest, ErrorsListsTheLinesOfARunAndTheRunShowsTenAfterItsClosing
   ASSERT_EQ(last.status, 0) << last.err;
   const nlohmann::ordered_json lines = nlohmann::ordered_json::parse(last.out);
   ASSERT_EQ(lines.size(), 12u);
-  EXPECT_EQ(lines[11], nlohmann::ordered_json::parse(R"({"run": ")" + last_run + R"(", "user": "tesorero", "at": ")" +
-                                                     value("SELECT MOMENTO FROM RRU WHERE CNS = 'OP-9921'") +
-                                                     R"(", "kind": "N", "cns": "OP-9921",
+  EXPECT_EQ(lines[11],
+            nlohmann::ordered_json::parse(R"({"run": ")" + last_run + R"(", "user": "tesorero", "identity": ")" +
+                                          value("SELECT IDENTIDAD FROM RRU WHERE CNS = 'OP-9921'") + R"(", "at": ")" +
+                                          value("SELECT MOMENTO FROM RRU WHERE CNS = 'OP-9921'") +
+                                          R"(", "kind": "N", "cns": "OP-9921",
                                "message": "ERROR ORDEN NO ENCONTRADA PARA CONSECUTIVO OP-9921"})"));
   EXPECT_EQ(command("errors", {"--last", "--format", "json"}).out, last.out);
 
