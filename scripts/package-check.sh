@@ -109,7 +109,9 @@ MANPAGER=cat MANWIDTH=80 man -l "$root/usr/share/man/man1/pgw52.1.gz" 2>&1 | gre
   fail "the manual page does not render"
 commands=$(bash --norc --noprofile -c "source '$root/usr/share/bash-completion/completions/pgw52' &&
   COMP_WORDS=(pgw52 '') && COMP_CWORD=1 && _pgw52 && echo \${COMPREPLY[*]}")
-[ "$commands" = "init run outbox cheques positive-pay pending cheque reprint calibrate" ] || fail "the completion offers '$commands' for the commands"
+for command in init run outbox cheques positive-pay pending errors cheque reprint users calibrate; do
+  case " $commands " in *" $command "*) ;; *) fail "the completion offers '$commands' for the commands, not $command" ;; esac
+done
 echo "manual page and completion: installed and working"
 
 # The desktop: its version and help with no display, its manual page, and a
