@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QTranslator>
-#include <QTranslator>
 
 #include <cstring>
 #include <iostream>

@@ -4,10 +4,8 @@
 
 #include "platform/messages.hpp"
 #include "data/cp1252.hpp"
-#include "platform/messages.hpp"
 #include "document/check_report_layout.hpp"
 #include "orders/generar_cheques.hpp"
-#include "platform/messages.hpp"
 #include "run/destination_check.hpp"
 #include "run/enviar_avisos.hpp"
 #include "services/cont_cig.hpp"

@@ -6,7 +6,6 @@
 #include "data/cp1252.hpp"
 #include "platform/messages.hpp"
 #include "platform/mail/outbox.hpp"
-#include "platform/messages.hpp"
 #include "run/check_run.hpp"
 
 namespace pgw52 {

@@ -9,7 +9,6 @@
 
 #include <fmt/format.h>
 
-#include "platform/messages.hpp"
 
 namespace pgw52 {
 

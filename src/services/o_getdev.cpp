@@ -2,7 +2,6 @@
 #include "services/o_getdev.hpp"
 
 #include "data/cp1252.hpp"
-#include "platform/messages.hpp"
 
 namespace pgw52 {
 

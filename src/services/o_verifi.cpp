@@ -2,7 +2,6 @@
 #include "services/o_verifi.hpp"
 
 #include "data/cp1252.hpp"
-#include "platform/messages.hpp"
 #include "services/identity.hpp"
 
 namespace pgw52 {

@@ -186,7 +186,7 @@ class DesktopRegister : public QObject {
     cancel.then("cancelar_pago", give_reason("El proveedor pide transferencia")).then("confirmar", press("si"));
     click(&w, "cancelar_pago");
     QVERIFY2(cancel.finished(), qPrintable(cancel.left()));
-    QVERIFY(c.company.scalar("SELECT CBTE_REVERSA FROM CHQ WHERE N_CHEQUE = " + second) != "");
+    QVERIFY(!c.company.scalar("SELECT CBTE_REVERSA FROM CHQ WHERE N_CHEQUE = " + second).empty());
     QCOMPARE(c.company.scalar("SELECT CONTABILIZADO FROM CIG WHERE CNSCIG = 'OP-0002'"), std::string("0"));
   }
 
