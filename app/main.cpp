@@ -7,6 +7,9 @@
 //   pgw52 pending [--db FILE] [--company C] [--bank B] [--until D] [--format table|json|orders]
 //   pgw52 cheque void|cancel --bank B --branch S --account C --number N --reason TEXT [--reissue] [options]
 //   pgw52 reprint [--pending] [options] [KIND:CNS ...]
+//   pgw52 paid-import --bank B --branch S --account C [options] FILE ...
+//   pgw52 outstanding [--bank B --branch S --account C] [--as-of D] [--stale [DAYS]] [--format F]
+//   pgw52 exceptions [--bank B --branch S --account C] [--open] [--format F] | exceptions resolve --id N --note TEXT
 //   pgw52 calibrate --printer NAME [--tmpfile PATH] [--offset-x N --offset-y N]
 //   pgw52 --version [--verbose]
 #include <CLI/CLI.hpp>
@@ -19,6 +22,7 @@
 #include "cheque_commands.hpp"
 #include "config_search.hpp"
 #include "options.hpp"
+#include "paid_commands.hpp"
 #include "version.hpp"
 #include "platform/mail/outbox_delivery.hpp"
 #include "platform/page_folder.hpp"
@@ -268,6 +272,7 @@ int main(int argc, char** argv) try {
   send->add_option("--db", outbox_db, tr("Base de datos cuyo registro de cheques se entera de los avisos enviados"));
   RegisterCommands registers(app, verbose);
   ChequeCommands cheque_commands(app, verbose, [](RunOptions& options) { return run_command(options); });
+  PaidCommands paid_commands(app, verbose);
 
   CalibrateOptions calibrate_options;
   auto* calibrate = add_calibrate_command(app, calibrate_options, verbose);
@@ -289,8 +294,8 @@ int main(int argc, char** argv) try {
     return kCompleted;
   }
   if (app.get_subcommands().empty())
-    return fail(tr("falta un subcomando: init, run, outbox, cheques, positive-pay, pending, cheque, reprint o "
-                   "calibrate (vea pgw52 --help)"));
+    return fail(tr("falta un subcomando: init, run, outbox, cheques, positive-pay, pending, cheque, reprint, "
+                   "paid-import, outstanding, exceptions o calibrate (vea pgw52 --help)"));
 
   try {
     if (*init) return init_command(init_db, demo);
@@ -325,6 +330,7 @@ int main(int argc, char** argv) try {
     }
     if (auto status = registers.run()) return *status;
     if (auto status = cheque_commands.run()) return *status;
+    if (auto status = paid_commands.run()) return *status;
   } catch (const UsageError& e) {
     return fail(e.message);
   } catch (const std::exception& e) {

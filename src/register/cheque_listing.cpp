@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "data/cp1252.hpp"
@@ -16,7 +17,9 @@ using Json = nlohmann::ordered_json;
 
 std::string utf8(std::string_view cp1252) { return to_utf8(clip(cp1252)); }
 
-Json cheque_object(const CHQ_Record& r) {
+}  // namespace
+
+Json cheque_json(const CHQ_Record& r, const PaidItems& paid) {
   Json o;
   o["bank"] = utf8(r.BANCO.view());
   o["branch"] = utf8(r.SUCURSAL.view());
@@ -34,29 +37,37 @@ Json cheque_object(const CHQ_Record& r) {
   o["reissue_of"] = number_or_empty(r.CHEQUE_ANTERIOR.get());
   o["reissued_as"] = number_or_empty(r.CHEQUE_NUEVO.get());
   o["prints"] = r.IMPRESIONES.get();
+  const auto item =
+      paid.find({utf8(r.BANCO.view()), utf8(r.SUCURSAL.view()), utf8(r.CTA_BCO.view()), r.N_CHEQUE.get()});
+  o["paid_date"] = item == paid.end() ? std::string() : iso_date(item->second.first);
+  o["paid_amount"] = item == paid.end() ? Json() : Json(double(item->second.second) / 100.0);
   return o;
 }
 
-void write_json(const std::vector<CHQ_Record>& rows, std::ostream& out) {
+std::string cheque_csv_field(const Json& o, const std::string& key) {
+  const Json& v = o.at(key);
+  if (v.is_string()) return delimited_field(v.get<std::string>());
+  if (v.is_null()) return {};
+  if (key == "amount" || key == "paid_amount") return amount_text(Int64(std::llround(v.get<double>() * 100.0)));
+  return v.dump();
+}
+
+namespace {
+
+void write_json(const std::vector<CHQ_Record>& rows, const PaidItems& paid, std::ostream& out) {
   Json all = Json::array();
-  for (const CHQ_Record& r : rows) all.push_back(cheque_object(r));
+  for (const CHQ_Record& r : rows) all.push_back(cheque_json(r, paid));
   out << all.dump(2) << "\n";
 }
 
-void write_csv(const std::vector<CHQ_Record>& rows, std::ostream& out) {
+void write_csv(const std::vector<CHQ_Record>& rows, const PaidItems& paid, std::ostream& out) {
   std::string line;
   for (const std::string& k : kChequeKeys) line += (line.empty() ? "" : ",") + k;
   out << line << "\r\n";
   for (const CHQ_Record& r : rows) {
-    const Json o = cheque_object(r);
+    const Json o = cheque_json(r, paid);
     line.clear();
-    for (const std::string& k : kChequeKeys) {
-      const Json& v = o.at(k);
-      const std::string text = v.is_string()   ? v.get<std::string>()
-                               : k == "amount" ? amount_text(amount_cents(r.VALOR))
-                                               : v.dump();
-      line += (&k == &kChequeKeys.front() ? "" : ",") + delimited_field(text);
-    }
+    for (const std::string& k : kChequeKeys) line += (&k == &kChequeKeys.front() ? "" : ",") + cheque_csv_field(o, k);
     out << line << "\r\n";
   }
 }
@@ -98,9 +109,10 @@ void write_table(const std::vector<CHQ_Record>& rows, std::ostream& out) {
 
 }  // namespace
 
-const std::vector<std::string> kChequeKeys = {
-    "bank",   "branch", "account", "number",       "voucher",       "kind",       "order",       "payee",
-    "amount", "date",   "state",   "check_output", "notice_output", "reissue_of", "reissued_as", "prints"};
+const std::vector<std::string> kChequeKeys = {"bank",   "branch",       "account",       "number",     "voucher",
+                                              "kind",   "order",        "payee",         "amount",     "date",
+                                              "state",  "check_output", "notice_output", "reissue_of", "reissued_as",
+                                              "prints", "paid_date",    "paid_amount"};
 
 // Cents as units grouped in threes and two decimals: "1,234,567.50".
 std::string grouped_amount(Int64 cents) {
@@ -145,11 +157,12 @@ std::size_t utf8_length(std::string_view text) {
   return std::size_t(std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
 }
 
-void write_cheque_listing(const std::vector<CHQ_Record>& rows, ListingFormat format, std::ostream& out) {
+void write_cheque_listing(const std::vector<CHQ_Record>& rows, ListingFormat format, std::ostream& out,
+                          const PaidItems& paid) {
   switch (format) {
     case ListingFormat::Table: write_table(rows, out); break;
-    case ListingFormat::Json: write_json(rows, out); break;
-    case ListingFormat::Csv: write_csv(rows, out); break;
+    case ListingFormat::Json: write_json(rows, paid, out); break;
+    case ListingFormat::Csv: write_csv(rows, paid, out); break;
   }
 }
 

@@ -1,5 +1,6 @@
 #include "register/cheque_void.hpp"
 
+#include "register/paid_import.hpp"
 #include "run/run_outcome.hpp"
 
 namespace pgw52 {
@@ -74,6 +75,7 @@ VoidStatus mark_void(Connection& c, const VoidRequest& request, VoidResult& resu
     message = "el cheque " + cheque_name(k) + " ya esta anulado";
     return VoidStatus::Refused;
   }
+  if (message = paid_refusal(k, read->column_text(0)); !message.empty()) return VoidStatus::Refused;
   result.kind = read->column_text(1);
   result.cns = read->column_text(2);
   result.voucher = read->column_text(3);

@@ -14,7 +14,7 @@ namespace pgw52 {
 enum class File : int {
   CIG, CIGT, CIGD, PRO, BCO, BCU, FCT, FPF, CUE, RRU, MCH, BCT, VSV, PRM, SECUENCIA,
   CBT, CUI, IPF, GCSP, TDR, WDUM, WQBS, MBC, MBCD, FCTI, EPR, MCP, SAC, CBTN, TRC, CUZ,
-  CIGN, GCSS, CIGH, CHQ, CHQEXP, CHQIMP,
+  CIGN, GCSS, CIGH, CHQ, CHQEXP, CHQIMP, CHQPAG, CHQEXC,
   Count
 };
 // clang-format on
