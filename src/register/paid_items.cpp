@@ -110,9 +110,9 @@ bool split(const PaidItemsLayout& layout, std::string_view text, std::vector<Rec
       field += ch;
       ++i;
     }
+    const bool blank = r.fields.empty() && field.empty() && !quoted_field;
     r.fields.push_back(field);
     if (layout.fixed) r.text = std::move(r.fields.back());
-    const bool blank = r.fields.size() == 1 && r.fields[0].empty() && !quoted_field;
     if (!blank) out.push_back(std::move(r));
   }
   return true;
