@@ -94,7 +94,8 @@ void write_exceptions(const std::vector<CHQEXC_Record>& rows, ListingFormat form
     if (same_text(r.ESTADO.view(), kExceptionOpen)) ++open;
   }
   write_aligned_table(columns, cells, out);
-  out << trf("{} excepciones, {} abiertas", rows.size(), open) << "\n";
+  out << (rows.size() == 1 ? tr("1 excepción") : trf("{} excepciones", rows.size())) << ", "
+      << (open == 1 ? tr("1 abierta") : trf("{} abiertas", open)) << "\n";
 }
 
 ResolveStatus resolve_exception(Connection& c, Int64 id, const std::string& note, const std::string& user,
