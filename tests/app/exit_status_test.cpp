@@ -72,7 +72,7 @@ TEST(Pgw52ExitStatus, AnUnknownCommandNamesItselfAndTheCommands) {
   EXPECT_EQ(o.status, 2);
   EXPECT_EQ(o.out, "");
   EXPECT_EQ(o.err, "pgw52: comando desconocido: 'cheqes'; los comandos son: init, run, outbox, cheques, positive-pay, "
-                   "pending, cheque, reprint, calibrate (vea pgw52 --help)\n");
+                   "pending, cheque, reprint, paid-import, outstanding, exceptions, calibrate (vea pgw52 --help)\n");
 }
 
 // The help of a run speaks of what the clerk gives, not of the fields it lands in.
