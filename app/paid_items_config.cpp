@@ -35,7 +35,7 @@ class Reader : public LayoutReader {
         const std::string q = text(node, key);
         if (q.size() > 1 || (q.size() == 1 && (q[0] < ' ' || q[0] == 0x7F)))
           wrong(node, key, tr("debe ser un carácter simple o nada"));
-        layout.quote = q.empty() ? 0 : q[0];
+        layout.quote = q.empty() ? '\0' : q[0];
       } else if (name == "encoding") {
         layout.windows_1252 = word(node, key, {"utf-8", "windows-1252"}) == "windows-1252";
       } else if (name == "header_lines" || name == "trailer_lines") {

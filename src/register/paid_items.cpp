@@ -60,9 +60,7 @@ bool split(const PaidItemsLayout& layout, std::string_view text, std::vector<Rec
     r.line = line;
     std::string field;
     bool quoted_field = false;
-    bool end = false;
-    while (!end) {
-      if (i == text.size()) break;
+    while (i < text.size()) {
       const char ch = text[i];
       if (!layout.fixed && layout.quote && ch == layout.quote && field.empty() && !quoted_field) {
         // A quoted field, to its closing quote; doubled quotes stand for one.
@@ -92,7 +90,6 @@ bool split(const PaidItemsLayout& layout, std::string_view text, std::vector<Rec
       if (ch == '\n' || ch == '\r') {
         ++i;
         ++line;
-        end = true;
         break;
       }
       if (!layout.fixed && ch == layout.delimiter) {
