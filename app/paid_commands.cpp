@@ -2,10 +2,8 @@
 
 #include <fmt/format.h>
 
-#include <cerrno>
+#include <algorithm>
 #include <charconv>
-#include <cstring>
-#include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
@@ -80,17 +78,6 @@ std::optional<int> access_refused(Connection& c, const std::string& user, const 
   return say(trf("el usuario {} no tiene acceso al proceso {} de la aplicación {}",
                  user.empty() ? tr("(sin usuario)") : user, kProcess, application),
              kExitNotCompleted);
-}
-
-// The whole file; false with the system's reason.
-bool read_whole(const std::string& path, std::string& text, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (in) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad() || !in.is_open()) {
-    error = std::strerror(errno);
-    return false;
-  }
-  return true;
 }
 
 bool written() {
@@ -179,14 +166,13 @@ int PaidCommands::import() {
   // Every file reads before anything is imported.
   std::vector<std::vector<PaidItem>> read(files_.size());
   for (std::size_t i = 0; i < files_.size(); ++i) {
-    std::string text, error;
-    if (!read_whole(files_[i], text, error)) throw UsageError{trf("no se puede leer {}: {}", files_[i], error)};
-    if (!read_paid_items(layout, text, files_[i], read[i], error)) throw UsageError{error};
+    std::string error;
+    if (!read_paid_items_file(layout, files_[i], read[i], error)) throw UsageError{error};
   }
   const auto c = open_register(db_);
   std::string error;
   if (const auto refused = access_refused(*c, user_, application_)) return *refused;
-  std::size_t paid = 0, known = 0, exceptions = 0;
+  std::vector<PaidResult> every;
   nlohmann::ordered_json all = nlohmann::ordered_json::array();
   for (std::size_t i = 0; i < files_.size(); ++i) {
     std::vector<PaidResult> results;
@@ -194,12 +180,6 @@ int PaidCommands::import() {
     if (!import_paid_items(*c, request, read[i], results, error))
       return say(trf("no se importaron los cheques pagados de {}: {}", files_[i], error), kExitFault);
     for (const PaidResult& r : results) {
-      const ChequeKey key{bank_, branch_, account_, r.item.number};
-      switch (r.outcome) {
-        case PaidOutcome::Paid: ++paid; break;
-        case PaidOutcome::AlreadyRecorded: ++known; break;
-        case PaidOutcome::Exception: ++exceptions; break;
-      }
       if (format_ == "json") {
         nlohmann::ordered_json o;
         o["number"] = std::to_string(r.item.number);
@@ -209,18 +189,16 @@ int PaidCommands::import() {
         o["exception"] = r.exception;
         all.push_back(std::move(o));
       } else if (r.outcome == PaidOutcome::Exception) {
-        std::cout << trf("{}:{}: cheque {} pagado el {} por {}: {}", files_[i], r.item.line, cheque_name(key),
-                         iso_date(r.item.paid_date), grouped_amount(r.item.cents), r.exception);
-        if (r.exception == kOtherAmount) std::cout << trf(" (emitido por {})", grouped_amount(r.issued_cents));
-        std::cout << "\n";
+        std::cout << paid_exception_line(request, r) << "\n";
       }
+      every.push_back(r);
     }
   }
   if (format_ == "json") std::cout << all.dump(2) << "\n";
   if (!written()) return say(tr("no se pudo escribir el resultado de la importación"), kExitFault);
-  std::cerr << "pgw52: "
-            << trf("pagados importados: {} cobrados, {} ya registrados, {} excepciones", paid, known, exceptions)
-            << "\n";
+  std::cerr << "pgw52: " << paid_import_summary(every) << "\n";
+  const bool exceptions =
+      std::any_of(every.begin(), every.end(), [](const PaidResult& r) { return r.outcome == PaidOutcome::Exception; });
   return exceptions ? kExitNotCompleted : kExitCompleted;
 }
 

@@ -3,6 +3,7 @@
 #include "data/cp1252.hpp"
 #include "data/records.hpp"
 #include "platform/messages.hpp"
+#include "register/cheque_listing.hpp"
 #include "register/cheque_void.hpp"
 #include "register/register_text.hpp"
 #include "run/run_outcome.hpp"
@@ -211,6 +212,20 @@ bool import_paid_items(Connection& c, const PaidImportRequest& request, const st
   }
   guard.done = true;
   return true;
+}
+
+std::string paid_exception_line(const PaidImportRequest& request, const PaidResult& r) {
+  const ChequeKey key{request.bank, request.branch, request.account, r.item.number};
+  std::string line = trf("{}:{}: cheque {} pagado el {} por {}: {}", request.file, r.item.line, cheque_name(key),
+                         iso_date(r.item.paid_date), grouped_amount(r.item.cents), r.exception);
+  if (r.exception == kOtherAmount) line += trf(" (emitido por {})", grouped_amount(r.issued_cents));
+  return line;
+}
+
+std::string paid_import_summary(const std::vector<PaidResult>& results) {
+  std::size_t counts[3] = {0, 0, 0};
+  for (const PaidResult& r : results) ++counts[static_cast<int>(r.outcome)];
+  return trf("pagados importados: {} cobrados, {} ya registrados, {} excepciones", counts[0], counts[1], counts[2]);
 }
 
 std::string paid_refusal(const ChequeKey& key, std::string_view state) {

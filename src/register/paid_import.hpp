@@ -46,6 +46,13 @@ struct PaidImportRequest {
 bool import_paid_items(Connection& c, const PaidImportRequest& request, const std::vector<PaidItem>& items,
                        std::vector<PaidResult>& results, std::string& error);
 
+// How an exception of the import is told: "FILE:LINE: cheque ... pagado el
+// DATE por AMOUNT: KIND", with the issued amount of a "valor distinto".
+std::string paid_exception_line(const PaidImportRequest& request, const PaidResult& result);
+
+// The closing line of an import: "pagados importados: N cobrados, M ya registrados, K excepciones".
+std::string paid_import_summary(const std::vector<PaidResult>& results);
+
 // Why a cheque in this state can be neither voided nor cancelled: "el cheque
 // ... ya fue cobrado" for a paid one, else "".
 std::string paid_refusal(const ChequeKey& key, std::string_view state);

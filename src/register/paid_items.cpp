@@ -1,6 +1,9 @@
 #include "register/paid_items.hpp"
 
 #include <array>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <limits>
 
 #include "data/cp1252.hpp"
@@ -180,6 +183,18 @@ std::string paid_layout_problem(const PaidItemsLayout& layout) {
   if (!layout.fixed && layout.quote && layout.quote == layout.delimiter)
     return tr("tiene el mismo carácter como separador y como comillas");
   return date_format_problem(layout.date_format);
+}
+
+bool read_paid_items_file(const PaidItemsLayout& layout, const std::string& path, std::vector<PaidItem>& items,
+                          std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  std::string text;
+  if (in) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (!in.is_open() || in.bad()) {
+    error = trf("no se puede leer {}: {}", path, std::strerror(errno));
+    return false;
+  }
+  return read_paid_items(layout, text, path, items, error);
 }
 
 bool parse_cents(std::string_view text, std::string_view point, Int64& cents) {

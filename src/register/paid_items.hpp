@@ -60,6 +60,10 @@ struct PaidItem {
 bool read_paid_items(const PaidItemsLayout& layout, std::string_view text, const std::string& file,
                      std::vector<PaidItem>& items, std::string& error);
 
+// The same for the file at `path`, read whole; `error` also when it cannot be read.
+bool read_paid_items_file(const PaidItemsLayout& layout, const std::string& path, std::vector<PaidItem>& items,
+                          std::string& error);
+
 // A decimal amount, exactly, in cents: digits with at most two after `point`
 // (none given: the digits are cents). False when it is not such a number.
 bool parse_cents(std::string_view text, std::string_view point, Int64& cents);
