@@ -17,7 +17,10 @@
 #include "positive_pay_config.hpp"
 #include "positive_pay_file.hpp"
 #include "register/cheque_register.hpp"
+#include "paid_items_config.hpp"
 #include "register/cheque_void.hpp"
+#include "register/outstanding.hpp"
+#include "register/paid_import.hpp"
 #include "register/register_query.hpp"
 #include "register/reprint_selection.hpp"
 #include "texts.hpp"
@@ -35,6 +38,15 @@ QString account_text(const PayAccount& a) { return from_utf8(a.bank + "-" + a.br
 
 bool waits_for_check(const CHQ_Record& r) {
   return r.ESTADO.clipped() == kChequeIssued && r.SALIDA_CHEQUE.clipped() == kOutputPending;
+}
+
+// The filters of the cheques not yet paid and of the stale ones.
+const QString kUnpaid = "sin cobrar", kStale = "vencidos";
+
+QString paid_date(const PaidItems& paid, const CHQ_Record& r) {
+  const PayAccount a = account_of(r);
+  const auto item = paid.find({a.bank, a.branch, a.account, Int64(r.N_CHEQUE)});
+  return item == paid.end() ? QString() : day(iso_date(item->second.first));
 }
 
 Long day_of(const QDate& d) { return d.isValid() ? day_number(d.year(), d.month(), d.day()) : 0; }
@@ -93,6 +105,47 @@ std::optional<Reason> ask_reason(QWidget* parent, bool cancel, const QString& ch
   return Reason{reason->text().trimmed(), reissue && reissue->isChecked()};
 }
 
+// A line "Archivo:" of a dialog: the file's name and "Examinar…", which
+// chooses a file to write (`save`) or one that exists.
+QLineEdit* add_file_row(QDialog& d, QFormLayout* form, const QString& title, bool save) {
+  auto* file = new QLineEdit(&d);
+  file->setObjectName("archivo");
+  auto* browse = new QPushButton("E&xaminar…", &d);
+  browse->setObjectName("examinar");
+  auto* file_row = new QHBoxLayout;
+  file_row->addWidget(file, 1);
+  file_row->addWidget(browse);
+  form->addRow("&Archivo:", file_row);
+  QObject::connect(browse, &QPushButton::clicked, &d, [&d, file, title, save] {
+    QFileDialog chooser(&d, title, file->text());
+    chooser.setObjectName("elegir_archivo");
+    chooser.setOption(QFileDialog::DontUseNativeDialog);
+    if (save) {
+      chooser.setAcceptMode(QFileDialog::AcceptSave);
+      chooser.selectFile(file->text());
+    } else {
+      chooser.setFileMode(QFileDialog::ExistingFile);
+    }
+    if (chooser.exec() == QDialog::Accepted && !chooser.selectedFiles().isEmpty())
+      file->setText(chooser.selectedFiles().front());
+  });
+  return file;
+}
+
+// The dialog's buttons: `accept_text` (enabled while a file is named) and "Volver".
+void add_file_buttons(QDialog& d, QFormLayout* form, QLineEdit* file, const QString& accept_text) {
+  auto* buttons = new QDialogButtonBox(&d);
+  QPushButton* accept = buttons->addButton(accept_text, QDialogButtonBox::AcceptRole);
+  accept->setObjectName("aceptar");
+  accept->setEnabled(!file->text().trimmed().isEmpty());
+  buttons->addButton("&Volver", QDialogButtonBox::RejectRole)->setObjectName("volver");
+  QObject::connect(file, &QLineEdit::textChanged, accept,
+                   [accept](const QString& t) { accept->setEnabled(!t.trimmed().isEmpty()); });
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+  form->addRow(buttons);
+}
+
 }  // namespace
 
 RegisterWindow::RegisterWindow(DeskSession& session, QWidget* parent) : QDialog(parent), session_(session) {
@@ -110,6 +163,9 @@ RegisterWindow::RegisterWindow(DeskSession& session, QWidget* parent) : QDialog(
   state_->addItem("Todos", QString());
   state_->addItem("Emitidos", QString::fromUtf8(kChequeIssued.data(), kChequeIssued.size()));
   state_->addItem("Anulados", QString::fromUtf8(kChequeVoid.data(), kChequeVoid.size()));
+  state_->addItem("Cobrados", QString::fromUtf8(kChequePaid.data(), kChequePaid.size()));
+  state_->addItem("Sin cobrar", kUnpaid);
+  state_->addItem("Vencidos", kStale);
   auto label = [this](const QString& text, QWidget* buddy) {
     auto* l = new QLabel(text, this);
     l->setBuddy(buddy);
@@ -125,10 +181,10 @@ RegisterWindow::RegisterWindow(DeskSession& session, QWidget* parent) : QDialog(
   filters->addWidget(state_);
   layout->addLayout(filters);
 
-  table_ = new QTableWidget(0, Prints + 1, this);
+  table_ = new QTableWidget(0, PaidDate + 1, this);
   table_->setObjectName("cheques");
   table_->setHorizontalHeaderLabels({"Cuenta", "Número", "Comprobante", "Orden", "Beneficiario", "Valor", "Fecha",
-                                     "Estado", "Cheque", "Aviso", "Reemplazos", "Impresiones"});
+                                     "Estado", "Cheque", "Aviso", "Reemplazos", "Impresiones", "Cobrado"});
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->setSelectionMode(QAbstractItemView::SingleSelection);
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -149,6 +205,7 @@ RegisterWindow::RegisterWindow(DeskSession& session, QWidget* parent) : QDialog(
   QPushButton* void_button = button("&Anular…", "anular");
   QPushButton* cancel = button("Cancelar pa&go…", "cancelar_pago");
   QPushButton* positive = button("Pago p&ositivo…", "pago_positivo");
+  QPushButton* paid = button("Pagados del &banco…", "pagados_banco");
   actions->addStretch();
   QPushButton* refresh = button("Actuali&zar", "actualizar");
   refresh->setShortcut(QKeySequence::Refresh);
@@ -167,6 +224,7 @@ RegisterWindow::RegisterWindow(DeskSession& session, QWidget* parent) : QDialog(
   connect(void_button, &QPushButton::clicked, this, [this] { void_selected(false); });
   connect(cancel, &QPushButton::clicked, this, [this] { void_selected(true); });
   connect(positive, &QPushButton::clicked, this, &RegisterWindow::export_positive_pay);
+  connect(paid, &QPushButton::clicked, this, &RegisterWindow::import_paid_items);
   connect(refresh, &QPushButton::clicked, this, &RegisterWindow::reload);
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
 
@@ -217,11 +275,32 @@ void RegisterWindow::reload() {
   }
   q.from = day_of(limit(from_));
   q.to = day_of(limit(until_));
-  if (!state_->currentData().toString().isEmpty()) q.state = state_->currentData().toString().toStdString();
+  const QString state = state_->currentData().toString();
+  const bool outstanding = state == kUnpaid || state == kStale;
+  if (!state.isEmpty() && !outstanding) q.state = state.toStdString();
   rows_.clear();
+  paid_.clear();
   if (!all.empty() && !read_register(c, q, rows_, error)) {
     refuse("Registro de cheques", "No se pudo leer el registro de cheques:\n" + from_utf8(error));
     rows_.clear();
+  }
+  if (!rows_.empty() && outstanding) {
+    // Not paid today, or older than the stale days too.
+    OutstandingQuery unpaid{q.bank, q.branch, q.account, today(), std::nullopt};
+    if (state == kStale) unpaid.stale_days = stale_days();
+    std::vector<OutstandingCheque> open;
+    if (!read_outstanding(c, unpaid, open, paid_, error))
+      refuse("Registro de cheques", "No se pudo leer el registro de cheques:\n" + from_utf8(error));
+    std::vector<CHQ_Record> kept;
+    for (const CHQ_Record& r : rows_)
+      if (std::any_of(open.begin(), open.end(), [&](const OutstandingCheque& o) {
+            return Int64(o.row.N_CHEQUE) == Int64(r.N_CHEQUE) &&
+                   account_text(account_of(o.row)) == account_text(account_of(r));
+          }))
+        kept.push_back(r);
+    rows_.swap(kept);
+  } else if (!rows_.empty() && !read_paid(c, paid_, error)) {
+    refuse("Registro de cheques", "No se pudo leer el registro de cheques:\n" + from_utf8(error));
   }
   // The cheques whose check still waits come first, in register order.
   std::stable_partition(rows_.begin(), rows_.end(), waits_for_check);
@@ -242,10 +321,11 @@ void RegisterWindow::reload() {
                              from_1252(r.SALIDA_CHEQUE.clipped()),
                              from_1252(r.SALIDA_AVISO.clipped()),
                              links_text(r),
-                             QString::number(Long(r.IMPRESIONES))};
+                             QString::number(Long(r.IMPRESIONES)),
+                             paid_date(paid_, r)};
     const bool waits = waits_for_check(r);
     waiting += waits ? 1 : 0;
-    for (int col = 0; col <= Prints; ++col) {
+    for (int col = 0; col <= PaidDate; ++col) {
       auto* item = new QTableWidgetItem(cells[col]);
       if (col == Number || col == Amount || col == Prints) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
       if (waits) {
@@ -373,14 +453,26 @@ void RegisterWindow::void_selected(bool cancel) {
   run_orders({result.kind + ":" + result.cns});
 }
 
-void RegisterWindow::export_positive_pay() {
-  const CHQ_Record* r = selected();
-  std::size_t choice = 0;
-  if (account_->currentIndex() > 0)
-    choice = std::size_t(account_->currentIndex() - 1);
-  else if (r)
+std::size_t RegisterWindow::chosen_account() const {
+  if (account_->currentIndex() > 0) return std::size_t(account_->currentIndex() - 1);
+  if (const CHQ_Record* r = selected())
     for (std::size_t i = 0; i < accounts_.size(); ++i)
-      if (account_text(accounts_[i]) == account_text(account_of(*r))) choice = i;
+      if (account_text(accounts_[i]) == account_text(account_of(*r))) return i;
+  return 0;
+}
+
+long RegisterWindow::stale_days() const {
+  if (session_.config_file().empty()) return kDefaultStaleDays;
+  try {
+    const app::Config cfg(session_.config_file());
+    if (const auto v = cfg.number("register.stale_days"); v && *v >= 0) return long(*v);
+  } catch (const app::UsageError&) {
+  }
+  return kDefaultStaleDays;
+}
+
+void RegisterWindow::export_positive_pay() {
+  const std::size_t choice = chosen_account();
   if (accounts_.empty()) return refuse("Pago positivo", "El registro no tiene cheques.");
 
   QDialog d(this);
@@ -400,8 +492,7 @@ void RegisterWindow::export_positive_pay() {
   auto* only_new = new QCheckBox("Solo lo que ninguna exportación anterior tuvo (queda recordado)", &d);
   only_new->setObjectName("solo_nuevos");
   form->addRow(only_new);
-  auto* file = new QLineEdit(&d);
-  file->setObjectName("archivo");
+  QLineEdit* file = add_file_row(d, form, "Archivo de pago positivo", true);
   const std::filesystem::path folder = std::filesystem::path(session_.settings().tmpfile).parent_path();
   auto suggest = [&] {
     const PayAccount& a = accounts_[std::size_t(account->currentIndex())];
@@ -410,30 +501,7 @@ void RegisterWindow::export_positive_pay() {
   };
   suggest();
   connect(account, &QComboBox::currentIndexChanged, &d, suggest);
-  auto* browse = new QPushButton("E&xaminar…", &d);
-  browse->setObjectName("examinar");
-  auto* file_row = new QHBoxLayout;
-  file_row->addWidget(file, 1);
-  file_row->addWidget(browse);
-  form->addRow("&Archivo:", file_row);
-  connect(browse, &QPushButton::clicked, &d, [&d, file] {
-    QFileDialog chooser(&d, "Archivo de pago positivo", file->text());
-    chooser.setObjectName("elegir_archivo");
-    chooser.setOption(QFileDialog::DontUseNativeDialog);
-    chooser.setAcceptMode(QFileDialog::AcceptSave);
-    chooser.selectFile(file->text());
-    if (chooser.exec() == QDialog::Accepted && !chooser.selectedFiles().isEmpty())
-      file->setText(chooser.selectedFiles().front());
-  });
-  auto* buttons = new QDialogButtonBox(&d);
-  QPushButton* accept = buttons->addButton("&Exportar", QDialogButtonBox::AcceptRole);
-  accept->setObjectName("aceptar");
-  buttons->addButton("&Volver", QDialogButtonBox::RejectRole)->setObjectName("volver");
-  connect(file, &QLineEdit::textChanged, accept,
-          [accept](const QString& t) { accept->setEnabled(!t.trimmed().isEmpty()); });
-  connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
-  form->addRow(buttons);
+  add_file_buttons(d, form, file, "&Exportar");
   if (d.exec() != QDialog::Accepted) return;
 
   const PayAccount& a = accounts_[std::size_t(account->currentIndex())];
@@ -452,6 +520,43 @@ void RegisterWindow::export_positive_pay() {
   show_status(QString("Pago positivo de la cuenta %1: %2 en %3")
                   .arg(account_text(a), count == 1 ? QString("1 cheque") : QString("%1 cheques").arg(count),
                        from_utf8(output)));
+}
+
+void RegisterWindow::import_paid_items() {
+  if (accounts_.empty()) return refuse("Pagados del banco", "El registro no tiene cheques.");
+  QDialog d(this);
+  d.setObjectName("pagados_banco");
+  d.setWindowTitle("Pagados del banco");
+  auto* form = new QFormLayout(&d);
+  auto* account = new QComboBox(&d);
+  account->setObjectName("cuenta_pagados");
+  for (const PayAccount& a : accounts_) account->addItem(account_text(a));
+  account->setCurrentIndex(int(chosen_account()));
+  form->addRow("C&uenta:", account);
+  QLineEdit* file = add_file_row(d, form, "Archivo de cheques pagados del banco", false);
+  add_file_buttons(d, form, file, "&Importar");
+  if (d.exec() != QDialog::Accepted) return;
+  if (!granted("PGW52CONCILIA")) return;
+
+  const PayAccount& a = accounts_[std::size_t(account->currentIndex())];
+  const PaidImportRequest request{a.bank, a.branch, a.account, session_.user(), file->text().trimmed().toStdString()};
+  std::vector<PaidItem> items;
+  std::vector<PaidResult> results;
+  std::string error;
+  try {
+    const PaidItemsLayout layout = app::paid_items_layout(session_.config_file(), a.bank);
+    if (!read_paid_items_file(layout, request.file, items, error)) return refuse("Pagados del banco", from_utf8(error));
+  } catch (const app::UsageError& e) {
+    return refuse("Pagados del banco", from_utf8(e.message));
+  }
+  if (!pgw52::import_paid_items(session_.db().connection(), request, items, results, error))
+    return refuse("Pagados del banco", "No se importaron los cheques pagados:\n" + from_utf8(error));
+  QStringList exceptions;
+  for (const PaidResult& r : results)
+    if (r.outcome == PaidOutcome::Exception) exceptions << from_utf8(paid_exception_line(request, r));
+  const QString summary = from_utf8(paid_import_summary(results));
+  if (!exceptions.isEmpty()) refuse("Pagados del banco", summary + "\n\n" + exceptions.join("\n"));
+  show_status(summary.left(1).toUpper() + summary.mid(1));
 }
 
 }  // namespace pgw52::desktop

@@ -2,7 +2,9 @@
 // account, dates and state, the cheques whose check still waits first and
 // marked, with one button to print those; per cheque a reprint, a void (with
 // its reissue under the account's next number), a cancelled payment; and the
-// positive-pay export of an account into a file.
+// positive-pay export of an account into a file; the cheques the bank paid,
+// read from its paid-items file, and the filters of those not yet paid and
+// of the stale ones.
 #pragma once
 
 #include <QCheckBox>
@@ -20,6 +22,7 @@
 
 #include "data/records.hpp"
 #include "desk_session.hpp"
+#include "register/cheque_listing.hpp"
 #include "register/positive_pay.hpp"
 #include "run_launcher.hpp"
 
@@ -29,7 +32,21 @@ class RegisterWindow final : public QDialog {
   Q_OBJECT
 
  public:
-  enum Column { Account, Number, Voucher, Order, Payee, Amount, Date, State, CheckOutput, NoticeOutput, Links, Prints };
+  enum Column {
+    Account,
+    Number,
+    Voucher,
+    Order,
+    Payee,
+    Amount,
+    Date,
+    State,
+    CheckOutput,
+    NoticeOutput,
+    Links,
+    Prints,
+    PaidDate
+  };
 
   explicit RegisterWindow(DeskSession& session, QWidget* parent = nullptr);
 
@@ -38,6 +55,7 @@ class RegisterWindow final : public QDialog {
   void reprint();                   // a print-only run of the selected cheque's order
   void void_selected(bool cancel);  // "Anular…" / "Cancelar pago…"
   void export_positive_pay();       // "Pago positivo…"
+  void import_paid_items();         // "Pagados del banco…"
   const std::vector<CHQ_Record>& rows() const { return rows_; }
   const std::optional<RunReport>& last_run() const { return last_run_; }
 
@@ -48,9 +66,12 @@ class RegisterWindow final : public QDialog {
   void refuse(const QString& title, const QString& text);
   void fill_accounts(const std::vector<CHQ_Record>& all);
   void show_status(const QString& line);
+  std::size_t chosen_account() const;  // the account filtered, else the selected cheque's
+  long stale_days() const;
 
   DeskSession& session_;
   std::vector<CHQ_Record> rows_;
+  PaidItems paid_;
   std::vector<PayAccount> accounts_;
   QComboBox* account_;
   QDateEdit* from_;
