@@ -16,8 +16,6 @@
 
 namespace pgw52 {
 
-inline constexpr std::string_view kChequePaid = "cobrado";
-
 // The kinds of exception.
 inline constexpr std::string_view kNotIssued = "no emitido";
 inline constexpr std::string_view kPaidVoid = "anulado";

@@ -90,6 +90,15 @@ TEST_F(PaidImportTest, AnIssuedChequePaidAsIssuedBecomesPaidAndASecondImportChan
   EXPECT_EQ(register_state(), after_first);
 }
 
+TEST_F(PaidImportTest, BeingPaidIsNoNewsForTheNextPositivePayExport) {
+  const std::vector<std::string> account{"--bank", "02", "--branch", "NORTE", "--account", "220-33", "--new"};
+  ASSERT_EQ(command("positive-pay", account).status, 0);
+  ASSERT_EQ(import({file("p.csv", std::string(kHeader) + "5001,2026-12-28,234568.00\r\n")}).status, 0);
+  const e2e::Outcome after = command("positive-pay", account);
+  ASSERT_EQ(after.status, 0) << after.err;
+  EXPECT_EQ(after.out, "account,cheque_number,issue_date,amount,payee,status\r\n");
+}
+
 TEST_F(PaidImportTest, EveryOtherPaidItemIsAnExceptionOfItsKind) {
   db_.sql("INSERT INTO CHQ (BANCO, SUCURSAL, CTA_BCO, N_CHEQUE, VALOR, FECHA, ESTADO) VALUES "
           "('02', 'NORTE', '220-33', 5003, 100, '2026-12-22', 'emitido'), "
