@@ -72,7 +72,7 @@ void write_csv(const std::vector<CHQ_Record>& rows, const PaidItems& paid, std::
   }
 }
 
-void write_table(const std::vector<CHQ_Record>& rows, std::ostream& out) {
+void write_table(const std::vector<CHQ_Record>& rows, const PaidItems& paid, std::ostream& out) {
   const std::vector<TableColumn> columns = {{"Cuenta"},
                                             {"Cheque", true},
                                             {"Comprobante"},
@@ -85,7 +85,8 @@ void write_table(const std::vector<CHQ_Record>& rows, std::ostream& out) {
                                             {"Aviso"},
                                             {"Impresiones", true},
                                             {"Reemplaza", true},
-                                            {"Reemplazado por", true}};
+                                            {"Reemplazado por", true},
+                                            {"Cobrado"}};
   std::vector<std::vector<std::string>> cells;
   Int64 issued_cents = 0, void_cents = 0;
   std::size_t issued = 0, voided = 0;
@@ -94,7 +95,8 @@ void write_table(const std::vector<CHQ_Record>& rows, std::ostream& out) {
                      utf8(r.TIPO.view()) + ":" + utf8(r.CNS.view()), iso_date(r.FECHA), utf8(r.BENEFICIARIO.view()),
                      grouped_amount(amount_cents(r.VALOR)), utf8(r.ESTADO.view()), utf8(r.SALIDA_CHEQUE.view()),
                      utf8(r.SALIDA_AVISO.view()), std::to_string(r.IMPRESIONES.get()),
-                     number_or_empty(r.CHEQUE_ANTERIOR.get()), number_or_empty(r.CHEQUE_NUEVO.get())});
+                     number_or_empty(r.CHEQUE_ANTERIOR.get()), number_or_empty(r.CHEQUE_NUEVO.get()),
+                     cheque_json(r, paid).at("paid_date").get<std::string>()});
     if (same_text(r.ESTADO.view(), kChequeVoid))
       ++voided, void_cents += amount_cents(r.VALOR);
     else
@@ -160,7 +162,7 @@ std::size_t utf8_length(std::string_view text) {
 void write_cheque_listing(const std::vector<CHQ_Record>& rows, ListingFormat format, std::ostream& out,
                           const PaidItems& paid) {
   switch (format) {
-    case ListingFormat::Table: write_table(rows, out); break;
+    case ListingFormat::Table: write_table(rows, paid, out); break;
     case ListingFormat::Json: write_json(rows, paid, out); break;
     case ListingFormat::Csv: write_csv(rows, paid, out); break;
   }
