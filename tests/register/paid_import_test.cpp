@@ -237,7 +237,7 @@ TEST_F(PaidImportTest, WithoutTheAccessRowNothingIsImportedOrResolved) {
   EXPECT_EQ(register_state(), before);
 }
 
-TEST_F(PaidImportTest, APaidChequeCanBeNeitherVoidedNorCancelled) {
+TEST_F(PaidImportTest, APaidChequeCanBeNeitherVoidedCancelledNorPrintedAgain) {
   ASSERT_EQ(import({file("p.csv", std::string(kHeader) + "5001,2026-12-28,234568.00\r\n")}).status, 0);
   const Rows books = rows("SELECT COMPROBANTE, CUENTA, TIPO, VALOR FROM MCH ORDER BY COMPROBANTE, CUENTA, TIPO");
   for (const char* action : {"void", "cancel"}) {
@@ -248,7 +248,13 @@ TEST_F(PaidImportTest, APaidChequeCanBeNeitherVoidedNorCancelled) {
     EXPECT_EQ(o.status, 1) << o.err;
     EXPECT_EQ(o.err, "pgw52: el cheque 02-NORTE-220-33 5001 ya fue cobrado\n");
   }
-  EXPECT_EQ(rows("SELECT ESTADO FROM CHQ WHERE N_CHEQUE = 5001"), (Rows{{"cobrado"}}));
+  // Nor is its check printed again: a second paper for a payment the bank made.
+  const e2e::Outcome reprint =
+      command("reprint", {"--user", "tesorero", "--application", "TESORERIA", "--company", "EMP01", "--destination",
+                          "MetaFile", "--tmpfile", base("re"), "N:OP-0002"});
+  EXPECT_EQ(reprint.status, 1);
+  EXPECT_EQ(reprint.err, "pgw52: el cheque 5001 de la orden N:OP-0002 ya fue cobrado y no se imprime de nuevo\n");
+  EXPECT_EQ(rows("SELECT ESTADO, IMPRESIONES FROM CHQ WHERE N_CHEQUE = 5001"), (Rows{{"cobrado", "1"}}));
   EXPECT_EQ(rows("SELECT COMPROBANTE, CUENTA, TIPO, VALOR FROM MCH ORDER BY COMPROBANTE, CUENTA, TIPO"), books);
 }
 
