@@ -110,8 +110,7 @@ TEST(Pgw52Summary, OnAMixedRunItMatchesTheErrorLogTheDatabaseAndTheFiles) {
       EXPECT_TRUE(order["reason"].is_null());
     }
   }
-  EXPECT_EQ(s["totals"],
-            (json{{"selected", 6}, {"printed", 3}, {"not_printed", 0}, {"failed", 3}, {"not_reached", 0}}));
+  EXPECT_EQ(s["totals"], (json{{"selected", 6}, {"printed", 3}, {"not_printed", 0}, {"failed", 3}, {"not_reached", 0}}));
   EXPECT_EQ(s["exit"]["status"], 3);
   EXPECT_FALSE(s["exit"]["reason"].get<std::string>().empty());
 
