@@ -10,6 +10,9 @@
 //   pgw52 cheque show --bank B --branch S --account C --number N [--format table|json]
 //   pgw52 reprint [--pending] [options] [KIND:CNS ...]
 //   pgw52 users list|grant|revoke --db FILE [--identity I --user U]
+//   pgw52 paid-import --bank B --branch S --account C [options] FILE ...
+//   pgw52 outstanding [--bank B --branch S --account C] [--as-of D] [--stale [DAYS]] [--format F]
+//   pgw52 exceptions [--bank B --branch S --account C] [--open] [--format F] | exceptions resolve --id N --note TEXT
 //   pgw52 calibrate --printer NAME [--tmpfile PATH] [--offset-x N --offset-y N]
 //   pgw52 --version [--verbose]
 #include <CLI/CLI.hpp>
@@ -23,6 +26,7 @@
 #include "cheque_commands.hpp"
 #include "config_search.hpp"
 #include "options.hpp"
+#include "paid_commands.hpp"
 #include "version.hpp"
 #include "platform/mail/outbox_delivery.hpp"
 #include "platform/page_folder.hpp"
@@ -286,6 +290,7 @@ int main(int argc, char** argv) try {
                                  [&verbose](RunOptions& options) { return run_command(options, verbose); });
   registers.add_cheque_show(*app.get_subcommand("cheque"));
   UsersCommands users(app, verbose);
+  PaidCommands paid_commands(app, verbose);
 
   CalibrateOptions calibrate_options;
   auto* calibrate = add_calibrate_command(app, calibrate_options, verbose);
@@ -308,7 +313,7 @@ int main(int argc, char** argv) try {
   }
   if (app.get_subcommands().empty())
     return fail(tr("falta un subcomando: init, run, outbox, cheques, positive-pay, pending, errors, cheque, reprint, "
-                   "users o calibrate (vea pgw52 --help)"));
+                   "users, paid-import, outstanding, exceptions o calibrate (vea pgw52 --help)"));
 
   try {
     if (*init) return init_command(init_db, demo);
@@ -345,6 +350,7 @@ int main(int argc, char** argv) try {
     if (auto status = registers.run()) return *status;
     if (auto status = cheque_commands.run()) return *status;
     if (auto status = users.run()) return *status;
+    if (auto status = paid_commands.run()) return *status;
   } catch (const UsageError& e) {
     return fail(e.message);
   } catch (const std::exception& e) {

@@ -187,7 +187,8 @@ const std::vector<std::string> kConfigKeys = {"db",
                                               "calibration.*.offset_x",
                                               "calibration.*.offset_y",
                                               "calibration.*.scale_x",
-                                              "calibration.*.scale_y"};
+                                              "calibration.*.scale_y",
+                                              "register.stale_days"};
 
 void read_mail_config(const Config& cfg, MailSettings& mail, bool outbox_given, bool smtp_given) {
   if (auto v = cfg.word("mail.transport", {"outbox", "smtp"})) mail.transport = *v;
@@ -233,7 +234,8 @@ void Config::require_known_keys(const std::vector<std::string>& known) const {
   for (const auto& key : keys) {
     const Path& k = key.first;
     const toml::source_position& at = key.second;
-    if (!k.empty() && k.front() == "positive_pay") continue;  // the layouts, checked whole by `pgw52 positive-pay`
+    // The layouts, checked whole by `pgw52 positive-pay` and `pgw52 paid-import`.
+    if (!k.empty() && (k.front() == "positive_pay" || k.front() == "paid_items")) continue;
     if (std::none_of(patterns.begin(), patterns.end(), [&](const Path& p) { return matches(k, p); }))
       wrong(impl_, at, trf("la clave de configuración {} no se conoce", key_name(k)));
   }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <toml++/toml.h>
 
+#include "layout_reader.hpp"
 #include "options.hpp"
 
 namespace pgw52::app {
@@ -15,15 +16,7 @@ const std::vector<std::string> kPositivePayColumnKeys = {"field", "name", "width
 
 namespace {
 
-// A line of the file, a column's width and every text of the layout stay
-// within this many characters, and a layout within this many columns: a bank
-// file is read by people and programs with lines of a few hundred.
-constexpr long long kMaxWidth = 1000;
-constexpr std::size_t kMaxColumns = 100;
-
-std::size_t characters(const std::string& utf8) {
-  return std::size_t(std::count_if(utf8.begin(), utf8.end(), [](char c) { return (c & 0xC0) != 0x80; }));
-}
+constexpr long long kMaxWidth = kMaxLayoutWidth;
 
 // A header or trailer whose fields ask for more room than a line has (a
 // width in "{count:>5000}", or one taken from a value in "{count:{total}}").
@@ -53,41 +46,9 @@ bool asks_too_wide(const std::string& line) {
   return false;
 }
 
-class Reader {
+class Reader : public LayoutReader {
  public:
-  explicit Reader(std::string path) : path_(std::move(path)) {}
-
-  // `what` says what is wrong, of `key` ({0}) and `why` ({1}).
-  [[noreturn]] void wrong(const toml::node& n, const std::string& key, const std::string& why,
-                          const char* what = N_("la clave de configuración {} {}")) const {
-    const toml::source_position at = n.source().begin;
-    throw UsageError{(at.line ? path_ + ":" + std::to_string(at.line) + ":" + std::to_string(at.column)
-                              : trf("archivo de configuración {}", path_)) +
-                     ": " + trf(what, key, why)};
-  }
-
-  std::string text(const toml::node& n, const std::string& key) const {
-    auto s = n.value<std::string>();
-    if (!s) wrong(n, key, tr("debe ser un texto"));
-    if (characters(*s) > std::size_t(kMaxWidth)) wrong(n, key, trf("debe tener a lo más {} caracteres", kMaxWidth));
-    return *s;
-  }
-
-  std::string word(const toml::node& n, const std::string& key, const std::vector<std::string>& allowed) const {
-    const std::string v = text(n, key);
-    if (std::find(allowed.begin(), allowed.end(), v) != allowed.end()) return v;
-    std::string words;
-    for (const std::string& w : allowed) words += (words.empty() ? "\"" : tr(" o ") + std::string("\"")) + w + "\"";
-    wrong(n, key, trf("debe ser {}", words));
-  }
-
-  // A text of exactly one character, or also none when `may_be_empty`.
-  std::string character(const toml::node& n, const std::string& key, bool may_be_empty) const {
-    const std::string v = text(n, key);
-    if (v.size() == 1 && v[0] >= ' ' && v[0] != '"' && v[0] != 0x7F) return v;
-    if (v.empty() && may_be_empty) return v;
-    wrong(n, key, may_be_empty ? tr("debe ser un carácter simple o nada") : tr("debe ser un carácter simple"));
-  }
+  using LayoutReader::LayoutReader;
 
   void apply(const toml::table& t, const std::string& prefix, PositivePayLayout& layout, bool& names_given) const {
     for (auto&& [k, node] : t) {
@@ -106,8 +67,7 @@ class Reader {
       } else if (name == "encoding") {
         layout.windows_1252 = word(node, key, {"utf-8", "windows-1252"}) == "windows-1252";
       } else if (name == "column_names") {
-        if (!node.is_boolean()) wrong(node, key, tr("debe ser true o false"));
-        layout.column_names = node.as_boolean()->get();
+        layout.column_names = boolean(node, key);
         names_given = true;
       } else if (name == "columns") {
         layout.columns = columns(node, key);
@@ -129,31 +89,15 @@ class Reader {
 
  private:
   std::vector<PayColumn> columns(const toml::node& n, const std::string& key) const {
-    const toml::array* list = n.as_array();
-    if (!list || list->empty()) wrong(n, key, tr("debe ser una lista de columnas, cada una { field = \"...\", ... }"));
-    if (list->size() > kMaxColumns) wrong(n, key, trf("tiene {} columnas; a lo más {}", list->size(), kMaxColumns));
     std::vector<PayColumn> out;
     std::size_t line_width = 0;
-    for (const toml::node& e : *list) {
-      const toml::table* t = e.as_table();
-      if (!t) wrong(e, key, tr("debe ser una lista de columnas, cada una { field = \"...\", ... }"));
-      const toml::node* field = t->get("field");
-      if (!field) wrong(e, key, tr("necesita el field de cada columna"));
+    each_column(n, key, pay_field_names(), kPositivePayColumnKeys, [&](const toml::table& t, const std::string& field) {
       PayColumn c;
-      const auto f = pay_field(text(*field, key + ".field"));
-      if (!f) {
-        std::string names;
-        for (std::string_view each : pay_field_names()) names += (names.empty() ? "" : ", ") + std::string(each);
-        wrong(*field, key + ".field", trf("debe ser uno de {}", names));
-      }
-      c.field = *f;
+      c.field = *pay_field(field);
       c.name = pay_field_name(c.field);
       c.right = c.field == PayField::Amount || c.field == PayField::ChequeNumber;
-      for (auto&& [k, node] : *t) {
+      for (auto&& [k, node] : t) {
         const std::string name(k.str()), sub = key + "." + name;
-        if (std::find(kPositivePayColumnKeys.begin(), kPositivePayColumnKeys.end(), name) ==
-            kPositivePayColumnKeys.end())
-          wrong(node, sub, tr("no se conoce"));
         if (name == "name") c.name = text(node, sub);
         if (name == "align") c.right = word(node, sub, {"left", "right"}) == "right";
         if (name == "pad") c.pad = character(node, sub, false)[0];
@@ -161,20 +105,14 @@ class Reader {
           if (c.field != PayField::Text) wrong(node, sub, tr("va solo en una columna de field \"text\""));
           c.value = text(node, sub);
         }
-        if (name == "width") {
-          if (!node.is_integer() || node.as_integer()->get() < 1 || node.as_integer()->get() > kMaxWidth)
-            wrong(node, sub, trf("debe ser un número entero de 1 a {}", kMaxWidth));
-          c.width = std::size_t(node.as_integer()->get());
-        }
+        if (name == "width") c.width = std::size_t(whole(node, sub, 1, kMaxWidth));
       }
       line_width += c.width;
-      if (line_width > std::size_t(kMaxWidth)) wrong(e, key, trf("pide líneas de más de {} caracteres", kMaxWidth));
+      if (line_width > std::size_t(kMaxWidth)) wrong(t, key, trf("pide líneas de más de {} caracteres", kMaxWidth));
       out.push_back(c);
-    }
+    });
     return out;
   }
-
-  std::string path_;
 };
 
 // One bank's layout: the common table, then the bank's own; checked whole.
@@ -196,33 +134,8 @@ PositivePayLayout merged(const Reader& rd, const toml::table& common, const toml
 }  // namespace
 
 PositivePayLayout positive_pay_layout(const std::string& config_file, const std::string& bank) {
-  if (config_file.empty()) return default_positive_pay_layout();
-  toml::table file;
-  try {
-    file = toml::parse_file(config_file);
-  } catch (const toml::parse_error& e) {
-    const toml::source_position at = e.source().begin;
-    throw UsageError{config_file + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) + ": " +
-                     std::string(e.description())};
-  }
-  const toml::node* node = file.get("positive_pay");
-  if (!node) return default_positive_pay_layout();
-  const Reader rd(config_file);
-  const toml::table* common = node->as_table();
-  if (!common) rd.wrong(*node, "positive_pay", tr("debe ser una tabla"));
-  PositivePayLayout chosen = merged(rd, *common, nullptr, "");
-  if (const toml::node* banks = common->get("bank")) {
-    const toml::table* by_code = banks->as_table();
-    if (!by_code)
-      rd.wrong(*banks, "positive_pay.bank", tr("debe tener una tabla por banco: [positive_pay.bank.CÓDIGO]"));
-    for (auto&& [code, own] : *by_code) {
-      const std::string prefix = "positive_pay.bank." + std::string(code.str()) + ".";
-      if (!own.as_table()) rd.wrong(own, prefix.substr(0, prefix.size() - 1), tr("debe ser una tabla"));
-      PositivePayLayout layout = merged(rd, *common, own.as_table(), prefix);
-      if (std::string(code.str()) == bank) chosen = layout;
-    }
-  }
-  return chosen;
+  return bank_layout<PositivePayLayout, Reader>(config_file, "positive_pay", bank, default_positive_pay_layout(),
+                                                merged);
 }
 
 }  // namespace pgw52::app

@@ -13,6 +13,7 @@
 #include "register/cheque_history.hpp"
 #include "register/cheque_listing.hpp"
 #include "register/error_listing.hpp"
+#include "register/outstanding.hpp"
 #include "register/pending_listing.hpp"
 #include "register/positive_pay_export.hpp"
 #include "register/register_query.hpp"
@@ -93,8 +94,8 @@ RegisterCommands::RegisterCommands(CLI::App& app, bool& verbose) : verbose_(verb
   add_account_options(cheques_, list_.bank, list_.branch, list_.account);
   cheques_->add_option("--from", list_.from, tr("Solo cheques con fecha desde este día (AAAA-MM-DD)"));
   cheques_->add_option("--to", list_.to, tr("Solo cheques con fecha hasta este día (AAAA-MM-DD)"));
-  cheques_->add_option("--state", state_, tr("Solo cheques en este estado: emitido o anulado"))
-      ->check(CLI::IsMember({"emitido", "anulado"}));
+  cheques_->add_option("--state", state_, tr("Solo cheques en este estado: emitido, cobrado o anulado"))
+      ->check(CLI::IsMember({"emitido", "cobrado", "anulado"}));
   cheques_->add_option("--format", format_, tr("table (para personas, por omisión), json o csv"))
       ->check(CLI::IsMember({"table", "json", "csv"}));
 
@@ -169,10 +170,13 @@ int RegisterCommands::cheques() {
   std::vector<CHQ_Record> rows;
   std::string error;
   if (!read_register(*c, q, rows, error)) return fault(trf("no se puede leer el registro de cheques: {}", error));
+  PaidItems paid;
+  if (c->table_exists("CHQPAG") && !read_paid(*c, paid, error))
+    return fault(trf("no se puede leer el registro de cheques: {}", error));
   const ListingFormat format = format_ == "json"  ? ListingFormat::Json
                                : format_ == "csv" ? ListingFormat::Csv
                                                   : ListingFormat::Table;
-  write_cheque_listing(rows, format, std::cout);
+  write_cheque_listing(rows, format, std::cout, paid);
   std::cout.flush();
   return std::cout ? kDone : fault(tr("no se pudo escribir el listado"));
 }
@@ -227,7 +231,7 @@ int RegisterCommands::pending() {
 int RegisterCommands::show() {
   const Int64 number = number_;
   read_config(shown_.config, verbose_, shown_.db);
-  const auto c = open_register(shown_.db, {"CHQ", "CHQIMP"});
+  const auto c = open_register(shown_.db, {"CHQ", "CHQIMP", "CHQPAG"});
   ChequeHistory history;
   std::string error;
   switch (read_cheque_history(*c, shown_.bank, shown_.branch, shown_.account, number, history, error)) {

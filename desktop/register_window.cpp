@@ -20,7 +20,10 @@
 #include "positive_pay_file.hpp"
 #include "register/cheque_listing.hpp"
 #include "register/cheque_register.hpp"
+#include "paid_items_config.hpp"
 #include "register/cheque_void.hpp"
+#include "register/outstanding.hpp"
+#include "register/paid_import.hpp"
 #include "register/register_query.hpp"
 #include "register/register_text.hpp"
 #include "register/reprint_selection.hpp"
@@ -39,6 +42,15 @@ QString account_text(const PayAccount& a) { return from_utf8(a.bank + "-" + a.br
 
 bool waits_for_check(const CHQ_Record& r) {
   return r.ESTADO.clipped() == kChequeIssued && r.SALIDA_CHEQUE.clipped() == kOutputPending;
+}
+
+// The filters of the cheques not yet paid and of the stale ones.
+const QString kUnpaid = "sin cobrar", kStale = "vencidos";
+
+QString paid_date(const PaidItems& paid, const CHQ_Record& r) {
+  const PayAccount a = account_of(r);
+  const auto item = paid.find({a.bank, a.branch, a.account, Int64(r.N_CHEQUE)});
+  return item == paid.end() ? QString() : day(iso_date(item->second.first));
 }
 
 Long day_of(const QDate& d) { return d.isValid() ? day_number(d.year(), d.month(), d.day()) : 0; }
@@ -105,6 +117,49 @@ std::optional<Reason> ask_reason(QWidget* parent, bool cancel, bool settling, co
   return Reason{reason->text().trimmed(), reissue && reissue->isChecked()};
 }
 
+// A line "Archivo:" of a dialog: the file's name and "Examinar…", which
+// chooses a file to write (`save`) or one that exists.
+QLineEdit* add_file_row(QDialog& d, QFormLayout* form, const QString& title, bool save) {
+  auto* file = new QLineEdit(&d);
+  file->setObjectName("archivo");
+  auto* browse = new QPushButton(qtr("E&xaminar…"), &d);
+  browse->setObjectName("examinar");
+  auto* file_row = new QHBoxLayout;
+  file_row->addWidget(file, 1);
+  file_row->addWidget(browse);
+  auto* file_label = new QLabel(qtr("&Archivo:"), &d);
+  file_label->setBuddy(file);  // Alt+A reaches the file's name
+  form->addRow(file_label, file_row);
+  QObject::connect(browse, &QPushButton::clicked, &d, [&d, file, title, save] {
+    QFileDialog chooser(&d, title, file->text());
+    chooser.setObjectName("elegir_archivo");
+    chooser.setOption(QFileDialog::DontUseNativeDialog);
+    if (save) {
+      chooser.setAcceptMode(QFileDialog::AcceptSave);
+      chooser.selectFile(file->text());
+    } else {
+      chooser.setFileMode(QFileDialog::ExistingFile);
+    }
+    if (chooser.exec() == QDialog::Accepted && !chooser.selectedFiles().isEmpty())
+      file->setText(chooser.selectedFiles().front());
+  });
+  return file;
+}
+
+// The dialog's buttons: `accept_text` (enabled while a file is named) and "Volver".
+void add_file_buttons(QDialog& d, QFormLayout* form, QLineEdit* file, const QString& accept_text) {
+  auto* buttons = new QDialogButtonBox(&d);
+  QPushButton* accept = buttons->addButton(accept_text, QDialogButtonBox::AcceptRole);
+  accept->setObjectName("aceptar");
+  accept->setEnabled(!file->text().trimmed().isEmpty());
+  buttons->addButton(qtr("&Volver"), QDialogButtonBox::RejectRole)->setObjectName("volver");
+  QObject::connect(file, &QLineEdit::textChanged, accept,
+                   [accept](const QString& t) { accept->setEnabled(!t.trimmed().isEmpty()); });
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+  form->addRow(buttons);
+}
+
 }  // namespace
 
 RegisterWindow::RegisterWindow(DeskSession& session, QWidget* parent) : QDialog(parent), session_(session) {
@@ -122,6 +177,9 @@ RegisterWindow::RegisterWindow(DeskSession& session, QWidget* parent) : QDialog(
   state_->addItem(qtr("Todos"), QString());
   state_->addItem(qtr("Emitidos"), QString::fromUtf8(kChequeIssued.data(), kChequeIssued.size()));
   state_->addItem(qtr("Anulados"), QString::fromUtf8(kChequeVoid.data(), kChequeVoid.size()));
+  state_->addItem(qtr("Cobrados"), QString::fromUtf8(kChequePaid.data(), kChequePaid.size()));
+  state_->addItem(qtr("Sin cobrar"), kUnpaid);
+  state_->addItem(qtr("Vencidos"), kStale);
   auto label = [this](const QString& text, QWidget* buddy) {
     auto* l = new QLabel(text, this);
     l->setBuddy(buddy);
@@ -137,13 +195,14 @@ RegisterWindow::RegisterWindow(DeskSession& session, QWidget* parent) : QDialog(
   filters->addWidget(state_);
   layout->addLayout(filters);
 
-  // After the prints, the audit trail: the void's reason, user and time, and a cancel's reversing voucher.
+  // After the prints, the audit trail: the void's reason, user and time, and a cancel's reversing voucher; then
+  // the day the bank paid it.
   table_ = new QTableWidget(0, Columns, this);
   table_->setObjectName("cheques");
   table_->setHorizontalHeaderLabels({qtr("Cuenta"), qtr("Número"), qtr("Comprobante"), qtr("Orden"),
                                      qtr("Beneficiario"), qtr("Valor"), qtr("Fecha"), qtr("Estado"), qtr("Cheque"),
                                      qtr("Aviso"), qtr("Reemplazos"), qtr("Impresiones"), qtr("Motivo"),
-                                     qtr("Anulado por"), qtr("Anulado el"), qtr("Reversión")});
+                                     qtr("Anulado por"), qtr("Anulado el"), qtr("Reversión"), qtr("Cobrado")});
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->setSelectionMode(QAbstractItemView::SingleSelection);
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -164,6 +223,7 @@ RegisterWindow::RegisterWindow(DeskSession& session, QWidget* parent) : QDialog(
   QPushButton* void_button = button(qtr("&Anular…"), "anular");
   QPushButton* cancel = button(qtr("Cancelar pa&go…"), "cancelar_pago");
   QPushButton* positive = button(qtr("Pago p&ositivo…"), "pago_positivo");
+  QPushButton* paid = button(qtr("Pagados del &banco…"), "pagados_banco");
   QPushButton* export_button = button(qtr("E&xportar CSV…"), "exportar");
   export_button->setToolTip(qtr("Los cheques de la lista, con las columnas de pgw52 cheques --format csv"));
   actions->addStretch();
@@ -189,6 +249,7 @@ RegisterWindow::RegisterWindow(DeskSession& session, QWidget* parent) : QDialog(
   connect(cancel, &QPushButton::clicked, this, [this] { void_selected(true); });
   connect(positive, &QPushButton::clicked, this, &RegisterWindow::export_positive_pay);
   connect(export_button, &QPushButton::clicked, this, &RegisterWindow::export_csv);
+  connect(paid, &QPushButton::clicked, this, &RegisterWindow::import_paid_items);
   connect(refresh, &QPushButton::clicked, this, &RegisterWindow::reload);
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
 
@@ -239,11 +300,32 @@ void RegisterWindow::reload() {
   }
   q.from = day_of(limit(from_));
   q.to = day_of(limit(until_));
-  if (!state_->currentData().toString().isEmpty()) q.state = state_->currentData().toString().toStdString();
+  const QString state = state_->currentData().toString();
+  const bool outstanding = state == kUnpaid || state == kStale;
+  if (!state.isEmpty() && !outstanding) q.state = state.toStdString();
   rows_.clear();
+  paid_.clear();
   if (!all.empty() && !read_register(c, q, rows_, error)) {
     refuse(qtr("Registro de cheques"), qtr("No se pudo leer el registro de cheques:\n") + from_utf8(error));
     rows_.clear();
+  }
+  if (!rows_.empty() && outstanding) {
+    // Not paid today, or older than the stale days too.
+    OutstandingQuery unpaid{q.bank, q.branch, q.account, today(), std::nullopt};
+    if (state == kStale) unpaid.stale_days = stale_days();
+    std::vector<OutstandingCheque> open;
+    if (!read_outstanding(c, unpaid, open, paid_, error))
+      refuse("Registro de cheques", "No se pudo leer el registro de cheques:\n" + from_utf8(error));
+    std::vector<CHQ_Record> kept;
+    for (const CHQ_Record& r : rows_)
+      if (std::any_of(open.begin(), open.end(), [&](const OutstandingCheque& o) {
+            return Int64(o.row.N_CHEQUE) == Int64(r.N_CHEQUE) &&
+                   account_text(account_of(o.row)) == account_text(account_of(r));
+          }))
+        kept.push_back(r);
+    rows_.swap(kept);
+  } else if (!rows_.empty() && !read_paid(c, paid_, error)) {
+    refuse("Registro de cheques", "No se pudo leer el registro de cheques:\n" + from_utf8(error));
   }
   // The cheques whose check still waits come first, in register order.
   std::stable_partition(rows_.begin(), rows_.end(), waits_for_check);
@@ -268,7 +350,8 @@ void RegisterWindow::reload() {
                              from_1252(r.MOTIVO.clipped()),
                              from_1252(r.ANULADO_POR.clipped()),
                              from_1252(r.MOMENTO_ANULA.clipped()),
-                             from_1252(r.CBTE_REVERSA.clipped())};
+                             from_1252(r.CBTE_REVERSA.clipped()),
+                             paid_date(paid_, r)};
     const bool waits = waits_for_check(r);
     waiting += waits ? 1 : 0;
     for (int col = 0; col < Columns; ++col) {
@@ -401,14 +484,26 @@ void RegisterWindow::void_selected(bool cancel) {
   run_orders({result.kind + ":" + result.cns});
 }
 
-void RegisterWindow::export_positive_pay() {
-  const CHQ_Record* r = selected();
-  std::size_t choice = 0;
-  if (account_->currentIndex() > 0)
-    choice = std::size_t(account_->currentIndex() - 1);
-  else if (r)
+std::size_t RegisterWindow::chosen_account() const {
+  if (account_->currentIndex() > 0) return std::size_t(account_->currentIndex() - 1);
+  if (const CHQ_Record* r = selected())
     for (std::size_t i = 0; i < accounts_.size(); ++i)
-      if (account_text(accounts_[i]) == account_text(account_of(*r))) choice = i;
+      if (account_text(accounts_[i]) == account_text(account_of(*r))) return i;
+  return 0;
+}
+
+long RegisterWindow::stale_days() const {
+  if (session_.config_file().empty()) return kDefaultStaleDays;
+  try {
+    const app::Config cfg(session_.config_file());
+    if (const auto v = cfg.number("register.stale_days"); v && *v >= 0) return long(*v);
+  } catch (const app::UsageError&) {
+  }
+  return kDefaultStaleDays;
+}
+
+void RegisterWindow::export_positive_pay() {
+  const std::size_t choice = chosen_account();
   if (accounts_.empty()) return refuse(qtr("Pago positivo"), qtr("El registro no tiene cheques."));
 
   QDialog d(this);
@@ -428,8 +523,7 @@ void RegisterWindow::export_positive_pay() {
   auto* only_new = new QCheckBox(qtr("Solo lo que ninguna exportación anterior tuvo (queda recordado)"), &d);
   only_new->setObjectName("solo_nuevos");
   form->addRow(only_new);
-  auto* file = new QLineEdit(&d);
-  file->setObjectName("archivo");
+  QLineEdit* file = add_file_row(d, form, qtr("Archivo de pago positivo"), true);
   const std::filesystem::path folder = std::filesystem::path(session_.settings().tmpfile).parent_path();
   auto suggest = [&] {
     const PayAccount& a = accounts_[std::size_t(account->currentIndex())];
@@ -438,32 +532,7 @@ void RegisterWindow::export_positive_pay() {
   };
   suggest();
   connect(account, &QComboBox::currentIndexChanged, &d, suggest);
-  auto* browse = new QPushButton(qtr("E&xaminar…"), &d);
-  browse->setObjectName("examinar");
-  auto* file_row = new QHBoxLayout;
-  file_row->addWidget(file, 1);
-  file_row->addWidget(browse);
-  auto* file_label = new QLabel(qtr("&Archivo:"), &d);
-  file_label->setBuddy(file);
-  form->addRow(file_label, file_row);
-  connect(browse, &QPushButton::clicked, &d, [&d, file] {
-    QFileDialog chooser(&d, qtr("Archivo de pago positivo"), file->text());
-    chooser.setObjectName("elegir_archivo");
-    chooser.setOption(QFileDialog::DontUseNativeDialog);
-    chooser.setAcceptMode(QFileDialog::AcceptSave);
-    chooser.selectFile(file->text());
-    if (chooser.exec() == QDialog::Accepted && !chooser.selectedFiles().isEmpty())
-      file->setText(chooser.selectedFiles().front());
-  });
-  auto* buttons = new QDialogButtonBox(&d);
-  QPushButton* accept = buttons->addButton(qtr("&Exportar"), QDialogButtonBox::AcceptRole);
-  accept->setObjectName("aceptar");
-  buttons->addButton("&Volver", QDialogButtonBox::RejectRole)->setObjectName("volver");
-  connect(file, &QLineEdit::textChanged, accept,
-          [accept](const QString& t) { accept->setEnabled(!t.trimmed().isEmpty()); });
-  connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
-  form->addRow(buttons);
+  add_file_buttons(d, form, file, qtr("&Exportar"));
   if (d.exec() != QDialog::Accepted) return;
 
   const PayAccount& a = accounts_[std::size_t(account->currentIndex())];
@@ -494,8 +563,8 @@ void RegisterWindow::show_totals() {
     (is_void ? voided : issued) += 1;
     (is_void ? void_cents : issued_cents) += amount_cents(r.VALOR);
   }
-  totals_->setText(QString("%1 · emitidos: %2 por %3 · anulados: %4 por %5")
-                       .arg(rows_.size() == 1 ? QString("1 cheque") : QString("%1 cheques").arg(rows_.size()))
+  totals_->setText(qtr("%1 · emitidos: %2 por %3 · anulados: %4 por %5")
+                       .arg(rows_.size() == 1 ? qtr("1 cheque") : qtr("%1 cheques").arg(rows_.size()))
                        .arg(issued)
                        .arg(money(double(issued_cents) / 100.0))
                        .arg(voided)
@@ -504,7 +573,7 @@ void RegisterWindow::show_totals() {
 
 bool RegisterWindow::write_csv(const QString& path, QString& error) const {
   std::ostringstream text;
-  write_cheque_listing(rows_, ListingFormat::Csv, text);
+  write_cheque_listing(rows_, ListingFormat::Csv, text, paid_);
   const std::string bytes = text.str();
   // The whole file or none: a file of that name is replaced only once all is written.
   QSaveFile file(path);
@@ -534,6 +603,43 @@ void RegisterWindow::export_csv() {
       QString("%1 en %2")
           .arg(rows_.size() == 1 ? QString("1 cheque exportado") : QString("%1 cheques exportados").arg(rows_.size()),
                path));
+}
+
+void RegisterWindow::import_paid_items() {
+  if (accounts_.empty()) return refuse("Pagados del banco", "El registro no tiene cheques.");
+  QDialog d(this);
+  d.setObjectName("pagados_banco");
+  d.setWindowTitle("Pagados del banco");
+  auto* form = new QFormLayout(&d);
+  auto* account = new QComboBox(&d);
+  account->setObjectName("cuenta_pagados");
+  for (const PayAccount& a : accounts_) account->addItem(account_text(a));
+  account->setCurrentIndex(int(chosen_account()));
+  form->addRow("C&uenta:", account);
+  QLineEdit* file = add_file_row(d, form, "Archivo de cheques pagados del banco", false);
+  add_file_buttons(d, form, file, "&Importar");
+  if (d.exec() != QDialog::Accepted) return;
+  if (!granted("PGW52CONCILIA")) return;
+
+  const PayAccount& a = accounts_[std::size_t(account->currentIndex())];
+  const PaidImportRequest request{a.bank, a.branch, a.account, session_.user(), file->text().trimmed().toStdString()};
+  std::vector<PaidItem> items;
+  std::vector<PaidResult> results;
+  std::string error;
+  try {
+    const PaidItemsLayout layout = app::paid_items_layout(session_.config_file(), a.bank);
+    if (!read_paid_items_file(layout, request.file, items, error)) return refuse("Pagados del banco", from_utf8(error));
+  } catch (const app::UsageError& e) {
+    return refuse("Pagados del banco", from_utf8(e.message));
+  }
+  if (!pgw52::import_paid_items(session_.db().connection(), request, items, results, error))
+    return refuse("Pagados del banco", "No se importaron los cheques pagados:\n" + from_utf8(error));
+  QStringList exceptions;
+  for (const PaidResult& r : results)
+    if (r.outcome == PaidOutcome::Exception) exceptions << from_utf8(paid_exception_line(request, r));
+  const QString summary = from_utf8(paid_import_summary(results));
+  if (!exceptions.isEmpty()) refuse("Pagados del banco", summary + "\n\n" + exceptions.join("\n"));
+  show_status(summary.left(1).toUpper() + summary.mid(1));
 }
 
 }  // namespace pgw52::desktop

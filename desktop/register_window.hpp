@@ -3,7 +3,9 @@
 // marked, with one button to print those; per cheque a reprint, a void (with
 // its reissue under the account's next number), a cancelled payment; the
 // positive-pay export of an account into a file; the count and total of the
-// cheques listed, and their export to CSV as `pgw52 cheques --format csv` writes it.
+// cheques listed, and their export to CSV as `pgw52 cheques --format csv` writes it;
+// the cheques the bank paid, read from its paid-items file, and the filters of
+// those not yet paid and of the stale ones.
 #pragma once
 
 #include <QCheckBox>
@@ -21,6 +23,7 @@
 
 #include "data/records.hpp"
 #include "desk_session.hpp"
+#include "register/cheque_listing.hpp"
 #include "register/positive_pay.hpp"
 #include "run_launcher.hpp"
 
@@ -47,6 +50,7 @@ class RegisterWindow final : public QDialog {
     VoidedBy,
     VoidedAt,
     Reversal,
+    PaidDate,
     Columns
   };
 
@@ -58,6 +62,7 @@ class RegisterWindow final : public QDialog {
   void void_selected(bool cancel);  // "Anular…" / "Cancelar pago…"
   void export_positive_pay();       // "Pago positivo…"
   void export_csv();                // "Exportar CSV…": the cheques listed
+  void import_paid_items();         // "Pagados del banco…"
   const std::vector<CHQ_Record>& rows() const { return rows_; }
   const std::optional<RunReport>& last_run() const { return last_run_; }
 
@@ -70,9 +75,12 @@ class RegisterWindow final : public QDialog {
   void show_status(const QString& line);
   void show_totals();
   bool write_csv(const QString& path, QString& error) const;
+  std::size_t chosen_account() const;  // the account filtered, else the selected cheque's
+  long stale_days() const;
 
   DeskSession& session_;
   std::vector<CHQ_Record> rows_;
+  PaidItems paid_;
   std::vector<PayAccount> accounts_;
   QComboBox* account_;
   QDateEdit* from_;

@@ -20,14 +20,14 @@ _pgw52() {
   COMPREPLY=()
 
   # The command so far: the first word that is not an option, and for
-  # "outbox", "cheque" and "users" the word after it.
+  # "outbox", "cheque", "users" and "exceptions" the word after it.
   local command= i word
   for ((i = 1; i < COMP_CWORD; i++)); do
     word=${COMP_WORDS[i]}
     [[ $word == -* ]] && continue
     if [[ -z $command ]]; then
       command=$word
-    elif [[ $command == outbox || $command == cheque || $command == users ]]; then
+    elif [[ $command == outbox || $command == cheque || $command == users || $command == exceptions ]]; then
       command="$command $word"
     fi
   done
@@ -39,11 +39,11 @@ _pgw52() {
     --mode) COMPREPLY=($(compgen -W "post print" -- "$cur")); return ;;
     --print) COMPREPLY=($(compgen -W "yes no" -- "$cur")); return ;;
     --summary) COMPREPLY=($(compgen -f -- "$cur")); return ;;
-    --state) COMPREPLY=($(compgen -W "emitido anulado" -- "$cur")); return ;;
+    --state) COMPREPLY=($(compgen -W "emitido cobrado anulado" -- "$cur")); return ;;
     --format)
       if [[ $command == pending ]]; then
         COMPREPLY=($(compgen -W "table json orders" -- "$cur"))
-      elif [[ $command == errors || $command == "cheque show" ]]; then
+      elif [[ $command == errors || $command == "cheque show" || $command == paid-import ]]; then
         COMPREPLY=($(compgen -W "table json" -- "$cur"))
       else
         COMPREPLY=($(compgen -W "table json csv" -- "$cur"))
@@ -53,13 +53,14 @@ _pgw52() {
       COMPREPLY=($(compgen -W "$(lpstat -e 2>/dev/null)" -- "$cur"))
       return ;;
     --copies | --user | --application | --company | --font | --smtp | --bank | --branch | --account | --from | --to | --until | \
-      --number | --reason | --offset-x | --offset-y | --run)
+      --number | --reason | --offset-x | --offset-y | --run | --as-of | --stale | --id | --note)
       return ;;
   esac
 
   local options words=
   case $command in
-    "") options="-h --help --version --verbose"; words="init run outbox cheques positive-pay pending errors cheque reprint users calibrate" ;;
+    "") options="-h --help --version --verbose"; words="init run outbox cheques positive-pay pending errors cheque reprint users
+      paid-import outstanding exceptions calibrate" ;;
     init) options="-h --help --db --demo" ;;
     run)
       options="-h --help --db --config --orders --mode --user --application --company --tmpfile
@@ -84,6 +85,11 @@ _pgw52() {
     users) options="-h --help"; words="list grant revoke" ;;
     "users list") options="-h --help --db --verbose" ;;
     "users grant" | "users revoke") options="-h --help --db --verbose --identity --user" ;;
+    paid-import)
+      options="-h --help --db --config --verbose --user --application --company --bank --branch --account --format" ;;
+    outstanding) options="-h --help --db --config --verbose --bank --branch --account --as-of --stale --format" ;;
+    exceptions) options="-h --help --db --config --verbose --bank --branch --account --open --format"; words="resolve" ;;
+    "exceptions resolve") options="-h --help --db --config --verbose --user --application --company --id --note" ;;
     calibrate) options="-h --help --printer --tmpfile --offset-x --offset-y --config --verbose" ;;
     *) return ;;
   esac

@@ -12,8 +12,15 @@ namespace {
 
 std::string utf8(std::string_view cp1252) { return to_utf8(clip(cp1252)); }
 
+// "2026-12-28 por 234,568.00" when the bank paid it.
+std::string paid_text(const ChequeHistory& h) {
+  const nlohmann::ordered_json o = cheque_json(h.row, h.paid);
+  if (o.at("paid_date").get<std::string>().empty()) return {};
+  return trf("{} por {}", o.at("paid_date").get<std::string>(), grouped_amount(h.paid.begin()->second.second));
+}
+
 void write_json(const ChequeHistory& h, std::ostream& out) {
-  nlohmann::ordered_json o = cheque_object(h.row);
+  nlohmann::ordered_json o = cheque_json(h.row, h.paid);
   nlohmann::ordered_json prints = nlohmann::ordered_json::array();
   for (const CHQIMP_Record& p : h.prints)
     prints.push_back({{"run", utf8(p.CORRIDA.view())},
@@ -50,6 +57,7 @@ void write_table(const ChequeHistory& h, std::ostream& out) {
       {tr("Identidad anula"), utf8(r.ANULA_IDENTIDAD.view())},
       {tr("Anulado el"), utf8(r.MOMENTO_ANULA.view())},
       {tr("Reversión"), utf8(r.CBTE_REVERSA.view())},
+      {tr("Cobrado"), paid_text(h)},
   };
   std::size_t width = 0;
   for (const auto& [label, value] : lines) width = std::max(width, utf8_length(label));
@@ -81,6 +89,11 @@ HistoryRead read_cheque_history(Connection& c, const std::string& bank, const st
     return HistoryRead::Fault;
   if (rows.empty()) return HistoryRead::Missing;
   history.row = rows.front();
+  std::vector<CHQPAG_Record> paid;
+  history.paid.clear();
+  if (!select_records(c, File::CHQPAG, where, key, paid, error)) return HistoryRead::Fault;
+  for (const CHQPAG_Record& p : paid)
+    history.paid[{bank, branch, account, number}] = {p.FECHA_COBRO.get(), p.VALOR_COBRO.get()};
   return HistoryRead::Found;
 }
 

@@ -18,6 +18,7 @@ namespace pgw52 {
 struct ChequeHistory {
   CHQ_Record row;
   std::vector<CHQIMP_Record> prints;  // in the order they happened
+  PaidItems paid;                     // the bank's payment of it, when it paid it
 };
 
 enum class HistoryRead { Found, Missing, Fault };

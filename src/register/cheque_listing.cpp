@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "platform/messages.hpp"
@@ -13,12 +14,13 @@
 namespace pgw52 {
 namespace {
 
+using Json = nlohmann::ordered_json;
+
 std::string utf8(std::string_view cp1252) { return to_utf8(clip(cp1252)); }
 
 }  // namespace
 
-nlohmann::ordered_json cheque_object(const CHQ_Record& r) {
-  using Json = nlohmann::ordered_json;
+Json cheque_json(const CHQ_Record& r, const PaidItems& paid) {
   Json o;
   o["bank"] = utf8(r.BANCO.view());
   o["branch"] = utf8(r.SUCURSAL.view());
@@ -41,38 +43,42 @@ nlohmann::ordered_json cheque_object(const CHQ_Record& r) {
   o["voided_identity"] = utf8(r.ANULA_IDENTIDAD.view());
   o["voided_at"] = utf8(r.MOMENTO_ANULA.view());
   o["reversal_voucher"] = utf8(r.CBTE_REVERSA.view());
+  const auto item =
+      paid.find({utf8(r.BANCO.view()), utf8(r.SUCURSAL.view()), utf8(r.CTA_BCO.view()), r.N_CHEQUE.get()});
+  o["paid_date"] = item == paid.end() ? std::string() : iso_date(item->second.first);
+  o["paid_amount"] = item == paid.end() ? Json() : Json(double(item->second.second) / 100.0);
   return o;
+}
+
+std::string cheque_csv_field(const Json& o, const std::string& key) {
+  const Json& v = o.at(key);
+  if (v.is_string()) return delimited_field(v.get<std::string>());
+  if (v.is_null()) return {};
+  if (key == "amount" || key == "paid_amount") return amount_text(Int64(std::llround(v.get<double>() * 100.0)));
+  return v.dump();
 }
 
 namespace {
 
-using Json = nlohmann::ordered_json;
-
-void write_json(const std::vector<CHQ_Record>& rows, std::ostream& out) {
+void write_json(const std::vector<CHQ_Record>& rows, const PaidItems& paid, std::ostream& out) {
   Json all = Json::array();
-  for (const CHQ_Record& r : rows) all.push_back(cheque_object(r));
+  for (const CHQ_Record& r : rows) all.push_back(cheque_json(r, paid));
   out << all.dump(2) << "\n";
 }
 
-void write_csv(const std::vector<CHQ_Record>& rows, std::ostream& out) {
+void write_csv(const std::vector<CHQ_Record>& rows, const PaidItems& paid, std::ostream& out) {
   std::string line;
   for (const std::string& k : kChequeKeys) line += (line.empty() ? "" : ",") + k;
   out << line << "\r\n";
   for (const CHQ_Record& r : rows) {
-    const Json o = cheque_object(r);
+    const Json o = cheque_json(r, paid);
     line.clear();
-    for (const std::string& k : kChequeKeys) {
-      const Json& v = o.at(k);
-      const std::string text = v.is_string()   ? v.get<std::string>()
-                               : k == "amount" ? amount_text(amount_cents(r.VALOR))
-                                               : v.dump();
-      line += (&k == &kChequeKeys.front() ? "" : ",") + delimited_field(text);
-    }
+    for (const std::string& k : kChequeKeys) line += (&k == &kChequeKeys.front() ? "" : ",") + cheque_csv_field(o, k);
     out << line << "\r\n";
   }
 }
 
-void write_table(const std::vector<CHQ_Record>& rows, std::ostream& out) {
+void write_table(const std::vector<CHQ_Record>& rows, const PaidItems& paid, std::ostream& out) {
   const std::vector<TableColumn> columns = {{tr("Cuenta")},
                                             {tr("Cheque"), true},
                                             {tr("Comprobante")},
@@ -89,7 +95,8 @@ void write_table(const std::vector<CHQ_Record>& rows, std::ostream& out) {
                                             {tr("Motivo")},
                                             {tr("Anulado por")},
                                             {tr("Anulado el")},
-                                            {tr("Reversión")}};
+                                            {tr("Reversión")},
+                                            {tr("Cobrado")}};
   std::vector<std::vector<std::string>> cells;
   Int64 issued_cents = 0, void_cents = 0;
   std::size_t issued = 0, voided = 0;
@@ -100,7 +107,7 @@ void write_table(const std::vector<CHQ_Record>& rows, std::ostream& out) {
                      utf8(r.SALIDA_AVISO.view()), std::to_string(r.IMPRESIONES.get()),
                      number_or_empty(r.CHEQUE_ANTERIOR.get()), number_or_empty(r.CHEQUE_NUEVO.get()),
                      utf8(r.MOTIVO.view()), utf8(r.ANULADO_POR.view()), utf8(r.MOMENTO_ANULA.view()),
-                     utf8(r.CBTE_REVERSA.view())});
+                     utf8(r.CBTE_REVERSA.view()), cheque_json(r, paid).at("paid_date").get<std::string>()});
     if (same_text(r.ESTADO.view(), kChequeVoid))
       ++voided, void_cents += amount_cents(r.VALOR);
     else
@@ -116,9 +123,10 @@ void write_table(const std::vector<CHQ_Record>& rows, std::ostream& out) {
 }  // namespace
 
 const std::vector<std::string> kChequeKeys = {
-    "bank",        "branch", "account",     "number",    "voucher",         "kind",          "order",
-    "payee",       "amount", "date",        "state",     "check_output",    "notice_output", "reissue_of",
-    "reissued_as", "prints", "void_reason", "voided_by", "voided_identity", "voided_at",     "reversal_voucher"};
+    "bank",        "branch",     "account",     "number",    "voucher",         "kind",          "order",
+    "payee",       "amount",     "date",        "state",     "check_output",    "notice_output", "reissue_of",
+    "reissued_as", "prints",     "void_reason", "voided_by", "voided_identity", "voided_at",     "reversal_voucher",
+    "paid_date",   "paid_amount"};
 
 // Cents as units grouped in threes and two decimals: "1,234,567.50".
 std::string grouped_amount(Int64 cents) {
@@ -163,11 +171,12 @@ std::size_t utf8_length(std::string_view text) {
   return std::size_t(std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
 }
 
-void write_cheque_listing(const std::vector<CHQ_Record>& rows, ListingFormat format, std::ostream& out) {
+void write_cheque_listing(const std::vector<CHQ_Record>& rows, ListingFormat format, std::ostream& out,
+                          const PaidItems& paid) {
   switch (format) {
-    case ListingFormat::Table: write_table(rows, out); break;
-    case ListingFormat::Json: write_json(rows, out); break;
-    case ListingFormat::Csv: write_csv(rows, out); break;
+    case ListingFormat::Table: write_table(rows, paid, out); break;
+    case ListingFormat::Json: write_json(rows, paid, out); break;
+    case ListingFormat::Csv: write_csv(rows, paid, out); break;
   }
 }
 

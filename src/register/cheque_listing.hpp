@@ -3,9 +3,11 @@
 // CSV: a header line of the same keys, then one line per cheque).
 #pragma once
 
+#include <map>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "data/records.hpp"
@@ -17,10 +19,16 @@ enum class ListingFormat { Table, Json, Csv };
 // The keys of a cheque in JSON and CSV, in their order.
 extern const std::vector<std::string> kChequeKeys;
 
-// One cheque as JSON, with the keys of kChequeKeys in their order.
-nlohmann::ordered_json cheque_object(const CHQ_Record& r);
+// The paid date and amount (cents) of the paid cheques, by bank, branch, account (UTF-8) and number.
+using PaidItems = std::map<std::tuple<std::string, std::string, std::string, Int64>, std::pair<Long, Int64>>;
 
-void write_cheque_listing(const std::vector<CHQ_Record>& rows, ListingFormat format, std::ostream& out);
+void write_cheque_listing(const std::vector<CHQ_Record>& rows, ListingFormat format, std::ostream& out,
+                          const PaidItems& paid = {});
+
+// One cheque as JSON and CSV show it, with the keys of kChequeKeys.
+nlohmann::ordered_json cheque_json(const CHQ_Record& r, const PaidItems& paid);
+// A value of cheque_json as a field of a CSV line.
+std::string cheque_csv_field(const nlohmann::ordered_json& o, const std::string& key);
 
 // Cents as units grouped in threes and two decimals: "1,234,567.50".
 std::string grouped_amount(Int64 cents);

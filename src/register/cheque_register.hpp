@@ -13,6 +13,7 @@ namespace pgw52 {
 // ESTADO
 inline constexpr std::string_view kChequeIssued = "emitido";
 inline constexpr std::string_view kChequeVoid = "anulado";
+inline constexpr std::string_view kChequePaid = "cobrado";  // an issued cheque the bank paid
 // SALIDA_CHEQUE and SALIDA_AVISO ("" = no notice due)
 inline constexpr std::string_view kOutputPending = "pendiente";
 inline constexpr std::string_view kCheckPrinted = "impreso";

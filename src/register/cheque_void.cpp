@@ -5,6 +5,7 @@
 
 #include "data/cp1252.hpp"
 #include "platform/messages.hpp"
+#include "register/paid_import.hpp"
 #include "run/run_outcome.hpp"
 #include "services/cont_cig.hpp"
 
@@ -81,6 +82,7 @@ class Change {
     const Step r = st->step();
     if (r == Step::Error) return Attempt::Lost;
     if (r != Step::Row) return refuse(trf("el cheque {} no está en el registro de cheques", cheque_name(k)));
+    if (std::string paid = paid_refusal(k, st->column_text(0)); !paid.empty()) return refuse(paid);
     const bool issued = st->column_text(0) == kChequeIssued;
     result_.kind = st->column_text(1);
     result_.cns = st->column_text(2);

@@ -90,7 +90,8 @@ bool note_export(Connection& c, const std::vector<CHQ_Record>& rows, const std::
     e.SUCURSAL = r.SUCURSAL.view();
     e.CTA_BCO = r.CTA_BCO.view();
     e.N_CHEQUE = r.N_CHEQUE.get();
-    e.ESTADO = r.ESTADO.view();
+    // The bank knows a paid cheque as issued.
+    e.ESTADO = same_text(r.ESTADO.view(), kChequePaid) ? kChequeIssued : r.ESTADO.view();
     e.EXPORTACION = export_id;
     e.MOMENTO = moment;
     e.IDENTIDAD = to_cp1252(identity);

@@ -31,9 +31,13 @@ bool read_register(Connection& c, const RegisterQuery& q, std::vector<CHQ_Record
     require(dates);
   }
   if (q.state) require("ESTADO = ?"), values.emplace_back(*q.state);
-  if (q.not_exported)
+  if (q.not_exported) {
+    // A paid cheque is exported as issued: being paid is no news for the bank.
     require("NOT EXISTS (SELECT 1 FROM CHQEXP e WHERE e.BANCO = CHQ.BANCO AND e.SUCURSAL = CHQ.SUCURSAL AND "
-            "e.CTA_BCO = CHQ.CTA_BCO AND e.N_CHEQUE = CHQ.N_CHEQUE AND e.ESTADO = CHQ.ESTADO)");
+            "e.CTA_BCO = CHQ.CTA_BCO AND e.N_CHEQUE = CHQ.N_CHEQUE AND e.ESTADO = CASE WHEN CHQ.ESTADO = ? THEN ? "
+            "ELSE CHQ.ESTADO END)");
+    values.insert(values.end(), {std::string(kChequePaid), std::string(kChequeIssued)});
+  }
   return select_records(c, File::CHQ, where + " ORDER BY BANCO, SUCURSAL, CTA_BCO, N_CHEQUE", values, rows, error);
 }
 

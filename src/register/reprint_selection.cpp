@@ -39,18 +39,24 @@ ReprintCheck orders_to_reprint(Connection& c, const std::vector<std::string>& gi
     st->bind_text(1, cns);
     st->bind_text(2, kind);
     bool issued = false;
-    std::string void_number;
+    std::string void_number, void_state;
     Step r;
     while ((r = st->step()) == Step::Row) {
-      if (st->column_text(0) == kChequeIssued)
+      if (st->column_text(0) == kChequeIssued) {
         issued = true;
-      else if (void_number.empty())
+      } else if (void_number.empty()) {
         void_number = st->column_text(1);
+        void_state = st->column_text(0);
+      }
     }
     st->reset();
     if (r == Step::Error) {
       message = c.last_error();
       return ReprintCheck::Fault;
+    }
+    if (!issued && void_state == kChequePaid) {
+      message = trf("el cheque {} de la orden {} ya fue cobrado y no se imprime de nuevo", void_number, order);
+      return ReprintCheck::Refused;
     }
     if (!issued) {
       message = void_number.empty()

@@ -44,6 +44,8 @@ constexpr std::array<FileInfo, kFileCount> kFiles = {{
     {File::CHQEXP, "CHQEXP", &CHQEXP_Desc, "CHQEXPLLAVE", {"BANCO", "SUCURSAL", "CTA_BCO", "N_CHEQUE", "ESTADO"}, 5},
     {File::CHQIMP, "CHQIMP", &CHQIMP_Desc, "CHQIMPLLAVE", {"BANCO", "SUCURSAL", "CTA_BCO", "N_CHEQUE", "CORRIDA"}, 5},
     {File::IDENT, "IDENT", &IDENT_Desc, "IDENTLLAVE", {"IDENTIDAD", "USUARIO"}, 2},
+    {File::CHQPAG, "CHQPAG", &CHQPAG_Desc, "CHQPAGLLAVE", {"BANCO", "SUCURSAL", "CTA_BCO", "N_CHEQUE"}, 4},
+    {File::CHQEXC, "CHQEXC", &CHQEXC_Desc, "CHQEXCLLAVE", {"ID"}, 1},
 }};
 
 constexpr bool catalogue_in_order() {

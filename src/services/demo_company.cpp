@@ -7,6 +7,7 @@ constexpr const char* kDemo[] = {
     "INSERT INTO PRM (USUARIO, APLICACION, PROCESO) VALUES ('tesorero', 'TESORERIA', 'PGW52')",
     "INSERT INTO PRM (USUARIO, APLICACION, PROCESO) VALUES ('tesorero', 'TESORERIA', 'PGW52ANULA')",
     "INSERT INTO PRM (USUARIO, APLICACION, PROCESO) VALUES ('tesorero', 'TESORERIA', 'PGW52REVERSA')",
+    "INSERT INTO PRM (USUARIO, APLICACION, PROCESO) VALUES ('tesorero', 'TESORERIA', 'PGW52CONCILIA')",
     "INSERT INTO VSV (NOMBRE, VALOR, TIPO, DESCRIPCION) VALUES ('RPT:DirEnviaPago', 'tesoreria@empresa.example', "
     "'Alfanumerica', 'Direccion que Remite Email de Pagos')",
     "INSERT INTO BCO (BANCO, DESCRIPCION) VALUES ('01', 'Banco Uno')",

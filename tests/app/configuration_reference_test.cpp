@@ -8,6 +8,7 @@
 
 #include "app/pgw52_process.hpp"
 #include "options.hpp"
+#include "paid_items_config.hpp"
 #include "positive_pay_config.hpp"
 #include "support/temp_dir.hpp"
 
@@ -48,8 +49,11 @@ std::set<std::string> sample_keys(const std::string& text) {
 std::set<std::string> every_key(bool with_column_keys) {
   std::set<std::string> keys(app::kConfigKeys.begin(), app::kConfigKeys.end());
   for (const std::string& k : app::kPositivePayKeys) keys.insert("positive_pay." + k);
-  if (with_column_keys)
+  for (const std::string& k : app::kPaidItemsKeys) keys.insert("paid_items." + k);
+  if (with_column_keys) {
     for (const std::string& k : app::kPositivePayColumnKeys) keys.insert("positive_pay.columns." + k);
+    for (const std::string& k : app::kPaidItemsColumnKeys) keys.insert("paid_items.columns." + k);
+  }
   return keys;
 }
 
@@ -73,6 +77,9 @@ TEST(Pgw52ConfigurationReference, TheSampleHoldsEveryKeyAndIsAcceptedUncommented
   const PositivePayLayout layout = app::positive_pay_layout(dir.file("pgw52.toml"), "01");
   EXPECT_TRUE(layout.fixed);
   EXPECT_EQ(layout.columns.size(), 7u);
+  const PaidItemsLayout paid = app::paid_items_layout(dir.file("pgw52.toml"), "01");
+  EXPECT_TRUE(paid.fixed);
+  EXPECT_EQ(paid.columns.size(), 5u);
   const std::vector<std::string> printers = config.names_in({"calibration"});
   ASSERT_EQ(printers.size(), 1u);
   for (const std::string& key : app::kConfigKeys) {  // each of the type the program reads it as
@@ -83,7 +90,7 @@ TEST(Pgw52ConfigurationReference, TheSampleHoldsEveryKeyAndIsAcceptedUncommented
         EXPECT_TRUE(config.number(path));
       else
         EXPECT_TRUE(config.real(path));
-    } else if (key == "copies" || key == "mail.timeout")
+    } else if (key == "copies" || key == "mail.timeout" || key == "register.stale_days")
       EXPECT_TRUE(config.number(key));
     else if (key == "landscape")
       EXPECT_TRUE(config.flag(key));

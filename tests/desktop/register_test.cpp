@@ -2,7 +2,8 @@
 // their filters, a void with its reason, a void with its reissue printed, a
 // cancelled payment, a void settled later both ways, a refusal without access,
 // the pending checks first and printed by one button, the positive-pay export
-// into a chosen file, and the count, total and CSV export of the cheques listed.
+// into a chosen file, the count, total and CSV export of the cheques listed,
+// and the bank's paid items read from a file chosen in a dialog.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,6 +18,7 @@
 #include "desktop_fixture.hpp"
 #include "register_window.hpp"
 #include "support/files.hpp"
+#include "texts.hpp"
 #include "app/pgw52_process.hpp"
 
 using namespace pgw52;
@@ -353,6 +355,40 @@ class DesktopRegister : public QObject {
     QVERIFY2(refused.finished(), qPrintable(refused.left()));
     QVERIFY2(said.startsWith(QString::fromStdString("No se pudo escribir " + nowhere + ": ")), qPrintable(said));
     QVERIFY(!std::filesystem::exists(nowhere));
+  }
+
+  void paidItemsOfTheBankShowThePaidDateAndLeaveTheUnpaid() {
+    DesktopCompany c;
+    post_two(c);
+    const std::string first = cheque_of(c, "OP-0001"), second = cheque_of(c, "OP-0002");
+    const e2e::Rows account =
+        c.company.query("SELECT BANCO, SUCURSAL, CTA_BCO, VALOR FROM CHQ WHERE N_CHEQUE = " + first);
+    const std::string paid = c.output + "/pagados.csv";
+    e2e::write_text(paid, "cheque_number,paid_date,amount\r\n" + first + ",2026-12-28," + account[0][3] + "\r\n");
+    RegisterWindow w(c.open());
+    w.show();
+    select_cheque(&w, first);
+    WindowScript script;
+    script.then("pagados_banco", [&](QWidget* d) {
+      QCOMPARE(child<QComboBox>(d, "cuenta_pagados")->currentText(),
+               QString::fromStdString(account[0][0] + "-" + account[0][1] + "-" + account[0][2]));
+      type_text(child<QLineEdit>(d, "archivo"), QString::fromStdString(paid));
+      click(d, "aceptar");
+    });
+    click(&w, "pagados_banco");
+    QVERIFY2(script.finished(), qPrintable(script.left()));
+    QCOMPARE(child<QLabel>(&w, "estado_linea")->text(),
+             QString("Pagados importados: 1 cobrados, 0 ya registrados, 0 excepciones"));
+    QCOMPARE(cell(&w, first, RegisterWindow::State), QString("cobrado"));
+    QCOMPARE(cell(&w, first, RegisterWindow::PaidDate), day("2026-12-28"));
+    QCOMPARE(cell(&w, second, RegisterWindow::PaidDate), QString());
+
+    auto* state = child<QComboBox>(&w, "estado");
+    state->setCurrentIndex(state->findText("Sin cobrar"));
+    QCOMPARE(row_of(&w, first), -1);
+    QVERIFY(row_of(&w, second) >= 0);
+    state->setCurrentIndex(state->findText("Vencidos"));  // 180 days by default
+    QCOMPARE(child<QTableWidget>(&w, "cheques")->rowCount(), 0);
   }
 };
 

@@ -13,9 +13,10 @@ namespace pgw52::test {
 namespace {
 
 const std::vector<std::string> kKeys = {
-    "bank",        "branch", "account",     "number",    "voucher",         "kind",          "order",
-    "payee",       "amount", "date",        "state",     "check_output",    "notice_output", "reissue_of",
-    "reissued_as", "prints", "void_reason", "voided_by", "voided_identity", "voided_at",     "reversal_voucher"};
+    "bank",        "branch",     "account",     "number",    "voucher",         "kind",          "order",
+    "payee",       "amount",     "date",        "state",     "check_output",    "notice_output", "reissue_of",
+    "reissued_as", "prints",     "void_reason", "voided_by", "voided_identity", "voided_at",     "reversal_voucher",
+    "paid_date",   "paid_amount"};
 
 class ChequesCommandTest : public RegisterCompany {
  protected:
@@ -51,8 +52,8 @@ TEST_F(ChequesCommandTest, JsonHoldsOneObjectPerChequeWithExactlyItsKeys) {
   EXPECT_EQ(list[0], nlohmann::ordered_json::parse(R"({"bank": "01", "branch": "CENTRO", "account": "110-22",
       "number": "1001", "voucher": "1", "kind": "N", "order": "OP-0001", "payee": "Ferretería El Tornillo S.A.S.",
       "amount": 1900000.0, "date": "2026-12-22", "state": "emitido", "check_output": "impreso", "notice_output": "",
-      "reissue_of": "", "reissued_as": "", "prints": 1, "void_reason": "", "voided_by": "", "voided_identity": "", "voided_at": "",
-      "reversal_voucher": ""})"));
+      "reissue_of": "", "reissued_as": "", "prints": 1, "void_reason": "", "voided_by": "", "voided_identity": "",
+      "voided_at": "", "reversal_voucher": "", "paid_date": "", "paid_amount": null})"));
   EXPECT_EQ(list[2].at("kind"), "G");
   EXPECT_EQ(list[2].at("order"), "GL-0001");
   EXPECT_EQ(list[2].at("reissued_as"), "5003");
@@ -70,7 +71,7 @@ TEST_F(ChequesCommandTest, CsvHasAHeaderLineOfTheKeysAndOneLinePerCheque) {
   for (const std::string& k : kKeys) header += (header.empty() ? "" : ",") + k;
   EXPECT_EQ(o.out, header + "\r\n" +
                        "01,CENTRO,110-22,1001,1,N,OP-0001,Ferretería El Tornillo S.A.S.,1900000.00,2026-12-22,"
-                       "emitido,impreso,,,,1,,,,,\r\n");
+                       "emitido,impreso,,,,1,,,,,,,\r\n");
 }
 
 TEST_F(ChequesCommandTest, FiltersTakeTheAccountTheDatesAndTheState) {

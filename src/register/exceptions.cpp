@@ -1,0 +1,136 @@
+#include "register/exceptions.hpp"
+
+#include "data/cp1252.hpp"
+#include "platform/messages.hpp"
+#include "register/cheque_register.hpp"
+#include "register/register_text.hpp"
+#include "services/record_rows.hpp"
+
+namespace pgw52 {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr int kWaitMs = 10000;
+
+std::string utf8(std::string_view cp1252) { return to_utf8(clip(cp1252)); }
+
+const std::vector<std::string> kExceptionKeys = {"id",        "bank",   "branch",        "account", "number", "kind",
+                                                 "paid_date", "amount", "issued_amount", "state",   "note"};
+
+Json exception_json(const CHQEXC_Record& r) {
+  Json o;
+  o["id"] = r.ID.get();
+  o["bank"] = utf8(r.BANCO.view());
+  o["branch"] = utf8(r.SUCURSAL.view());
+  o["account"] = utf8(r.CTA_BCO.view());
+  o["number"] = std::to_string(r.N_CHEQUE.get());
+  o["kind"] = utf8(r.TIPO.view());
+  o["paid_date"] = iso_date(r.FECHA_COBRO);
+  o["amount"] = double(r.VALOR_COBRO.get()) / 100.0;
+  o["issued_amount"] = double(r.VALOR_EMITIDO.get()) / 100.0;
+  o["state"] = utf8(r.ESTADO.view());
+  o["note"] = utf8(r.NOTA.view());
+  return o;
+}
+
+}  // namespace
+
+bool read_exceptions(Connection& c, const ExceptionQuery& q, std::vector<CHQEXC_Record>& rows, std::string& error) {
+  std::string where;
+  std::vector<SqlValue> values;
+  auto require = [&](const std::string& condition) { where += (where.empty() ? "WHERE " : " AND ") + condition; };
+  if (q.bank) require("BANCO = ?"), values.emplace_back(*q.bank);
+  if (q.branch) require("SUCURSAL = ?"), values.emplace_back(*q.branch);
+  if (q.account) require("CTA_BCO = ?"), values.emplace_back(*q.account);
+  if (q.open_only) require("ESTADO = ?"), values.emplace_back(std::string(kExceptionOpen));
+  return select_records(c, File::CHQEXC, where + " ORDER BY ID", values, rows, error);
+}
+
+void write_exceptions(const std::vector<CHQEXC_Record>& rows, ListingFormat format, std::ostream& out) {
+  if (format == ListingFormat::Json) {
+    Json all = Json::array();
+    for (const CHQEXC_Record& r : rows) all.push_back(exception_json(r));
+    out << all.dump(2) << "\n";
+    return;
+  }
+  if (format == ListingFormat::Csv) {
+    std::string line;
+    for (const std::string& k : kExceptionKeys) line += (line.empty() ? "" : ",") + k;
+    out << line << "\r\n";
+    for (const CHQEXC_Record& r : rows) {
+      const Json o = exception_json(r);
+      line.clear();
+      for (const std::string& k : kExceptionKeys) {
+        const std::string text = k == "amount"          ? amount_text(r.VALOR_COBRO.get())
+                                 : k == "issued_amount" ? amount_text(r.VALOR_EMITIDO.get())
+                                 : o.at(k).is_string()  ? delimited_field(o.at(k).get<std::string>())
+                                                        : o.at(k).dump();
+        line += (&k == &kExceptionKeys.front() ? "" : ",") + text;
+      }
+      out << line << "\r\n";
+    }
+    return;
+  }
+  const std::vector<TableColumn> columns = {{"Id", true},
+                                            {"Cuenta"},
+                                            {"Cheque", true},
+                                            {"Excepción"},
+                                            {"Pagado"},
+                                            {"Valor pagado", true},
+                                            {"Valor emitido", true},
+                                            {"Archivo"},
+                                            {"Estado"},
+                                            {"Nota"}};
+  std::vector<std::vector<std::string>> cells;
+  std::size_t open = 0;
+  for (const CHQEXC_Record& r : rows) {
+    const std::string account = utf8(r.BANCO.view()) + "-" + utf8(r.SUCURSAL.view()) + "-" + utf8(r.CTA_BCO.view());
+    cells.push_back({std::to_string(r.ID.get()), account, std::to_string(r.N_CHEQUE.get()), utf8(r.TIPO.view()),
+                     iso_date(r.FECHA_COBRO), grouped_amount(r.VALOR_COBRO.get()),
+                     r.VALOR_EMITIDO.get() ? grouped_amount(r.VALOR_EMITIDO.get()) : std::string(),
+                     utf8(r.ARCHIVO.view()) + ":" + std::to_string(r.LINEA.get()), utf8(r.ESTADO.view()),
+                     utf8(r.NOTA.view())});
+    if (same_text(r.ESTADO.view(), kExceptionOpen)) ++open;
+  }
+  write_aligned_table(columns, cells, out);
+  out << (rows.size() == 1 ? tr("1 excepción") : trf("{} excepciones", rows.size())) << ", "
+      << (open == 1 ? tr("1 abierta") : trf("{} abiertas", open)) << "\n";
+}
+
+ResolveStatus resolve_exception(Connection& c, Int64 id, const std::string& note, const std::string& user,
+                                std::string& message) {
+  auto fault = [&](const std::string& what) {
+    message = what + ": " + c.last_error();
+    if (c.in_transaction()) c.rollback();
+    return ResolveStatus::Fault;
+  };
+  if (!c.begin(kWaitMs)) return fault(tr("no se pudo abrir la transacción"));
+  auto mark = c.prepare(
+      "UPDATE CHQEXC SET ESTADO = ?, NOTA = ?, RESUELTO_POR = ?, MOMENTO_RESUELTO = ? WHERE ID = ? AND ESTADO = ?");
+  if (!mark) return fault(tr("no se pudo resolver la excepción"));
+  mark->bind_text(1, kExceptionResolved);
+  mark->bind_text(2, note);
+  mark->bind_text(3, user);
+  mark->bind_text(4, register_moment());
+  mark->bind_int(5, id);
+  mark->bind_text(6, kExceptionOpen);
+  if (mark->step() != Step::Done) return fault(tr("no se pudo resolver la excepción"));
+  const bool changed = mark->changes() == 1;
+  mark.reset();
+  if (!changed) {
+    auto known = c.prepare("SELECT ESTADO FROM CHQEXC WHERE ID = ?");
+    if (!known) return fault(tr("no se pueden leer las excepciones"));
+    known->bind_int(1, id);
+    const Step r = known->step();
+    if (r == Step::Error) return fault(tr("no se pueden leer las excepciones"));
+    message = r == Step::Row ? trf("la excepción {} ya está resuelta", id) : trf("no hay excepción {}", id);
+    known.reset();
+    c.rollback();
+    return ResolveStatus::Refused;
+  }
+  if (!c.commit()) return fault(tr("no se pudo confirmar la resolución"));
+  return ResolveStatus::Done;
+}
+
+}  // namespace pgw52

@@ -1,0 +1,112 @@
+#include "register/outstanding.hpp"
+
+#include <fmt/format.h>
+
+#include "data/cp1252.hpp"
+#include "platform/messages.hpp"
+#include "register/cheque_register.hpp"
+#include "register/register_query.hpp"
+#include "register/register_text.hpp"
+#include "services/record_rows.hpp"
+
+namespace pgw52 {
+namespace {
+
+std::string utf8(std::string_view cp1252) { return to_utf8(clip(cp1252)); }
+
+// The day a void took effect: the date MOMENTO_ANULA starts with.
+Long void_day(const CHQ_Record& r) {
+  Long day = 0;
+  const std::string moment(r.MOMENTO_ANULA.clipped());
+  if (moment.size() >= 10) parse_iso_date(moment.substr(0, 10), day);
+  return day;
+}
+
+}  // namespace
+
+bool read_paid(Connection& c, PaidItems& paid, std::string& error) {
+  std::vector<CHQPAG_Record> rows;
+  if (!select_records(c, File::CHQPAG, "", {}, rows, error)) return false;
+  for (const CHQPAG_Record& p : rows)
+    paid[{utf8(p.BANCO.view()), utf8(p.SUCURSAL.view()), utf8(p.CTA_BCO.view()), p.N_CHEQUE.get()}] = {
+        p.FECHA_COBRO.get(), p.VALOR_COBRO.get()};
+  return true;
+}
+
+bool read_outstanding(Connection& c, const OutstandingQuery& q, std::vector<OutstandingCheque>& rows, PaidItems& paid,
+                      std::string& error) {
+  RegisterQuery rq;
+  rq.bank = q.bank;
+  rq.branch = q.branch;
+  rq.account = q.account;
+  rq.to = q.as_of;
+  std::vector<CHQ_Record> issued;
+  if (!read_register(c, rq, issued, error) || !read_paid(c, paid, error)) return false;
+  rows.clear();
+  for (const CHQ_Record& r : issued) {
+    if (same_text(r.ESTADO.view(), kChequeVoid)) {
+      const Long voided = void_day(r);
+      if (voided == 0 || voided <= q.as_of) continue;
+    }
+    const auto item =
+        paid.find({utf8(r.BANCO.view()), utf8(r.SUCURSAL.view()), utf8(r.CTA_BCO.view()), r.N_CHEQUE.get()});
+    if (item != paid.end() && item->second.first <= q.as_of) continue;
+    const long age = long(q.as_of - r.FECHA.get());
+    if (q.stale_days && age <= *q.stale_days) continue;
+    rows.push_back({r, age});
+  }
+  return true;
+}
+
+void write_outstanding(const std::vector<OutstandingCheque>& rows, const PaidItems& paid, ListingFormat format,
+                       std::ostream& out) {
+  if (format == ListingFormat::Json) {
+    nlohmann::ordered_json all = nlohmann::ordered_json::array();
+    for (const OutstandingCheque& o : rows) {
+      nlohmann::ordered_json j = cheque_json(o.row, paid);
+      j["age_days"] = o.age_days;
+      all.push_back(std::move(j));
+    }
+    out << all.dump(2) << "\n";
+    return;
+  }
+  if (format == ListingFormat::Csv) {
+    std::string line;
+    for (const std::string& k : kChequeKeys) line += k + ",";
+    out << line << "age_days\r\n";
+    for (const OutstandingCheque& o : rows) {
+      const nlohmann::ordered_json j = cheque_json(o.row, paid);
+      line.clear();
+      for (const std::string& k : kChequeKeys) line += cheque_csv_field(j, k) + ",";
+      out << line << o.age_days << "\r\n";
+    }
+    return;
+  }
+  const std::vector<TableColumn> columns = {{"Cuenta"},      {"Cheque", true}, {"Fecha"},     {"Beneficiario"},
+                                            {"Valor", true}, {"Estado"},       {"Días", true}};
+  std::vector<std::vector<std::string>> cells;
+  struct Total {
+    std::string account;
+    std::size_t count = 0;
+    Int64 cents = 0;
+  };
+  std::vector<Total> totals;
+  for (const OutstandingCheque& o : rows) {
+    const CHQ_Record& r = o.row;
+    const Int64 cents = amount_cents(r.VALOR);
+    cells.push_back({account_text(r), std::to_string(r.N_CHEQUE.get()), iso_date(r.FECHA), utf8(r.BENEFICIARIO.view()),
+                     grouped_amount(cents), utf8(r.ESTADO.view()), std::to_string(o.age_days)});
+    if (totals.empty() || totals.back().account != account_text(r)) totals.push_back({account_text(r)});
+    ++totals.back().count;
+    totals.back().cents += cents;
+  }
+  write_aligned_table(columns, cells, out);
+  std::size_t width = 0;
+  for (const Total& t : totals) width = std::max(width, utf8_length(t.account));
+  for (const Total& t : totals)
+    out << fmt::format("{:<{}}  {:>6} {}   Valor {}\n", t.account, width, t.count,
+                       t.count == 1 ? tr("cheque") : tr("cheques"), grouped_amount(t.cents));
+  if (totals.empty()) out << tr("Ningún cheque sin cobrar") << "\n";
+}
+
+}  // namespace pgw52
