@@ -80,6 +80,12 @@ TEST_F(PaidImportTest, AnIssuedChequePaidAsIssuedBecomesPaidAndASecondImportChan
   EXPECT_EQ(listed[0].at("paid_date"), "2026-12-28");
   EXPECT_EQ(listed[0].at("paid_amount"), 234568.0);
   EXPECT_EQ(listed[1].at("paid_date"), "");
+  const e2e::Outcome show = e2e::run_pgw52({"cheque", "show", "--db", db_.target(), "--bank", "02", "--branch", "NORTE",
+                                            "--account", "220-33", "--number", "5001", "--format", "json"});
+  ASSERT_EQ(show.status, 0) << show.err;
+  const Json shown = Json::parse(show.out);
+  EXPECT_EQ(shown.at("paid_date"), "2026-12-28");
+  EXPECT_EQ(shown.at("paid_amount"), 234568.0);
 
   const Rows after_first = register_state();
   const e2e::Outcome again = import({paid, "--format", "json"});
