@@ -19,6 +19,7 @@
 #include "register/register_text.hpp"
 #include "run/run_outcome.hpp"
 #include "services/connection.hpp"
+#include "users_command.hpp"
 
 namespace pgw52::app {
 namespace {
@@ -33,9 +34,9 @@ void add_database_options(CLI::App* c, std::string& db, std::string& config, boo
 }
 
 void add_identity_options(CLI::App* c, std::string& user, std::string& application, std::string& company) {
-  c->add_option("--user", user, tr("Usuario (KVT:USUARIO)"));
-  c->add_option("--application", application, tr("Código de la aplicación (KVT:APLICACION)"));
-  c->add_option("--company", company, tr("Compañía del usuario (GLO:CIAUSR)"));
+  c->add_option("--user", user, tr("El usuario que hace la corrida"));
+  c->add_option("--application", application, tr("El código de la aplicación cuyo acceso se revisa"));
+  c->add_option("--company", company, tr("La compañía del usuario"));
 }
 
 void add_account_options(CLI::App* c, std::string& bank, std::string& branch, std::string& account) {
@@ -70,14 +71,21 @@ int say(const std::string& line, int status) {
   return status;
 }
 
-// The exit status when PRM does not grant the reconciliation to the user, told on standard error.
-std::optional<int> access_refused(Connection& c, const std::string& user, const std::string& application) {
+// The exit status when PRM does not grant the reconciliation to the user, or
+// the identity that acts may not act as that user, told on standard error.
+// `identity` is who acts; `user` is filled in when the identity may act as one user only.
+std::optional<int> access_refused(Connection& c, std::string& user, const std::string& application, bool verbose,
+                                  std::string& identity) {
+  identity = acting_identity(c, user, verbose);
   std::string error;
-  if (process_granted(c, user, application, kProcess, error)) return std::nullopt;
-  if (!error.empty()) return say(trf("no se puede leer el acceso: {}", error), kExitFault);
-  return say(trf("el usuario {} no tiene acceso al proceso {} de la aplicación {}",
-                 user.empty() ? tr("(sin usuario)") : user, kProcess, application),
-             kExitNotCompleted);
+  if (!process_granted(c, user, application, kProcess, error)) {
+    if (!error.empty()) return say(trf("no se puede leer el acceso: {}", error), kExitFault);
+    return say(trf("el usuario {} no tiene acceso al proceso {} de la aplicación {}",
+                   user.empty() ? tr("(sin usuario)") : user, kProcess, application),
+               kExitNotCompleted);
+  }
+  if (std::string refused; !may_act(c, identity, user, refused)) return say(refused, kExitNotCompleted);
+  return std::nullopt;
 }
 
 bool written() {
@@ -171,12 +179,13 @@ int PaidCommands::import() {
   }
   const auto c = open_register(db_);
   std::string error;
-  if (const auto refused = access_refused(*c, user_, application_)) return *refused;
+  std::string identity;
+  if (const auto refused = access_refused(*c, user_, application_, verbose_, identity)) return *refused;
   std::vector<PaidResult> every;
   nlohmann::ordered_json all = nlohmann::ordered_json::array();
   for (std::size_t i = 0; i < files_.size(); ++i) {
     std::vector<PaidResult> results;
-    const PaidImportRequest request{bank_, branch_, account_, user_, files_[i]};
+    const PaidImportRequest request{bank_, branch_, account_, user_, identity, files_[i]};
     if (!import_paid_items(*c, request, read[i], results, error))
       return say(trf("no se importaron los cheques pagados de {}: {}", files_[i], error), kExitFault);
     for (const PaidResult& r : results) {
@@ -251,9 +260,10 @@ int PaidCommands::resolve() {
     throw UsageError{tr("--note no puede estar en blanco")};
   const auto c = open_register(db_);
   std::string error;
-  if (const auto refused = access_refused(*c, user_, application_)) return *refused;
+  std::string identity;
+  if (const auto refused = access_refused(*c, user_, application_, verbose_, identity)) return *refused;
   std::string message;
-  switch (resolve_exception(*c, Int64(id_), note_, user_, message)) {
+  switch (resolve_exception(*c, Int64(id_), note_, user_, identity, message)) {
     case ResolveStatus::Done: return say(trf("excepción {} resuelta", id_), kExitCompleted);
     case ResolveStatus::Refused: return say(message, kExitNotCompleted);
     case ResolveStatus::Fault: break;

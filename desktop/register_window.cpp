@@ -622,7 +622,8 @@ void RegisterWindow::import_paid_items() {
   if (!granted("PGW52CONCILIA")) return;
 
   const PayAccount& a = accounts_[std::size_t(account->currentIndex())];
-  const PaidImportRequest request{a.bank, a.branch, a.account, session_.user(), file->text().trimmed().toStdString()};
+  const PaidImportRequest request{
+      a.bank, a.branch, a.account, session_.user(), session_.identity(), file->text().trimmed().toStdString()};
   std::vector<PaidItem> items;
   std::vector<PaidResult> results;
   std::string error;

@@ -99,22 +99,24 @@ void write_exceptions(const std::vector<CHQEXC_Record>& rows, ListingFormat form
 }
 
 ResolveStatus resolve_exception(Connection& c, Int64 id, const std::string& note, const std::string& user,
-                                std::string& message) {
+                                const std::string& identity, std::string& message) {
   auto fault = [&](const std::string& what) {
     message = what + ": " + c.last_error();
     if (c.in_transaction()) c.rollback();
     return ResolveStatus::Fault;
   };
   if (!c.begin(kWaitMs)) return fault(tr("no se pudo abrir la transacción"));
-  auto mark = c.prepare(
-      "UPDATE CHQEXC SET ESTADO = ?, NOTA = ?, RESUELTO_POR = ?, MOMENTO_RESUELTO = ? WHERE ID = ? AND ESTADO = ?");
+  auto mark = c.prepare("UPDATE CHQEXC SET ESTADO = ?, NOTA = ?, RESUELTO_POR = ?, MOMENTO_RESUELTO = ?, "
+                        "RESUELTO_IDENTIDAD = ? WHERE ID = ? "
+                        "AND ESTADO = ?");
   if (!mark) return fault(tr("no se pudo resolver la excepción"));
   mark->bind_text(1, kExceptionResolved);
   mark->bind_text(2, note);
   mark->bind_text(3, user);
   mark->bind_text(4, register_moment());
-  mark->bind_int(5, id);
-  mark->bind_text(6, kExceptionOpen);
+  mark->bind_text(5, identity);
+  mark->bind_int(6, id);
+  mark->bind_text(7, kExceptionOpen);
   if (mark->step() != Step::Done) return fault(tr("no se pudo resolver la excepción"));
   const bool changed = mark->changes() == 1;
   mark.reset();

@@ -30,10 +30,10 @@ void write_exceptions(const std::vector<CHQEXC_Record>& rows, ListingFormat form
 
 enum class ResolveStatus { Done, Refused, Fault };
 
-// Marks the open exception `id` resolved with the note, the user and the
-// time, in one transaction. Refused with `message` when there is no such
+// Marks the open exception `id` resolved with the note, the user, the
+// identity that acted as that user and the time, in one transaction. Refused with `message` when there is no such
 // exception or it is resolved already.
 ResolveStatus resolve_exception(Connection& c, Int64 id, const std::string& note, const std::string& user,
-                                std::string& message);
+                                const std::string& identity, std::string& message);
 
 }  // namespace pgw52

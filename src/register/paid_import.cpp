@@ -138,6 +138,7 @@ class Importer {
     r.VALOR_COBRO = item.cents;
     put(r.CORRIDA, run_);
     put(r.USUARIO, rq_.user);
+    put(r.IDENTIDAD, rq_.identity);
     put(r.MOMENTO, moment_);
     put(r.ARCHIVO, rq_.file);
     r.LINEA = Long(item.line);
@@ -161,6 +162,7 @@ class Importer {
     r.VALOR_EMITIDO = result.issued_cents;
     put(r.CORRIDA, run_);
     put(r.USUARIO, rq_.user);
+    put(r.IDENTIDAD, rq_.identity);
     put(r.MOMENTO, moment_);
     put(r.ARCHIVO, rq_.file);
     r.LINEA = Long(result.item.line);

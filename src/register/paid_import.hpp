@@ -36,7 +36,8 @@ struct PaidResult {
 struct PaidImportRequest {
   std::string bank, branch, account;  // UTF-8
   std::string user;
-  std::string file;  // its name as the exceptions keep it
+  std::string identity;  // who acted as `user`
+  std::string file;      // its name as the exceptions keep it
 };
 
 // Imports `items` in one transaction. False with `error` (nothing changed)

@@ -8,6 +8,7 @@
 
 #include "register/register_company.hpp"
 #include "services/identity.hpp"
+#include "support/files.hpp"
 
 namespace pgw52::test {
 namespace {
@@ -59,6 +60,15 @@ class IdentityTest : public RegisterCompany {
     args.push_back(order);
     return as_clerk({command}, args);
   }
+  // The bank's file saying it paid cheque 1001 as issued, imported as `user`.
+  e2e::Outcome import_paid(const std::string& user) {
+    const std::string file = base("pagados.csv");
+    pgw52::test::write_file(file, "cheque_number,paid_date,amount\n1001,2026-12-28,1900000.00\n");
+    std::vector<std::string> args{"--application", "TESORERIA", "--company", "EMP01",  "--bank", "01",
+                                  "--branch",      "CENTRO",    "--account", "110-22", file};
+    if (!user.empty()) args.insert(args.begin(), {"--user", user});
+    return as_clerk({"paid-import"}, args);
+  }
   e2e::Outcome grant(const std::string& identity, const std::string& user) {
     return as_clerk({"users", "grant"}, {"--identity", identity, "--user", user});
   }
@@ -66,7 +76,8 @@ class IdentityTest : public RegisterCompany {
   Rows everything() const {
     Rows all = rows("SELECT N_CHEQUE, ESTADO, IMPRESIONES, ANULADO_POR, ANULA_IDENTIDAD FROM CHQ ORDER BY N_CHEQUE");
     for (const char* sql : {"SELECT COUNT(*) FROM MCH", "SELECT COUNT(*) FROM RRU", "SELECT COUNT(*) FROM CHQIMP",
-                            "SELECT SUM(CONTABILIZADO) FROM CIG", "SELECT CHEQUE FROM BCT WHERE BANCO = '01'"})
+                            "SELECT SUM(CONTABILIZADO) FROM CIG", "SELECT CHEQUE FROM BCT WHERE BANCO = '01'",
+                            "SELECT COUNT(*) FROM CHQPAG"})
       all.push_back(rows(sql).at(0));
     return all;
   }
@@ -111,6 +122,7 @@ TEST_F(IdentityTest, AnIdentityThatMayNotActAsTheUserIsRefusedAndNothingChanges)
       {"cheque void", [&] { return void_cheque("void", "tesorero"); }},
       {"cheque void --reissue", [&] { return void_cheque("void", "tesorero", {"--reissue"}); }},
       {"cheque cancel", [&] { return void_cheque("cancel", "tesorero"); }},
+      {"paid-import", [&] { return import_paid("tesorero"); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -144,6 +156,10 @@ TEST_F(IdentityTest, AMappedIdentityActsAndBothNamesLandInTheErrorLogAndTheRegis
                                                             "--new", "--output", base("pp.csv")});
   ASSERT_EQ(exported.status, 0) << exported.err;
   EXPECT_EQ(rows("SELECT DISTINCT IDENTIDAD FROM CHQEXP"), (Rows{{me_}}));
+
+  const e2e::Outcome paid = import_paid("");  // 1002 stands for 1001 now: the paid item is an exception
+  EXPECT_EQ(paid.status, 1) << paid.err;
+  EXPECT_EQ(rows("SELECT USUARIO, IDENTIDAD FROM CHQEXC"), (Rows{{"tesorero", me_}}));
 }
 
 TEST_F(IdentityTest, ManagingTheTableNeedsItsOwnAccessRowAndKeepsTheLastRow) {
