@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/atomic_file.hpp"
 
 namespace pgw52 {
 
@@ -60,10 +63,9 @@ class TextFile {
 
  private:
   bool fail(const char* what);  // a message of the catalogue naming the file ({})
-  void discard_staging();
 
   std::string name_;
-  std::string staging_;  // temporary name while open_replacing() is in effect
+  std::unique_ptr<WholeFile> replacing_;  // the new file while open_replacing() is in effect
   std::string error_;
   int fd_ = -1;
   bool write_failed_ = false;
