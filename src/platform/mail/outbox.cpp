@@ -56,12 +56,12 @@ bool write_temporary(const fs::path& folder, std::string_view content, fs::path&
   WholeFile file((folder / ".tmp").string(), hidden_in(folder));
   int e = file.open();
   if (e == 0) e = file.write(content);
-  const std::string kept = e == 0 ? file.release() : std::string();
-  if (kept.empty()) {
-    error = trf("no se puede escribir en {}: {}", folder.string(), std::strerror(e != 0 ? e : EIO));
+  if (e == 0) e = file.finish();
+  if (e != 0) {
+    error = trf("no se puede escribir en {}: {}", folder.string(), std::strerror(e));
     return false;
   }
-  temp = kept;
+  temp = file.release();
   return true;
 }
 
