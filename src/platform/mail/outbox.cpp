@@ -53,6 +53,7 @@ WholeFileOptions hidden_in(const fs::path& folder) {
 
 // A hidden temporary file in `folder` holding `content`, flushed to disk.
 bool write_temporary(const fs::path& folder, std::string_view content, fs::path& temp, std::string& error) {
+  // Never given a name of its own: store_staged links it to its numbered ones.
   WholeFile file((folder / ".tmp").string(), hidden_in(folder));
   int e = file.open();
   if (e == 0) e = file.write(content);
