@@ -1,14 +1,13 @@
 #include "positive_pay_file.hpp"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 
+#include "platform/atomic_file.hpp"
 #include "platform/file_links.hpp"
 #include "platform/messages.hpp"
 #include "run/run_outcome.hpp"
@@ -84,33 +83,6 @@ PayFileStatus export_to(Connection& c, const PositivePayRequest& request, const 
 
 std::string system_text(int number) { return std::strerror(number); }
 
-// Writes `text` whole into a new file `path` and puts it on disk.
-bool write_new_file(const std::string& path, const std::string& text, std::string& error) {
-  std::FILE* f = std::fopen(path.c_str(), "wxe");  // never an existing file
-  if (!f) return error = system_text(errno), false;
-  errno = 0;
-  const bool ok =
-      std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0 && ::fsync(::fileno(f)) == 0;
-  const int cause = errno ? errno : EIO;
-  if (std::fclose(f) != 0 || !ok) {
-    ::unlink(path.c_str());
-    error = system_text(ok ? errno : cause);
-    return false;
-  }
-  return true;
-}
-
-// Gives the file `from` the name `to` only when no file has it (EEXIST
-// else): a second name, then the first removed by the caller; where the file
-// system has no links, a rename that refuses to replace.
-bool give_new_name(const std::string& from, const std::string& to) {
-  if (::link(from.c_str(), to.c_str()) == 0) return true;
-  // ENOTSUP and EOPNOTSUPP are one number on Linux, two elsewhere.
-  // NOLINTNEXTLINE(misc-redundant-expression)
-  if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP) return false;
-  return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
-}
-
 }  // namespace
 
 PayFileStatus write_positive_pay_file(Connection& c, const PositivePayRequest& request, const PositivePayLayout& layout,
@@ -128,29 +100,29 @@ PayFileStatus write_positive_pay_file(Connection& c, const PositivePayRequest& r
 
   const std::string part =
       (fs::path(folder) / ("." + path.filename().string() + "." + new_run_id() + ".part")).string();
+  // With --new a name refused when it is taken; else a rename that replaces
+  // the file of that name at once.
+  WholeFile file(output, {.temporary = part, .unnamed = false, .replace = !request.only_new});
   bool named = false;
   PayTarget target;
   target.prepare = [&](const std::string& text, std::string& why) {
-    std::string cause;
-    if (write_new_file(part, text, cause)) return true;
-    why = trf("no se pudo escribir {}: {}", part, cause);
+    int e = file.open();
+    if (e == 0) e = file.write(text);
+    if (e == 0) e = file.finish();
+    if (e == 0) return true;
+    why = trf("no se pudo escribir {}: {}", part, system_text(e));
     return false;
   };
   target.publish = [&](std::string& why) {
-    // With --new a name refused when it is taken; else a rename that
-    // replaces the file of that name at once.
-    const bool linked = request.only_new ? give_new_name(part, output) : ::rename(part.c_str(), output.c_str()) == 0;
-    const int cause = linked ? 0 : errno;
-    if (!linked) {
-      ::unlink(part.c_str());
-      if (cause == EEXIST) return exists();
-      why = trf("no se pudo escribir {}: {}", output, system_text(cause));
+    const int e = file.name();
+    if (e != 0 && file.step() != WholeFileStep::FlushFolder) {
+      if (e == EEXIST) return exists();
+      why = trf("no se pudo escribir {}: {}", output, system_text(e));
       return PayFileStatus::Fault;
     }
     named = true;
-    if (request.only_new) ::unlink(part.c_str());  // gone already after a rename
-    if (const int synced = sync_folder(folder); synced != 0) {
-      why = trf("no se pudo escribir {}: {}", output, system_text(synced));
+    if (e != 0) {
+      why = trf("no se pudo escribir {}: {}", output, system_text(e));
       if (request.only_new) target.withdraw();  // nothing is remembered yet
       return PayFileStatus::Fault;
     }
@@ -158,7 +130,8 @@ PayFileStatus write_positive_pay_file(Connection& c, const PositivePayRequest& r
   };
   target.withdraw = [&] {
     // Only the file this export made: its temporary name, or the name it got.
-    ::unlink((named ? output : part).c_str());
+    if (named) ::unlink(output.c_str());
+    file.discard();
     sync_folder(folder);
   };
   target.unremembered = [&](const std::string& why) {

@@ -3,12 +3,12 @@
 
 #include <unistd.h>
 
-#include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 
 #include "options.hpp"
+#include "platform/atomic_file.hpp"
 #include "run/run_summary.hpp"
 
 namespace fs = std::filesystem;
@@ -16,28 +16,14 @@ namespace fs = std::filesystem;
 namespace pgw52::app {
 namespace {
 
-// The summary file appears whole or not at all: written beside, then renamed into place.
+// The summary file appears whole or not at all, on disk when the run ends.
 bool write_whole(const std::string& target, const std::string& text, std::string& error) {
-  const std::string part = target + ".part";
-  {
-    std::ofstream out(part, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.flush();
-    if (!out) {
-      error = trf("no se puede escribir {}", part);
-      out.close();
-      std::remove(part.c_str());
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(part, target, ec);
-  if (ec) {
-    error = trf("no se puede poner {} en su lugar: {}", target, ec.message());
-    std::remove(part.c_str());
-    return false;
-  }
-  return true;
+  WholeFileStep step{};
+  const int e = write_whole_file(target, text, {.temporary = target + ".part"}, &step);
+  if (e == 0) return true;
+  error = step == WholeFileStep::Name ? trf("no se puede poner {} en su lugar: {}", target, std::strerror(e))
+                                      : trf("no se puede escribir {}", target) + ": " + std::strerror(e);
+  return false;
 }
 
 std::string closing_word(const RunOutcome& o) {

@@ -6,10 +6,10 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMessageBox>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 
@@ -27,6 +27,7 @@
 #include "register/register_query.hpp"
 #include "register/register_text.hpp"
 #include "register/reprint_selection.hpp"
+#include "platform/atomic_file.hpp"
 #include "texts.hpp"
 
 namespace pgw52::desktop {
@@ -576,14 +577,9 @@ bool RegisterWindow::write_csv(const QString& path, QString& error) const {
   write_cheque_listing(rows_, ListingFormat::Csv, text, paid_);
   const std::string bytes = text.str();
   // The whole file or none: a file of that name is replaced only once all is written.
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) ||
-      !file.commit()) {
-    error = file.errorString();
-    file.cancelWriting();
-    return false;
-  }
-  return true;
+  const int e = write_whole_file(path.toStdString(), bytes);
+  if (e != 0) error = QString::fromLocal8Bit(std::strerror(e));
+  return e == 0;
 }
 
 void RegisterWindow::export_csv() {

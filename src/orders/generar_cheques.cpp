@@ -46,7 +46,9 @@ void reset_order(OrderContext& ctx) {
   ctx.QMCH2.clear();
 }
 
-// Step 5: the order itself. False when it is not in the database.
+// Reads the order the queue names by its consecutive, among the single
+// orders or, in a run of global orders, the global ones. False when it is
+// not in the database.
 bool find_order(OrderContext& ctx, const std::string& K) {
   DataModule& db = ctx.db;
   db.clear(File::CIG);
@@ -76,7 +78,9 @@ void show_progress(OrderContext& ctx) {
   ctx.hooks.redraw();
 }
 
-// Steps 7 to 13: third party, its bank, and the payee and account texts.
+// Reads the order's third party and its bank, and fills the payee, the
+// account line (number, bank and kind of account) and the other
+// beneficiary. False when the third party is not in the database.
 bool payee_texts(OrderContext& ctx) {
   DataModule& db = ctx.db;
   LOC_Record& L = ctx.LOC;
@@ -109,7 +113,8 @@ bool payee_texts(OrderContext& ctx) {
   return true;
 }
 
-// Step 18: the paying bank of the detail lines.
+// Reads the bank that pays the order's detail lines and keeps its name for
+// the cheque. False when the bank is not in the database.
 bool paying_bank(OrderContext& ctx) {
   DataModule& db = ctx.db;
   const std::string banco = db.CIGD.BANCO.str();
@@ -168,7 +173,8 @@ void queue_notice(OrderContext& ctx) {
   ctx.QUEEMAIL.push_back(e);
 }
 
-// Step 20 for a sound order.
+// A sound order's work is committed; only then is its cheque printed with
+// its observations, and its notice queued when the run sends notices.
 void commit_and_print(OrderContext& ctx, const std::string& K) {
   DataModule& db = ctx.db;
   db.commit();

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/atomic_file.hpp"
 #include "platform/messages.hpp"
 #include "platform/textfile.hpp"
 
@@ -34,28 +35,13 @@ bool links_unavailable(int error) {
 
 bool link_file_replacing(const std::string& from, const std::string& to, std::string& error) {
   // A name not taken yet is given at once; one taken is replaced through a rename.
-  if (::link(from.c_str(), to.c_str()) == 0) return true;
-  if (errno != EEXIST) {
-    if (links_unavailable(errno)) return copy_file_replacing(from, to, error);
-    error = trf("no se puede dar a {} el nombre {}: {}", from, to, std::strerror(errno));
-    return false;
-  }
-  const std::string staging = staging_name(to);
-  bool linked = ::link(from.c_str(), staging.c_str()) == 0;
-  if (!linked && errno == EEXIST) {  // a leftover of an earlier, stopped run
-    ::unlink(staging.c_str());
-    linked = ::link(from.c_str(), staging.c_str()) == 0;
-  }
-  if (!linked) {
-    error = trf("no se puede dar a {} el nombre {}: {}", from, to, std::strerror(errno));
-    return false;
-  }
-  if (::rename(staging.c_str(), to.c_str()) != 0) {
-    error = trf("no se puede reemplazar {}: {}", to, std::strerror(errno));
-    ::unlink(staging.c_str());
-    return false;
-  }
-  return true;
+  bool renaming = false;
+  const int e = link_replacing(from, to, staging_name(to), &renaming);
+  if (e == 0) return true;
+  if (links_unavailable(e)) return copy_file_replacing(from, to, error);
+  error = renaming ? trf("no se puede reemplazar {}: {}", to, std::strerror(e))
+                   : trf("no se puede dar a {} el nombre {}: {}", from, to, std::strerror(e));
+  return false;
 }
 
 int sync_folder(const std::string& folder) {

@@ -11,7 +11,7 @@
 
 #include "data/fields.hpp"
 #include "platform/cups_printer.hpp"
-#include "platform/file_mode.hpp"
+#include "platform/atomic_file.hpp"
 #include "platform/messages.hpp"
 #include "platform/textfile.hpp"
 
@@ -41,26 +41,22 @@ bool run_command(const std::vector<std::string>& args, std::string& error) {
 // through a temporary file renamed into place.
 bool write_copies(const std::string& pdf, const std::string& to, int copies, std::string& error) {
   if (copies <= 1) return copy_file_replacing(pdf, to, error);
-  const auto slash = to.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : to.substr(0, slash + 1);
-  std::string staging = folder + ".pgw52-copies.XXXXXX";
-  const int fd = ::mkstemp(staging.data());
-  if (fd < 0) {
-    error = trf("no se puede escribir junto a {}: {}", to, std::strerror(errno));
+  // pdfunite writes the file by its name: a temporary one, then given the target's.
+  WholeFile file(to, {.temporary = folder_of(to) + "/.pgw52-copies.XXXXXX", .unnamed = false});
+  if (const int e = file.open(); e != 0) {
+    error = trf("no se puede escribir junto a {}: {}", to, std::strerror(e));
     return false;
   }
-  give_new_file_mode(fd);
-  ::close(fd);
   std::vector<std::string> args{"pdfunite"};
   for (int i = 0; i < copies; ++i) args.push_back(pdf);
-  args.push_back(staging);
-  bool ok = run_command(args, error);
-  if (ok && ::rename(staging.c_str(), to.c_str()) != 0) {
-    error = trf("no se puede reemplazar {}: {}", to, std::strerror(errno));
-    ok = false;
+  args.push_back(file.temporary());
+  if (!run_command(args, error)) return false;
+  if (const int e = file.name(); e != 0) {
+    error = file.step() == WholeFileStep::Name ? trf("no se puede reemplazar {}: {}", to, std::strerror(e))
+                                               : trf("no se puede escribir {}: {}", to, std::strerror(e));
+    return false;
   }
-  if (!ok) ::unlink(staging.c_str());
-  return ok;
+  return true;
 }
 
 }  // namespace

@@ -2,28 +2,20 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <utility>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "data/fields.hpp"
-#include "platform/file_mode.hpp"
+#include "platform/atomic_file.hpp"
 #include "platform/messages.hpp"
 
 namespace pgw52 {
 namespace {
 
-
-// Opens a new temporary file next to `target`; returns its descriptor and name.
-int open_staging(const std::string& target, std::string& staging) {
-  std::string pattern = folder_of(target) + "/." + base_of(target) + ".XXXXXX";
-  const int fd = ::mkstemp(pattern.data());
-  if (fd < 0) return -1;
-  give_new_file_mode(fd);
-  staging = pattern;
-  return fd;
-}
 
 bool write_all(int fd, const char* p, std::size_t n) {
   while (n > 0) {
@@ -62,8 +54,7 @@ std::string base_of(const std::string& path) {
 }
 
 TextFile::~TextFile() {
-  if (fd_ >= 0) ::close(fd_);
-  discard_staging();
+  if (fd_ >= 0 && !replacing_) ::close(fd_);
 }
 
 void TextFile::set_name(std::string_view name) {
@@ -75,11 +66,6 @@ bool TextFile::fail(const char* what) {
   const int saved = errno;
   error_ = trf(what, name_) + ": " + std::strerror(saved);
   return false;
-}
-
-void TextFile::discard_staging() {
-  if (!staging_.empty()) ::unlink(staging_.c_str());
-  staging_.clear();
 }
 
 bool TextFile::remove() {
@@ -110,9 +96,13 @@ bool TextFile::open(Access access, Share share) {
 
 bool TextFile::open_replacing() {
   if (fd_ >= 0) close();
-  const int fd = open_staging(name_, staging_);
-  if (fd < 0) return fail(N_("no se puede escribir junto a {}"));
-  fd_ = fd;
+  replacing_ = std::make_unique<WholeFile>(name_);
+  if (const int e = replacing_->open(); e != 0) {
+    replacing_.reset();
+    errno = e;
+    return fail(N_("no se puede escribir junto a {}"));
+  }
+  fd_ = replacing_->fd();
   write_failed_ = false;
   return true;
 }
@@ -131,15 +121,14 @@ bool TextFile::add(std::string_view line) {
 
 bool TextFile::close() {
   if (fd_ < 0) return !write_failed_;
-  bool ok = !write_failed_;
-  if (!staging_.empty() && ::fsync(fd_) != 0) ok = fail(N_("no se puede escribir {}"));
-  if (::close(fd_) != 0) ok = fail(N_("no se puede cerrar {}"));
-  fd_ = -1;
-  if (staging_.empty()) return ok;
-  if (ok && ::rename(staging_.c_str(), name_.c_str()) != 0) ok = fail(N_("no se puede reemplazar {}"));
-  if (ok) staging_.clear();
-  discard_staging();
-  return ok;
+  const int fd = std::exchange(fd_, -1);
+  if (!replacing_) return ::close(fd) == 0 ? !write_failed_ : fail(N_("no se puede cerrar {}"));
+  const std::unique_ptr<WholeFile> file = std::move(replacing_);
+  if (write_failed_) return false;  // the old file stays; the new one is discarded with `file`
+  const int e = file->name();
+  if (e == 0) return true;
+  errno = e;
+  return fail(file->step() == WholeFileStep::Name ? N_("no se puede reemplazar {}") : N_("no se puede escribir {}"));
 }
 
 std::int64_t TextFile::bytes() const {
@@ -149,19 +138,16 @@ std::int64_t TextFile::bytes() const {
 }
 
 bool copy_file_replacing(const std::string& from, const std::string& to, std::string& error) {
-  auto failed = [&](const char* what, const std::string& who) {
-    const int saved = errno;
-    error = trf(what, who) + ": " + std::strerror(saved);
+  auto failed = [&](const char* what, const std::string& who, int cause) {
+    error = trf(what, who) + ": " + std::strerror(cause);
     return false;
   };
   const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return failed(N_("no se puede abrir {}"), from);
-  std::string staging;
-  const int out = open_staging(to, staging);
-  if (out < 0) {
-    failed(N_("no se puede escribir junto a {}"), to);
+  if (in < 0) return failed(N_("no se puede abrir {}"), from, errno);
+  WholeFile out(to);
+  if (const int e = out.open(); e != 0) {
     ::close(in);
-    return false;
+    return failed(N_("no se puede escribir junto a {}"), to, e);
   }
   bool ok = true;
   char buf[64 * 1024];
@@ -169,21 +155,21 @@ bool copy_file_replacing(const std::string& from, const std::string& to, std::st
     const ssize_t r = ::read(in, buf, sizeof buf);
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) {
-      ok = failed(N_("no se puede leer {}"), from);
+      ok = failed(N_("no se puede leer {}"), from, errno);
       break;
     }
     if (r == 0) break;
-    if (!write_all(out, buf, static_cast<std::size_t>(r))) {
-      ok = failed(N_("no se puede escribir {}"), to);
+    if (const int e = out.write(std::string_view(buf, std::size_t(r))); e != 0) {
+      ok = failed(N_("no se puede escribir {}"), to, e);
       break;
     }
   }
   ::close(in);
-  if (ok && ::fsync(out) != 0) ok = failed(N_("no se puede escribir {}"), to);
-  if (::close(out) != 0 && ok) ok = failed(N_("no se puede escribir {}"), to);
-  if (ok && ::rename(staging.c_str(), to.c_str()) != 0) ok = failed(N_("no se puede reemplazar {}"), to);
-  if (!ok) ::unlink(staging.c_str());
-  return ok;
+  if (!ok) return false;
+  const int e = out.name();
+  if (e == 0) return true;
+  return failed(out.step() == WholeFileStep::Name ? N_("no se puede reemplazar {}") : N_("no se puede escribir {}"), to,
+                e);
 }
 
 }  // namespace pgw52

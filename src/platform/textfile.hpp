@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/atomic_file.hpp"
 
 namespace pgw52 {
 
@@ -42,14 +45,15 @@ class TextFile {
   // Opens the named file. DenyAll and DenyWrite take an exclusive lock that
   // other opens through this class respect; an open that cannot have it fails.
   bool open(Access access, Share share);
-  // Opens a fresh temporary file in the folder of the named file; the lines
-  // added go there and close() renames it onto the name in one step, so that
-  // a reader sees the old file or the whole new one, never half of it.
+  // Opens a fresh file without a name (or under a temporary one) in the
+  // folder of the named file; the lines added go there and close() gives it
+  // the name in one step, so that a reader sees the old file or the whole new
+  // one, never half of it.
   bool open_replacing();
   // Adds one line (longer text is cut at 255 characters) followed by CR LF.
   bool add(std::string_view line);
   // Closes the file. For open_replacing(), completes the replacement and
-  // returns false when any line or the rename failed (the old file then stays).
+  // returns false when any line or the naming failed (the old file then stays).
   bool close();
   // Size of the open file in bytes; -1 when it is not open.
   std::int64_t bytes() const;
@@ -60,10 +64,9 @@ class TextFile {
 
  private:
   bool fail(const char* what);  // a message of the catalogue naming the file ({})
-  void discard_staging();
 
   std::string name_;
-  std::string staging_;  // temporary name while open_replacing() is in effect
+  std::unique_ptr<WholeFile> replacing_;  // the new file while open_replacing() is in effect
   std::string error_;
   int fd_ = -1;
   bool write_failed_ = false;

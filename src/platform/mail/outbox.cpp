@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/atomic_file.hpp"
 #include "platform/file_links.hpp"
-#include "platform/file_mode.hpp"
 
 namespace fs = std::filesystem;
 
@@ -46,31 +46,23 @@ std::string numbered_name(unsigned n) {
   return buf;
 }
 
+// Notices are written under hidden names that a killed run's cleanup finds.
+WholeFileOptions hidden_in(const fs::path& folder) {
+  return {.temporary = (folder / ".tmp-XXXXXX").string(), .unnamed = false};
+}
+
 // A hidden temporary file in `folder` holding `content`, flushed to disk.
 bool write_temporary(const fs::path& folder, std::string_view content, fs::path& temp, std::string& error) {
-  std::string pattern = (folder / ".tmp-XXXXXX").string();
-  const int fd = ::mkstemp(pattern.data());
-  if (fd < 0) {
-    error = trf("no se puede escribir en {}: {}", folder.string(), std::strerror(errno));
+  // Never given a name of its own: store_staged links it to its numbered ones.
+  WholeFile file((folder / ".tmp").string(), hidden_in(folder));
+  int e = file.open();
+  if (e == 0) e = file.write(content);
+  if (e == 0) e = file.finish();
+  if (e != 0) {
+    error = trf("no se puede escribir en {}: {}", folder.string(), std::strerror(e));
     return false;
   }
-  give_new_file_mode(fd);
-  std::size_t done = 0;
-  while (done < content.size()) {
-    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += std::size_t(n);
-  }
-  const bool ok = done == content.size() && ::fsync(fd) == 0;
-  const int saved = errno;
-  ::close(fd);
-  if (!ok) {
-    ::unlink(pattern.c_str());
-    error = trf("no se puede escribir en {}: {}", folder.string(), std::strerror(saved));
-    return false;
-  }
-  temp = pattern;
+  temp = file.release();
   return true;
 }
 
@@ -103,14 +95,9 @@ std::vector<fs::path> outbox_leftovers(const fs::path& dir) {
 fs::path reason_path(const fs::path& eml) { return fs::path(eml.string() + ".err"); }
 
 bool write_file_whole(const fs::path& target, std::string_view content, std::string& error) {
-  fs::path temp;
-  if (!write_temporary(target.parent_path(), content, temp, error)) return false;
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    error = trf("no se puede escribir {}: {}", target.string(), std::strerror(errno));
-    ::unlink(temp.c_str());
-    return false;
-  }
-  return true;
+  const int e = write_whole_file(target.string(), content, hidden_in(target.parent_path()));
+  if (e != 0) error = trf("no se puede escribir {}: {}", target.string(), std::strerror(e));
+  return e == 0;
 }
 
 Outbox::Outbox(fs::path dir) : dir_(std::move(dir)) {}

@@ -3,11 +3,14 @@
 #include <cairo-pdf.h>
 
 #include <cmath>
-#include <filesystem>
+#include <cstring>
+#include <memory>
+#include <string_view>
 #include <stdexcept>
 #include <vector>
 
 #include "data/fields.hpp"
+#include "platform/atomic_file.hpp"
 #include "platform/messages.hpp"
 #include "platform/report/text_shaping.hpp"
 
@@ -110,20 +113,34 @@ void draw_page(cairo_t* cr, const Page& page, FontLibrary& fonts, const PageCali
   cairo_restore(cr);
 }
 
-PdfDocument::PdfDocument(std::string path) : path_(std::move(path)), temp_(path_ + ".part") {
-  surface_ = cairo_pdf_surface_create(temp_.c_str(), 612, 792);
+namespace {
+
+// Where cairo hands over the bytes of a document or an image.
+cairo_status_t write_into(void* closure, const unsigned char* data, unsigned int length) {
+  auto* file = static_cast<WholeFile*>(closure);
+  return file->write(std::string_view(reinterpret_cast<const char*>(data), length)) == 0 ? CAIRO_STATUS_SUCCESS
+                                                                                         : CAIRO_STATUS_WRITE_ERROR;
+}
+
+// Page files reach the disk together, in the run's one pass.
+WholeFileOptions page_file(const std::string& path) { return {.temporary = path + ".part", .flush = false}; }
+
+}  // namespace
+
+PdfDocument::PdfDocument(std::string path)
+    : path_(std::move(path)), file_(std::make_unique<WholeFile>(path_, page_file(path_))) {
+  if (const int e = file_->open(); e != 0) fail(path_, trf("no se puede crear {}", path_) + ": " + std::strerror(e));
+  surface_ = cairo_pdf_surface_create_for_stream(write_into, file_.get(), 612, 792);
   if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(surface_);
     surface_ = nullptr;
-    fail(path_, trf("no se puede crear {}", temp_));
+    fail(path_, trf("no se puede crear {}", path_));
   }
 }
 
 PdfDocument::~PdfDocument() {
-  if (!surface_) return;
-  cairo_surface_destroy(surface_);
-  std::error_code ec;
-  std::filesystem::remove(temp_, ec);
+  // The document not finished is discarded with its file.
+  if (surface_) cairo_surface_destroy(surface_);
 }
 
 void PdfDocument::add(const Page& page, FontLibrary& fonts, const PageCalibration& calibration,
@@ -146,16 +163,12 @@ void PdfDocument::finish() {
   const cairo_status_t status = cairo_surface_status(surface_);
   cairo_surface_destroy(surface_);
   surface_ = nullptr;
-  std::error_code ec;
   if (status != CAIRO_STATUS_SUCCESS) {
-    std::filesystem::remove(temp_, ec);
+    file_->discard();
     fail(path_, cairo_status_to_string(status));
   }
-  std::filesystem::rename(temp_, path_, ec);
-  if (ec) {
-    std::filesystem::remove(temp_, ec);
-    fail(path_, trf("no se puede poner {} en su lugar", temp_));
-  }
+  if (const int e = file_->name(); e != 0)
+    fail(path_, trf("no se puede poner {} en su lugar", path_) + ": " + std::strerror(e));
 }
 
 void write_pdf_page(const Page& page, const std::string& path, FontLibrary& fonts) {
@@ -186,19 +199,16 @@ cairo_surface_t* draw_on_paper(const Page& page, FontLibrary& fonts, double dpi,
 
 void write_png_page(const Page& page, const std::string& path, FontLibrary& fonts, double dpi) {
   cairo_surface_t* surface = draw_on_paper(page, fonts, dpi);
-  const std::string temp = path + ".part";
-  const cairo_status_t status = cairo_surface_write_to_png(surface, temp.c_str());
+  WholeFile file(path, page_file(path));
+  int e = file.open();
+  if (e != 0) {
+    cairo_surface_destroy(surface);
+    fail(path, trf("no se puede crear {}", path) + ": " + std::strerror(e));
+  }
+  const cairo_status_t status = cairo_surface_write_to_png_stream(surface, write_into, &file);
   cairo_surface_destroy(surface);
-  std::error_code ec;
-  if (status != CAIRO_STATUS_SUCCESS) {
-    std::filesystem::remove(temp, ec);
-    fail(path, cairo_status_to_string(status));
-  }
-  std::filesystem::rename(temp, path, ec);
-  if (ec) {
-    std::filesystem::remove(temp, ec);
-    fail(path, trf("no se puede poner {} en su lugar", temp));
-  }
+  if (status != CAIRO_STATUS_SUCCESS) fail(path, cairo_status_to_string(status));
+  if ((e = file.name()) != 0) fail(path, trf("no se puede poner {} en su lugar", path) + ": " + std::strerror(e));
 }
 
 PageImage draw_page_image(const Page& page, FontLibrary& fonts, double dpi, const PageCalibration& calibration,

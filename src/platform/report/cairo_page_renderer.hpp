@@ -3,8 +3,11 @@
 
 #include <cairo.h>
 
+#include <memory>
 #include <span>
 #include <string>
+
+#include "platform/atomic_file.hpp"
 
 #include "platform/page_image.hpp"
 #include "platform/report/font_library.hpp"
@@ -19,7 +22,7 @@ void draw_page(cairo_t* cr, const Page& page, FontLibrary& fonts, const PageCali
                std::span<const Stroke> strokes = {});
 
 // A PDF document written page by page. The file appears under its name only
-// when finish() succeeds; until then it is written under a temporary name.
+// when finish() succeeds; until then it has none (or a temporary one).
 class PdfDocument {
  public:
   explicit PdfDocument(std::string path);
@@ -34,7 +37,8 @@ class PdfDocument {
   PdfDocument& operator=(const PdfDocument&) = delete;
 
  private:
-  std::string path_, temp_;
+  std::string path_;
+  std::unique_ptr<WholeFile> file_;
   cairo_surface_t* surface_ = nullptr;
   std::size_t pages_ = 0;
 };

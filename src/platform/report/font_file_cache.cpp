@@ -13,7 +13,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/file_mode.hpp"
+#include "platform/atomic_file.hpp"
 
 namespace pgw52 {
 namespace {
@@ -224,15 +224,9 @@ bool FontFileCache::write(const std::string& path) const {
   std::error_code ec;
   const std::filesystem::path target(path);
   std::filesystem::create_directories(target.parent_path(), ec);
-  std::string temp = path + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return false;
-  give_new_file_mode(fd);
-  bool ok = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
-  ok = ::close(fd) == 0 && ok;
-  if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
+  // A cache read by other runs meanwhile: written whole, then renamed onto
+  // the old one; a lost cache is only built again, so it is not flushed.
+  return write_whole_file(path, text, {.temporary = path + ".XXXXXX", .unnamed = false, .flush = false}) == 0;
 }
 
 }  // namespace pgw52

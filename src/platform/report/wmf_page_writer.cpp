@@ -1,17 +1,16 @@
 #include "platform/report/wmf_page_writer.hpp"
 
+#include "platform/atomic_file.hpp"
 #include "platform/messages.hpp"
+#include "platform/textfile.hpp"
 
 #include <uwmf.h>
 
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <mutex>
 #include <stdexcept>
 #include <vector>
@@ -168,92 +167,20 @@ std::string page_bytes(const Page& page, const std::string& path) {
   return std::string(t.wt->buf, t.wt->used);
 }
 
-bool write_all(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += std::size_t(n);
-  }
-  return true;
-}
-
-std::string error_text(int error) { return std::strerror(error); }
-
-// Links the unnamed file `fd` to `name`: 0, or the error number.
-int link_unnamed(int fd, const std::string& name) {
-  const std::string proc = "/proc/self/fd/" + std::to_string(fd);
-  if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
-  if (errno != ENOENT) return errno;
-  // No /proc: the file itself, where the process may link it so.
-  return ::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0 ? 0 : ENOENT;
-}
-
-// Gives the finished unnamed file `fd` the name `path`; a file of that name is
-// replaced whole, through a second name and a rename. False when the unnamed
-// file cannot be linked here at all (no /proc).
-bool name_file(int fd, const std::string& path) {
-  int e = link_unnamed(fd, path);
-  if (e == 0) return true;
-  if (e != EEXIST) {
-    if (e == ENOENT && std::filesystem::is_directory(std::filesystem::path(path).parent_path())) return false;
-    fail(path, error_text(e));
-  }
-  const std::string temp = path + ".part";
-  ::unlink(temp.c_str());
-  if ((e = link_unnamed(fd, temp)) != 0) fail(path, error_text(e));
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    e = errno;
-    ::unlink(temp.c_str());
-    fail(path, error_text(e));
-  }
-  return true;
-}
-
-// Where the file system has no unnamed files, the page is written under a
-// temporary name and renamed when complete.
-void write_named(const std::string& bytes, const std::string& path) {
-  const std::string temp = path + ".part";
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) fail(path, trf("no se puede crear {}: {}", temp, error_text(errno)));
-  int e = write_all(fd, bytes) ? 0 : errno;
-  if (::close(fd) != 0 && e == 0) e = errno;
-  if (e == 0 && ::rename(temp.c_str(), path.c_str()) != 0) e = errno;
-  if (e != 0) {
-    ::unlink(temp.c_str());
-    fail(path, trf("no se puede escribir {}: {}", temp, error_text(e)));
-  }
-}
-
-bool no_unnamed_files(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
-
 }  // namespace
 
 void write_wmf_page(const Page& page, const std::string& path) {
   if (page.width <= 0 || page.height <= 0 || page.width > 32767 || page.height > 32767)
     fail(path, tr("tamaño de página fuera de rango"));
   const std::string bytes = page_bytes(page, path);
-  // The page is written into a file without a name and named once it is
-  // complete: no name ever shows a half-written page.
-  std::string folder = std::filesystem::path(path).parent_path().string();
-  if (folder.empty()) folder = ".";
-  const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    if (!no_unnamed_files(errno)) fail(path, trf("no se puede crear un archivo en {}: {}", folder, error_text(errno)));
-    write_named(bytes, path);
-    return;
-  }
-  bool named = false;
-  try {
-    if (!write_all(fd, bytes)) fail(path, error_text(errno));
-    named = name_file(fd, path);
-  } catch (...) {
-    ::close(fd);
-    throw;
-  }
-  if (::close(fd) != 0) fail(path, error_text(errno));
-  if (!named) write_named(bytes, path);
+  // The page is named once it is complete: no name ever shows a
+  // half-written page. Pages reach the disk together, in the run's one pass.
+  WholeFileStep step{};
+  const int e = write_whole_file(path, bytes, {.temporary = path + ".part", .flush = false}, &step);
+  if (e == 0) return;
+  if (step == WholeFileStep::Create)
+    fail(path, trf("no se puede crear un archivo en {}: {}", folder_of(path), std::strerror(e)));
+  fail(path, std::strerror(e));
 }
 
 }  // namespace pgw52
