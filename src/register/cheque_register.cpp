@@ -5,7 +5,7 @@
 #include "data/cp1252.hpp"
 #include "orders/payee.hpp"
 #include "run/run_outcome.hpp"
-#include "run/output_finishing.hpp"
+#include "data/destination.hpp"
 
 namespace pgw52 {
 
@@ -38,7 +38,8 @@ bool register_issue(DataModule& db, const ChequeIssue& issue) {
   r.ESTADO = kChequeIssued;
   r.SALIDA_CHEQUE = kOutputPending;
   // The run makes a notice for every order it prints; one without an address cannot be made.
-  if (es_email(db.KVT.DESTINO.view()) && !db.PRO.EMAIL.blank()) r.SALIDA_AVISO = kOutputPending;
+  if (Destination::parse(db.KVT.DESTINO.view()).sends_notices() && !db.PRO.EMAIL.blank())
+    r.SALIDA_AVISO = kOutputPending;
   db.append(File::CHQ);
   return db.error_code() == kNoError;
 }
