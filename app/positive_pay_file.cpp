@@ -11,7 +11,7 @@
 
 #include "platform/file_links.hpp"
 #include "platform/messages.hpp"
-#include "run/run_outcome.hpp"
+#include "data/run_id.hpp"
 
 namespace fs = std::filesystem;
 

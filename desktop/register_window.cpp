@@ -19,7 +19,7 @@
 #include "positive_pay_config.hpp"
 #include "positive_pay_file.hpp"
 #include "register/cheque_listing.hpp"
-#include "register/cheque_register.hpp"
+#include "cheques/cheque_register.hpp"
 #include "register/cheque_void.hpp"
 #include "register/register_query.hpp"
 #include "register/register_text.hpp"
@@ -64,15 +64,15 @@ std::optional<Reason> ask_reason(QWidget* parent, bool cancel, bool settling, co
   d.setObjectName(cancel ? "cancelar_pago" : "anular");
   d.setWindowTitle(cancel ? qtr("Cancelar pago") : qtr("Anular cheque"));
   auto* layout = new QVBoxLayout(&d);
-  auto* what = new QLabel(
-      cancel ? qtr("Se anula el cheque %1, se contabiliza un comprobante de reversión y la "
-                   "orden %2 queda libre para pagarse de nuevo.")
-                   .arg(cheque, order)
-      : settling ? qtr("El cheque %1 de la orden %2 ya está anulado: se reemplaza con el número "
-                       "siguiente de la cuenta y se imprime.")
-                       .arg(cheque, order)
-                 : qtr("Se anula el cheque %1 de la orden %2; su número queda usado.").arg(cheque, order),
-      &d);
+  auto* what =
+      new QLabel(cancel ? qtr("Se anula el cheque %1, se contabiliza un comprobante de reversión y la "
+                              "orden %2 queda libre para pagarse de nuevo.")
+                              .arg(cheque, order)
+                 : settling ? qtr("El cheque %1 de la orden %2 ya está anulado: se reemplaza con el número "
+                                  "siguiente de la cuenta y se imprime.")
+                                  .arg(cheque, order)
+                            : qtr("Se anula el cheque %1 de la orden %2; su número queda usado.").arg(cheque, order),
+                 &d);
   what->setWordWrap(true);
   layout->addWidget(what);
   auto* form = new QFormLayout;
@@ -392,8 +392,7 @@ void RegisterWindow::void_selected(bool cancel) {
     refuse(title, from_utf8(message));
     return show_status("");
   }
-  QString line =
-      result.already_void ? qtr("Cheque %1 (ya anulado)").arg(name) : qtr("Cheque %1 anulado").arg(name);
+  QString line = result.already_void ? qtr("Cheque %1 (ya anulado)").arg(name) : qtr("Cheque %1 anulado").arg(name);
   if (cancel)
     line += qtr("; comprobante de reversión %1; la orden %2 puede contabilizarse de nuevo")
                 .arg(from_utf8(result.voucher), order);

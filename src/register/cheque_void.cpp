@@ -5,7 +5,7 @@
 
 #include "data/cp1252.hpp"
 #include "platform/messages.hpp"
-#include "run/run_outcome.hpp"
+#include "data/run_id.hpp"
 #include "services/cont_cig.hpp"
 
 namespace pgw52 {

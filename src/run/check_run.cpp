@@ -237,8 +237,9 @@ OrderContext CheckRun::order_context() {
                       CTR,
                       seleccionadas_,
                       *this,
+                      cheques_,
                       [this](std::vector<QCIG_Record>& q, std::vector<QMCH_Record>& m, DTO_Record& d) {
-                        return CONT_CIG(db_, q, m, d);
+                        return CONT_CIG(db_, cheques_, q, m, d);
                       }};
 }
 

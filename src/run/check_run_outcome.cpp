@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "data/cp1252.hpp"
+#include "data/run_id.hpp"
 #include "platform/messages.hpp"
 #include "platform/mail/outbox.hpp"
 #include "platform/messages.hpp"
