@@ -2,9 +2,7 @@
 
 #include <iostream>
 
-#include "platform/messages.hpp"
 #include "data/cp1252.hpp"
-#include "platform/messages.hpp"
 #include "document/check_report_layout.hpp"
 #include "orders/generar_cheques.hpp"
 #include "platform/messages.hpp"

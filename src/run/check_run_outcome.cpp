@@ -7,7 +7,6 @@
 #include "data/run_id.hpp"
 #include "platform/messages.hpp"
 #include "platform/mail/outbox.hpp"
-#include "platform/messages.hpp"
 #include "run/check_run.hpp"
 
 namespace pgw52 {

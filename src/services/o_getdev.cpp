@@ -1,4 +1,3 @@
-#include "platform/messages.hpp"
 #include "services/o_getdev.hpp"
 
 #include "data/cp1252.hpp"
