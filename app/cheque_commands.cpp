@@ -14,7 +14,6 @@
 #include "register_commands.hpp"
 #include "register/reprint_selection.hpp"
 #include "run/destination_check.hpp"
-#include "run/output_finishing.hpp"
 #include "run/run_outcome.hpp"
 #include "run_ending.hpp"
 #include "services/connection.hpp"
@@ -100,10 +99,11 @@ std::string reissue_output_problem(const RunOptions& o, const std::string& desti
   const PageFolder pages(default_page_parent());
   Printer printer;
   if (!o.printer.empty()) printer.select(o.printer);
-  printer.set_print_to_file(es_disco(destination));
+  const Destination chosen = Destination::parse(destination);
+  printer.set_print_to_file(chosen.prints_to_file());
   MailSettings mail = o.mail;
   if (mail.outbox.empty()) mail.outbox = default_outbox_dir(o.tmpfile);
-  return destination_problem({destination, o.tmpfile, pages.path(), pages.error(), o.print, printer, &mail});
+  return destination_problem({chosen, o.tmpfile, pages.path(), pages.error(), o.print, printer, &mail});
 }
 
 }  // namespace
@@ -247,7 +247,7 @@ int ChequeCommands::reprint() {
   const auto c = open_db(o_.db);
   std::vector<std::string> orders;
   std::string message;
-  const bool email = same_text(clip(destination_), "Email");
+  const bool email = Destination::parse(destination_).sends_notices();
   // What a killed "Email" run left in the outbox is settled first: a notice
   // it filed is never made again.
   if (email) claim_outbox_of(c.get(), {}, o_.mail.outbox.empty() ? default_outbox_dir(o_.tmpfile) : o_.mail.outbox);

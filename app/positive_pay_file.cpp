@@ -10,7 +10,7 @@
 #include "platform/atomic_file.hpp"
 #include "platform/file_links.hpp"
 #include "platform/messages.hpp"
-#include "run/run_outcome.hpp"
+#include "data/run_id.hpp"
 
 namespace fs = std::filesystem;
 

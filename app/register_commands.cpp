@@ -17,7 +17,7 @@
 #include "register/pending_listing.hpp"
 #include "register/positive_pay_export.hpp"
 #include "register/register_query.hpp"
-#include "register/register_writer.hpp"
+#include "cheques/register_writer.hpp"
 #include "run/run_outcome.hpp"
 #include "cli_messages.hpp"
 #include "services/connection.hpp"

@@ -8,6 +8,7 @@
 #include <QSettings>
 #include <QVBoxLayout>
 
+#include "data/destination.hpp"
 #include "decimal_spin_box.hpp"
 #include "printer_choice.hpp"
 #include "texts.hpp"
@@ -16,13 +17,17 @@ namespace pgw52::desktop {
 namespace {
 
 // What each destination does, for the clerk choosing it.
-QString explained(const std::string& destination) {
-  if (destination == "Impresora") return qtr("&Impresora: vista previa y luego la impresora elegida");
-  if (destination == "Disco") return qtr("&Disco: archivo de impresión de la impresora de disco");
-  if (destination == "Archivo") return qtr("&Archivo: archivo .kvt de la corrida");
-  if (destination == "MetaFile") return qtr("&MetaFile: páginas numeradas y su lista para otro programa");
-  if (destination == "Email") return qtr("&Email: páginas numeradas y aviso de pago a cada proveedor");
-  return from_1252(destination);
+QString explained(const std::string& word) {
+  const Destination destination = Destination::parse(word);
+  if (!destination.known()) return from_1252(word);
+  switch (destination.kind()) {
+    case DestinationKind::Printer: return qtr("&Impresora: vista previa y luego la impresora elegida");
+    case DestinationKind::Disk: return qtr("&Disco: archivo de impresión de la impresora de disco");
+    case DestinationKind::File: return qtr("&Archivo: archivo .kvt de la corrida");
+    case DestinationKind::Metafile: return qtr("&MetaFile: páginas numeradas y su lista para otro programa");
+    case DestinationKind::Email: return qtr("&Email: páginas numeradas y aviso de pago a cada proveedor");
+  }
+  return from_1252(word);
 }
 
 }  // namespace
@@ -38,7 +43,7 @@ DeviceDialog::DeviceDialog(const QString& title, const std::vector<std::string>&
   auto* group_layout = new QVBoxLayout(group);
   choice_ = new QButtonGroup(this);
   QSettings settings;
-  const QString last = settings.value("dispositivo/destino", "Impresora").toString();
+  const QString last = settings.value("dispositivo/destino", from_1252(destination_words().front())).toString();
   for (std::size_t i = 0; i < destinations_.size(); ++i) {
     auto* b = new QRadioButton(explained(destinations_[i]), group);
     b->setObjectName(from_1252(destinations_[i]));

@@ -19,7 +19,7 @@
 #include "positive_pay_config.hpp"
 #include "positive_pay_file.hpp"
 #include "register/cheque_listing.hpp"
-#include "register/cheque_register.hpp"
+#include "cheques/cheque_register.hpp"
 #include "paid_items_config.hpp"
 #include "register/cheque_void.hpp"
 #include "register/outstanding.hpp"

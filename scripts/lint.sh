@@ -1,5 +1,6 @@
 #!/bin/bash
-# Checks the house habits: no assembly anywhere in the build; the layout of the
+# Checks the house habits: no assembly anywhere in the build; no include of src/
+# from a lower layer to a higher one (check-layers.sh); the layout of the
 # project's own C++ sources by .clang-format (clang-format --dry-run) and the
 # checks of .clang-tidy, one clang-tidy per translation unit, in parallel. Quiet when all is well; exits
 # non-zero on any finding.
@@ -23,6 +24,12 @@ asm=$(git ls-files -- '*.s' '*.S' '*.asm' '*.sx'; git grep -l -i -E 'enable_lang
 if [ -n "$asm" ]; then
   echo "lint: assembly or an assembler language in the build (the program builds on every architecture from C and C++ alone):" >&2
   echo "$asm" >&2
+  status=1
+fi
+
+echo "== layers (no include runs upward)"
+if ! scripts/check-layers.sh; then
+  echo "lint: a source includes a header of a higher layer (scripts/check-layers.sh lists the layers)" >&2
   status=1
 fi
 

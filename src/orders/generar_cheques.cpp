@@ -12,7 +12,6 @@
 #include "orders/payee.hpp"
 #include "orders/run_settings.hpp"
 #include "platform/mail/address_list.hpp"
-#include "register/cheque_register.hpp"
 
 namespace pgw52 {
 namespace {
@@ -141,7 +140,7 @@ bool registered_cheque_printable(OrderContext& ctx, const std::string& K) {
   if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size() || number <= 0) return true;
   const ChequeKey key{ctx.DTO.BANCO.str(), ctx.DTO.SUCURSAL.str(), ctx.DTO.CTA_BCO.str(), number};
   std::string error;
-  switch (cheque_for_print(ctx.db, key, error)) {
+  switch (ctx.cheques.for_print(key, error)) {
     case ChequeForPrint::Void:
       fail(ctx, "ERROR ORDEN " + K + " CHEQUE " + std::to_string(number) + " ANULADO: NO SE IMPRIME");
       return false;

@@ -11,6 +11,7 @@
 #include "data/working.hpp"
 #include "document/check_fields.hpp"
 #include "services/data_module.hpp"
+#include "services/issued_cheques.hpp"
 
 namespace pgw52 {
 
@@ -61,6 +62,7 @@ struct OrderContext {
   CTR_Block& CTR;
   Long& selected;  // number of selected orders
   CycleHooks& hooks;
+  IssuedCheques& cheques;  // the register that posting writes and a print-only order reads
   PostingRoutine CONT_CIG;
   // Set by CARGAR_DETALLE: every detail row of the order held its amount as a finite number.
   bool detail_amounts_read = true;

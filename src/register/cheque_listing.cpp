@@ -8,7 +8,7 @@
 
 #include "platform/messages.hpp"
 #include "data/cp1252.hpp"
-#include "register/cheque_register.hpp"
+#include "cheques/cheque_register.hpp"
 #include "register/register_text.hpp"
 
 namespace pgw52 {

@@ -5,8 +5,8 @@
 
 #include "data/cp1252.hpp"
 #include "platform/messages.hpp"
+#include "data/run_id.hpp"
 #include "register/paid_import.hpp"
-#include "run/run_outcome.hpp"
 #include "services/cont_cig.hpp"
 
 namespace pgw52 {

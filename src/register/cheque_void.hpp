@@ -13,7 +13,7 @@
 
 #include <string>
 
-#include "register/cheque_register.hpp"
+#include "cheques/cheque_register.hpp"
 #include "services/connection.hpp"
 
 namespace pgw52 {

@@ -4,7 +4,7 @@
 
 #include "data/cp1252.hpp"
 #include "platform/messages.hpp"
-#include "register/cheque_register.hpp"
+#include "cheques/cheque_register.hpp"
 #include "register/register_query.hpp"
 #include "register/register_text.hpp"
 #include "services/record_rows.hpp"

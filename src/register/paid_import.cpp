@@ -6,7 +6,7 @@
 #include "register/cheque_listing.hpp"
 #include "register/cheque_void.hpp"
 #include "register/register_text.hpp"
-#include "run/run_outcome.hpp"
+#include "data/run_id.hpp"
 #include "services/record_rows.hpp"
 
 namespace pgw52 {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "register/cheque_register.hpp"
+#include "cheques/cheque_register.hpp"
 #include "register/paid_items.hpp"
 #include "services/connection.hpp"
 

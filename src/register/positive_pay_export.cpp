@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "register/cheque_register.hpp"
+#include "cheques/cheque_register.hpp"
 #include "register/register_query.hpp"
 #include "data/cp1252.hpp"
 #include "services/identity.hpp"

@@ -1,6 +1,6 @@
 #include "register/register_query.hpp"
 
-#include "register/cheque_register.hpp"
+#include "cheques/cheque_register.hpp"
 #include "services/record_rows.hpp"
 
 namespace pgw52 {

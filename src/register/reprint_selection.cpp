@@ -1,7 +1,7 @@
 #include "register/reprint_selection.hpp"
 
 #include "platform/messages.hpp"
-#include "register/cheque_register.hpp"
+#include "cheques/cheque_register.hpp"
 
 namespace pgw52 {
 

@@ -2,8 +2,8 @@
 
 #include <iostream>
 
-#include "platform/messages.hpp"
 #include "data/cp1252.hpp"
+#include "platform/messages.hpp"
 #include "document/check_report_layout.hpp"
 #include "orders/generar_cheques.hpp"
 #include "run/destination_check.hpp"
@@ -109,11 +109,12 @@ void CheckRun::steps() {
   GLO.FECHA = today();
   GLO.HORA = time_of_day();
   O_GETDEV(db_, platform_.ui, platform_.destination);
-  outcome_.destination = to_utf8(KVT.DESTINO.clipped());
+  destination_ = Destination::parse(KVT.DESTINO.view());
+  output_ = make_output(destination_);
+  outcome_.destination = to_utf8(destination_.word());
   if (KVT.PROCESO.blank()) TERMINAR_CORRIDA();
-  const std::string former =
-      preparar_impresora(platform_.printer, KVT.DESTINO.view(), KVT.GENPRINT.view(), output_base(), KVT.NCOPIAS);
-  if (es_disco(KVT.DESTINO.view())) KVT.SAVPRINTER = former;
+  if (const auto former = output_->prepare_printer(platform_.printer, KVT.GENPRINT.view(), output_base(), KVT.NCOPIAS))
+    KVT.SAVPRINTER = *former;
   iniciar_progreso(PRG_);
   seleccionadas_ = 0;
   const std::string_view string99 = clip(GLO.STRING99.view());
@@ -129,12 +130,10 @@ void CheckRun::steps() {
   claim_outbox();
   progress_.open();
   textos_iniciales(PRG_, progress_);
-  if (es_archivo(KVT.DESTINO.view())) {
-    if (abrir_archivo_kvt(ASC4, output_base()))
-      output_file(ASC4.name());
-    else  // the output folder cannot be written: no order is posted
-      output_fault(trf("No se pudo crear el archivo {}: {}", ASC4.name(), ASC4.last_error()));
-  }
+  const RunFile run_file = output_->open_run_file(ASC4, output_base());
+  if (run_file == RunFile::Opened) output_file(ASC4.name());
+  if (run_file == RunFile::Failed)  // the output folder cannot be written: no order is posted
+    output_fault(trf("No se pudo crear el archivo {}: {}", ASC4.name(), ASC4.last_error()));
   prepare_report();
   clear_cancel();
   // From here to the teardown Ctrl-C is the Cancel button: the cycle stops
@@ -154,13 +153,12 @@ void CheckRun::steps() {
 // the printer and nobody can answer the preview, the run says before its first
 // order that the checks it issues will stay pending.
 void CheckRun::check_destination() {
-  const std::string_view destino = db_.KVT.DESTINO.view();
   const bool person = preview_.shows_pages();
-  const DestinationNeeds needs{destino,
+  const DestinationNeeds needs{destination_,
                                output_base(),
                                page_folder_.path(),
                                page_folder_.error(),
-                               pages_may_be_printed(destino, preview_.preset_answer(), person),
+                               pages_may_be_printed(destination_, preview_.preset_answer(), person),
                                platform_.printer,
                                platform_.mail ? &platform_.mail->settings() : nullptr};
   const std::string problem = destination_problem(needs);
@@ -169,9 +167,9 @@ void CheckRun::check_destination() {
     outcome_.record_fault(trf("Corrida detenida antes de la primera orden: {}", problem));
     TERMINAR_CORRIDA();
   }
-  const bool copies = es_metafile(destino) || es_email(destino);
-  if (!known_destination(destino))
-    say(trf("destino '{}': las páginas van a la impresora por la vista previa", to_utf8(clip(destino))));
+  const bool copies = destination_.keeps_page_copies();
+  if (!destination_.known())
+    say(trf("destino '{}': las páginas van a la impresora por la vista previa", to_utf8(destination_.word())));
   if (copies && person && !preview_.preset_answer())
     preview_.offer_printing_when([this] { return printing_problem(platform_.printer); });
   if (!copies && outcome_.issues_checks && !person && !platform_.print_answer_given)
@@ -196,7 +194,7 @@ void CheckRun::claim_output_folder() {
 }
 
 void CheckRun::claim_outbox() {
-  if (!es_email(db_.KVT.DESTINO.view()) || !platform_.mail) return;
+  if (!destination_.sends_notices() || !platform_.mail) return;
   std::string error;
   outbox_claim_ = pgw52::claim_outbox(&db_.connection(), platform_.mail->settings().outbox, error);
   if (!error.empty()) say(trf("no se pudieron asentar los avisos de una corrida interrumpida: {}", error));
@@ -237,13 +235,14 @@ OrderContext CheckRun::order_context() {
                       CTR,
                       seleccionadas_,
                       *this,
+                      cheques_,
                       [this](std::vector<QCIG_Record>& q, std::vector<QMCH_Record>& m, DTO_Record& d) {
-                        return CONT_CIG(db_, q, m, d);
+                        return CONT_CIG(db_, cheques_, q, m, d);
                       }};
 }
 
 FinishingContext CheckRun::finishing(std::string_view base, std::function<void()> enviar_avisos) {
-  FinishingContext ctx{db_.KVT.DESTINO.view(),
+  FinishingContext ctx{*output_,
                        base,
                        PREVIEWQUEUE,
                        *this,
@@ -257,8 +256,7 @@ FinishingContext CheckRun::finishing(std::string_view base, std::function<void()
 }
 
 void CheckRun::copy_finished_pages() {
-  const std::string_view destino = db_.KVT.DESTINO.view();
-  if (!es_metafile(destino) && !es_email(destino)) return;
+  if (!destination_.keeps_page_copies()) return;
   if (PREVIEWQUEUE.size() <= delivered_.copied_entries) return;
   const auto now = std::chrono::steady_clock::now();
   if (now - last_copy_pass_ < std::chrono::seconds(1)) return;
@@ -266,7 +264,7 @@ void CheckRun::copy_finished_pages() {
   const std::string base = output_base();
   FinishingContext ctx = finishing(base, {});
   ctx.result = std::move(delivered_);
-  copiar_paginas_hechas(ctx);
+  output_->pages_finished(ctx);
   delivered_ = std::move(ctx.result);
 }
 
@@ -338,9 +336,7 @@ std::string CheckRun::pages_pdf() {
 // included; the page copies and the notices' pages stay as designed.
 PageCalibration CheckRun::print_calibration() {
   if (platform_.calibrations.empty()) return {};
-  const std::string printer =
-      es_disco(db_.KVT.DESTINO.view()) ? to_utf8(db_.KVT.GENPRINT.clipped()) : platform_.printer.current_name();
-  return platform_.calibrations.of(printer);
+  return platform_.calibrations.of(output_->printer_name(platform_.printer, db_.KVT.GENPRINT.view()));
 }
 
 void CheckRun::progress_line(std::string_view text) { progress_.set_text(PROGRESS::USERSTRING, text); }
@@ -366,7 +362,7 @@ void CheckRun::print_detail() {
   order.page = report_.finished_pages() + 1;  // the page being filled holds the detail
   register_.placed(CTR.POSICION, order.page, DTO.BANCO.view(), DTO.SUCURSAL.view(), DTO.CTA_BCO.view(),
                    LOC.N_CHEQUE.view());
-  if (es_email(db_.KVT.DESTINO.view())) notice_page(order);
+  if (destination_.sends_notices()) notice_page(order);
   copy_finished_pages();
 }
 
@@ -390,7 +386,7 @@ void CheckRun::close() {
 }
 
 // Only an "Email" run sends the notices its orders queue.
-bool CheckRun::sends_notices() { return es_email(db_.KVT.DESTINO.view()); }
+bool CheckRun::sends_notices() { return destination_.sends_notices(); }
 
 void CheckRun::tell_user(std::string_view text) { say(to_utf8(text)); }
 void CheckRun::say(std::string_view utf8) {

@@ -19,7 +19,8 @@
 #include "platform/report/pdf_page_pool.hpp"
 #include "platform/report/report_engine.hpp"
 #include "platform/textfile.hpp"
-#include "register/register_writer.hpp"
+#include "cheques/register_writer.hpp"
+#include "run/destination_output.hpp"
 #include "run/output_finishing.hpp"
 #include "run/pgw52.hpp"
 #include "run/progress.hpp"
@@ -151,7 +152,10 @@ class CheckRun final : private CycleHooks, private ReportPages {
   PrintPreviewClass preview_;
   Byte imprimir_ = 1;  // print decision
   CTR_Block CTR;
-  Long seleccionadas_ = 0;     // number of selected orders
+  Destination destination_;                    // KVT:DESTINO, read once after the device choice
+  ChequeRegister cheques_{db_, destination_};  // the register that posting writes
+  std::unique_ptr<DestinationOutput> output_ = make_output(Destination());  // what that destination does with the pages
+  Long seleccionadas_ = 0;                                                  // number of selected orders
   TextFile ASC4;               // the text file of the "Archivo" destination
   FinishingResult delivered_;  // what became of the pages
   std::chrono::steady_clock::time_point last_copy_pass_ = std::chrono::steady_clock::now();

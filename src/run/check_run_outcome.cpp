@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "data/cp1252.hpp"
+#include "data/run_id.hpp"
 #include "platform/messages.hpp"
 #include "platform/mail/outbox.hpp"
 #include "run/check_run.hpp"
@@ -112,7 +113,7 @@ void CheckRun::settle_outcome() {
     if (!copy.empty()) output_file(copy);
   if (!d.list.empty()) output_file(d.list);
   if (d.printed && platform_.printer.print_to_file()) output_file(platform_.printer.print_file());
-  const bool copies = es_metafile(db_.KVT.DESTINO.view()) || es_email(db_.KVT.DESTINO.view());
+  const bool copies = destination_.keeps_page_copies();
   const std::size_t finished = report_.finished_pages();
   for (OrderOutcome& o : outcome_.orders) {
     if (!o.committed) continue;

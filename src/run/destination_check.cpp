@@ -5,7 +5,6 @@
 #include "platform/folder_probe.hpp"
 #include "platform/mail/mail_check.hpp"
 #include "platform/textfile.hpp"
-#include "run/output_finishing.hpp"
 
 namespace pgw52 {
 namespace {
@@ -37,23 +36,18 @@ std::string destination_problem(const DestinationNeeds& needs) {
     const std::string problem = printing_problem(needs.printer);
     if (!problem.empty()) return problem;
   }
-  if (es_email(needs.destino) && needs.mail && !mail_settings_usable(*needs.mail, why))
+  if (needs.destination.sends_notices() && needs.mail && !mail_settings_usable(*needs.mail, why))
     return trf("La configuración del correo no sirve para enviar los avisos de pago: {}", why);
   return {};
 }
 
-bool pages_may_be_printed(std::string_view destino, bool preset_yes, bool person_may_answer) {
+bool pages_may_be_printed(const Destination& destination, bool preset_yes, bool person_may_answer) {
   if (preset_yes) return true;
-  return person_may_answer && !es_metafile(destino) && !es_email(destino);
+  return person_may_answer && !destination.keeps_page_copies();
 }
 
 std::string printing_problem(const Printer& printer) {
   return printer.print_to_file() ? std::string() : printer_problem(printer);
-}
-
-bool known_destination(std::string_view destino) {
-  return same_text_nocase(destino, "Impresora") || es_disco(destino) || es_archivo(destino) || es_metafile(destino) ||
-         es_email(destino);
 }
 
 }  // namespace pgw52

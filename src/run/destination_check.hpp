@@ -6,13 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "data/destination.hpp"
 #include "platform/mail/mail_settings.hpp"
 #include "platform/printer.hpp"
 
 namespace pgw52 {
 
 struct DestinationNeeds {
-  std::string_view destino;            // KVT:DESTINO
+  Destination destination;             // as the user chose it
   std::string output_base;             // KVT:TMPFILE as the file system names it
   std::string page_folder;             // where the report engine writes the pages; empty when it could not be made
   std::string page_folder_error;       // why it could not be made
@@ -33,14 +34,10 @@ std::string destination_problem(const DestinationNeeds& needs);
 // the preset answer is yes, or a person may answer yes in the preview and the
 // checks reach paper only through the printer. Where the pages are kept in
 // copies ("MetaFile", "Email") printing is only an offer of the preview.
-bool pages_may_be_printed(std::string_view destino, bool preset_yes, bool person_may_answer);
+bool pages_may_be_printed(const Destination& destination, bool preset_yes, bool person_may_answer);
 
 // Why `printer` cannot take pages now (no print server, no such printer),
 // "" when it can or when it prints into a file.
 std::string printing_problem(const Printer& printer);
-
-// The destination words of the device choice; any other word sends the pages
-// to the printer through the preview.
-bool known_destination(std::string_view destino);
 
 }  // namespace pgw52

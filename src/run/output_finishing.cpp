@@ -82,32 +82,9 @@ void imprimir_paginas(FinishingContext& ctx, const std::string& pdf) {
 
 }  // namespace
 
-bool es_disco(std::string_view d) { return same_text(d, "Disco"); }
-bool es_archivo(std::string_view d) { return same_text_nocase(d, "Archivo"); }
-bool es_metafile(std::string_view d) { return same_text_nocase(d, "MetaFile"); }
-bool es_email(std::string_view d) { return same_text_nocase(d, "Email"); }
-
 std::string nombre_copia(std::string_view tmpfile, Long k) { return fmt::format("{}{:03d}.wmf", clip(tmpfile), k); }
 
 std::string nombre_lista(std::string_view tmpfile) { return fmt::format("{}.wkv", clip(tmpfile)); }
-
-std::string preparar_impresora(Printer& printer, std::string_view destino, std::string_view genprint,
-                               std::string_view tmpfile, Short ncopias) {
-  std::string former;
-  if (es_disco(destino)) {
-    former = printer.current_name();
-    printer.select(genprint);
-    printer.set_print_to_file(true);
-    printer.set_print_file(clip(tmpfile));
-  }
-  printer.set_copies(ncopias);
-  return former;
-}
-
-bool abrir_archivo_kvt(TextFile& asc4, std::string_view tmpfile) {
-  asc4.set_name(fmt::format("{}.kvt", clip(tmpfile)));
-  return asc4.remove() && asc4.create() && asc4.open(Access::ReadWrite, Share::DenyWrite);
-}
 
 void copiar_paginas_hechas(FinishingContext& ctx) {
   FinishingResult& result = ctx.result;
@@ -162,13 +139,12 @@ Long copiar_paginas(FinishingContext& ctx) {
 
 Byte FINALIZAR_SALIDA(FinishingContext& ctx) {
   ctx.report.end_page();
-  if (es_metafile(ctx.destino) || es_email(ctx.destino)) copiar_paginas(ctx);
+  ctx.output.before_preview(ctx);
   const std::string pdf = ctx.report.pages_pdf();
   Byte imprimir = 0;
   VISTA_PREVIA(ctx, pdf, imprimir);
   if (imprimir) imprimir_paginas(ctx, pdf);
-  if (es_archivo(ctx.destino)) ctx.asc4.close();
-  if (es_email(ctx.destino) && ctx.ENVIAR_AVISOS) ctx.ENVIAR_AVISOS();
+  ctx.output.after_preview(ctx);
   ctx.report.close();
   ctx.PREVIEWQUEUE.clear();
   return imprimir;

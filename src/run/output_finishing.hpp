@@ -13,6 +13,7 @@
 #include "platform/preview.hpp"
 #include "platform/printer.hpp"
 #include "platform/textfile.hpp"
+#include "run/destination_output.hpp"
 
 namespace pgw52 {
 
@@ -38,7 +39,7 @@ struct FinishingResult {
 };
 
 struct FinishingContext {
-  std::string_view destino;                // KVT:DESTINO
+  DestinationOutput& output;               // what the chosen destination does with the pages
   std::string_view tmpfile;                // KVT:TMPFILE as the file system names it (UTF-8)
   std::vector<std::string>& PREVIEWQUEUE;  // full names of the page files, in page order
   ReportPages& report;
@@ -53,12 +54,6 @@ struct FinishingContext {
   std::function<void(const std::vector<std::size_t>& pages)> pages_output = {};
 };
 
-// Destination words: "Disco" exactly, the others in any case; trailing blanks never count.
-bool es_disco(std::string_view destino);
-bool es_archivo(std::string_view destino);
-bool es_metafile(std::string_view destino);
-bool es_email(std::string_view destino);
-
 // The header line of the page list.
 inline constexpr std::string_view WKV_CABECERA =
     "#REPORT,AT(271,479,7927,10063),PAPER(PAPER:USER,8500,11000)#DETAIL,AT()";
@@ -68,19 +63,7 @@ std::string nombre_copia(std::string_view tmpfile, Long k);
 // Name of the page list: the base followed by ".wkv".
 std::string nombre_lista(std::string_view tmpfile);
 
-// Printer of the run before the work starts: for "Disco" the printer of
-// KVT:GENPRINT becomes current and prints into the file KVT:TMPFILE, as the
-// file system names it (and
-// stays so after the run); for every destination the copies are set.
-// Returns the former printer's name for KVT:SAVPRINTER ("" when not "Disco").
-std::string preparar_impresora(Printer& printer, std::string_view destino, std::string_view genprint,
-                               std::string_view tmpfile, Short ncopias);
-
-// "Archivo": the ".kvt" file is created empty and stays open for reading and
-// writing, others may only read it, until the finishing closes it.
-bool abrir_archivo_kvt(TextFile& asc4, std::string_view tmpfile);
-
-// One pass of the page copies for "MetaFile"/"Email": the pages finished
+// One pass of the page copies: the pages finished
 // since the last pass are copied and made durable together, and the pages
 // that reached the disk are told at once, while the run goes on.
 void copiar_paginas_hechas(FinishingContext& ctx);

@@ -2,10 +2,7 @@
 #include "run/run_outcome.hpp"
 
 #include <algorithm>
-#include <chrono>
-#include <ctime>
 #include <filesystem>
-#include <random>
 
 #include <fmt/format.h>
 
@@ -100,16 +97,6 @@ std::string RunOutcome::exit_reason() const {
     return fmt::format("{} ordenes confirmadas no llegaron a su destino", n);
   if (unprinted_is_failure()) return unprinted_text();
   return tr("Corrida terminada");
-}
-
-std::string new_run_id() {
-  const std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char when[24];
-  std::strftime(when, sizeof when, "%Y%m%dT%H%M%SZ", &tm);
-  std::random_device random;
-  return fmt::format("{}-{:08x}", when, random());
 }
 
 }  // namespace pgw52

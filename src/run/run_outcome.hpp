@@ -78,7 +78,4 @@ struct RunOutcome {
   std::vector<std::uint32_t> file_slots_;
 };
 
-// A new run id: the time it started (UTC) and a random part, "20261222T151502Z-5f3a9c1e".
-std::string new_run_id();
-
 }  // namespace pgw52

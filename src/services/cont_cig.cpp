@@ -7,7 +7,6 @@
 #include <string>
 
 #include "data/cp1252.hpp"
-#include "register/cheque_register.hpp"
 #include "services/montoesc.hpp"
 
 namespace pgw52 {
@@ -198,13 +197,13 @@ struct Voucher {
 
 // The cheque's row in the register, in the same transaction as its number; a
 // number the register already holds is never given again.
-void record_cheque(DataModule& db, const Order& o, const Voucher& v, const DTO_Record& DTO) {
+void record_cheque(DataModule& db, IssuedCheques& cheques, const Order& o, const Voucher& v, const DTO_Record& DTO) {
   const ChequeIssue issue{{DTO.BANCO.str(), DTO.SUCURSAL.str(), DTO.CTA_BCO.str(), std::stoll(v.cheque)},
                           v.number,
                           round_units(o.valor),
                           o.fecha};
-  if (register_issue(db, issue)) return;
-  if (cheque_registered(db, issue.cheque))
+  if (cheques.issue(issue)) return;
+  if (cheques.registered(issue.cheque))
     throw Failure{kNumberingRefused, cheque_registered_refusal(o.cns, issue.cheque)};
   throw Failure{kPostingFault, fault_text(db, o, "REGISTRO DE CHEQUES")};
 }
@@ -289,7 +288,8 @@ void mark_settled_orders(DataModule& db, const Order& o, const std::vector<QCIG_
   }
 }
 
-Byte post(DataModule& db, const std::vector<QCIG_Record>& QCIG, std::vector<QMCH_Record>& QMCH, DTO_Record& DTO) {
+Byte post(DataModule& db, IssuedCheques& cheques, const std::vector<QCIG_Record>& QCIG, std::vector<QMCH_Record>& QMCH,
+          DTO_Record& DTO) {
   const Order o = current_order(db);
   if (!mark_posted(db, o)) throw Failure{kAlreadyPosted, "ERROR ORDEN " + o.cns + " YA CONTABILIZADA"};
   if (!o.individual) mark_settled_orders(db, o, QCIG);
@@ -320,7 +320,7 @@ Byte post(DataModule& db, const std::vector<QCIG_Record>& QCIG, std::vector<QMCH
   const Int64 number = next_in_sequence(db, o, sequence, kNumberWidth - std::min(prefix.size(), kNumberWidth));
   v.number = prefix + std::to_string(number);
   v.cheque = std::to_string(next_cheque(db, o, DTO));
-  record_cheque(db, o, v, DTO);
+  record_cheque(db, cheques, o, v, DTO);
 
   write_voucher(db, o, v, DTO, lines, QMCH);
   update_numbers(db, o, v.number, v.cheque);
@@ -359,9 +359,10 @@ std::string cheque_registered_refusal(std::string_view cns, const ChequeKey& key
          key.account + ": CHEQUE " + std::to_string(key.number) + " YA REGISTRADO";
 }
 
-Byte CONT_CIG(DataModule& db, std::vector<QCIG_Record>& QCIG, std::vector<QMCH_Record>& QMCH, DTO_Record& DTO) {
+Byte CONT_CIG(DataModule& db, IssuedCheques& cheques, std::vector<QCIG_Record>& QCIG, std::vector<QMCH_Record>& QMCH,
+              DTO_Record& DTO) {
   try {
-    return post(db, QCIG, QMCH, DTO);
+    return post(db, cheques, QCIG, QMCH, DTO);
   } catch (const Failure& f) {
     QMCH.clear();
     db.RRU.MENSAJE = f.text;

@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "data/working.hpp"
-#include "register/cheque_register.hpp"
+#include "services/issued_cheques.hpp"
 #include "services/data_module.hpp"
 
 namespace pgw52 {
@@ -68,6 +68,8 @@ ChequeNumbering take_cheque_number(const StatementFor& statement, std::string_vi
 // The refusal of a cheque number the register already holds (Windows-1252).
 std::string cheque_registered_refusal(std::string_view cns, const ChequeKey& key);
 
-Byte CONT_CIG(DataModule& db, std::vector<QCIG_Record>& QCIG, std::vector<QMCH_Record>& QMCH, DTO_Record& DTO);
+// `cheques` is the register the posting records the cheque in.
+Byte CONT_CIG(DataModule& db, IssuedCheques& cheques, std::vector<QCIG_Record>& QCIG, std::vector<QMCH_Record>& QMCH,
+              DTO_Record& DTO);
 
 }  // namespace pgw52

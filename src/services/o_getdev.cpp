@@ -1,7 +1,8 @@
-#include "platform/messages.hpp"
 #include "services/o_getdev.hpp"
 
 #include "data/cp1252.hpp"
+#include "data/destination.hpp"
+#include "platform/messages.hpp"
 
 namespace pgw52 {
 
@@ -14,7 +15,7 @@ void O_GETDEV(DataModule& db, UserInterface& ui, const std::optional<std::string
     ui.message(to_cp1252(tr("no hay terminal; indique --destination")),
                to_cp1252(tr("Elección del dispositivo cancelada")), 1);
   } else {
-    choice = ui.choose_device(tr("Seleccione el dispositivo de salida"), kDestinations, db.KVT.NCOPIAS);
+    choice = ui.choose_device(tr("Seleccione el dispositivo de salida"), destination_words(), db.KVT.NCOPIAS);
   }
   if (!choice) {
     db.KVT.PROCESO.clear();

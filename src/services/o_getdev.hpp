@@ -9,9 +9,6 @@
 
 namespace pgw52 {
 
-// The destinations offered to the user.
-inline const std::vector<std::string> kDestinations = {"Impresora", "Disco", "Archivo", "MetaFile", "Email"};
-
 // With a destination given in advance nothing is asked; otherwise the user
 // chooses the destination and the copies. Leaves the choice in KVT:DESTINO
 // and KVT:NCOPIAS and GlobalResponse = 1; a

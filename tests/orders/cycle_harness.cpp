@@ -26,6 +26,8 @@ void CycleHarness::run(const std::vector<std::string>& selection, bool posting) 
   }
   selected = Long(selection.size());
   LOC.IMPRIME = posting ? "0" : "1";
+  const Destination destination = Destination::parse(db->KVT.DESTINO.view());
+  ChequeRegister cheques(*db, destination);
   OrderContext ctx{*db,
                    LOC,
                    DTO,
@@ -41,9 +43,10 @@ void CycleHarness::run(const std::vector<std::string>& selection, bool posting) 
                    CTR,
                    selected,
                    *this,
-                   [this](std::vector<QCIG_Record>& q, std::vector<QMCH_Record>& m, DTO_Record& d) {
+                   cheques,
+                   [this, &cheques](std::vector<QCIG_Record>& q, std::vector<QMCH_Record>& m, DTO_Record& d) {
                      posted_dto.push_back(d);
-                     return CONT_CIG(*db, q, m, d);
+                     return CONT_CIG(*db, cheques, q, m, d);
                    }};
   GENERAR_CHEQUES(ctx);
 }

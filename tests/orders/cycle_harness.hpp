@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cheques/cheque_register.hpp"
 #include "orders/generar_cheques.hpp"
 #include "services/cont_cig.hpp"
 #include "support/test_database.hpp"

@@ -61,7 +61,8 @@ struct FinishingTest : ::testing::Test {
     PrintPreviewClass preview(quiet);
     preview.set_preset_answer(print);
     const std::string padded = tmpfile + "      ";  // KVT:TMPFILE is blank-padded
-    FinishingContext ctx{destino,
+    const auto output = make_output(Destination::parse(destino));
+    FinishingContext ctx{*output,
                          padded,
                          queue,
                          report,
@@ -99,13 +100,14 @@ TEST_F(FinishingTest, PassesDuringTheRunCopyEachPageOnceAndNumberOnAcrossThem) {
   PreviewIo quiet;
   PrintPreviewClass preview(quiet);
   std::vector<std::vector<std::size_t>> told_pages;
-  FinishingContext ctx{"MetaFile", tmpfile, queue, report, preview, printer, asc4, {}, {}};
+  const auto output = make_output(Destination::parse("MetaFile"));
+  FinishingContext ctx{*output, tmpfile, queue, report, preview, printer, asc4, {}, {}};
   ctx.pages_output = [&](const std::vector<std::size_t>& pages) { told_pages.push_back(pages); };
-  copiar_paginas_hechas(ctx);  // pages 1 to 3, the empty second one skipped
+  output->pages_finished(ctx);  // pages 1 to 3, the empty second one skipped
   EXPECT_EQ(told_pages, (std::vector<std::vector<std::size_t>>{{1, 3}}));
   EXPECT_EQ(test::read_file(copy(2)), "tres");
   EXPECT_FALSE(fs::exists(tmpfile + ".wkv"));  // the list comes with the finishing
-  copiar_paginas_hechas(ctx);                  // nothing new: nothing told again
+  output->pages_finished(ctx);                 // nothing new: nothing told again
   EXPECT_EQ(told_pages.size(), 1u);
   FINALIZAR_SALIDA(ctx);
   EXPECT_EQ(told_pages, (std::vector<std::vector<std::size_t>>{{1, 3}, {4}}));
@@ -173,7 +175,7 @@ TEST_F(FinishingTest, CopyNamesTakeMoreDigitsAbove999) {
 
 TEST_F(FinishingTest, ArchivoLeavesAnEmptyKvtAndNoCopies) {
   test::write_file(tmpfile + ".kvt", "de otra corrida");
-  ASSERT_TRUE(abrir_archivo_kvt(asc4, tmpfile + "  "));
+  ASSERT_EQ(make_output(Destination::parse("Archivo"))->open_run_file(asc4, tmpfile + "  "), RunFile::Opened);
   EXPECT_TRUE(asc4.is_open());
   TextFile writer;
   writer.set_name(tmpfile + ".kvt");
@@ -188,7 +190,8 @@ TEST_F(FinishingTest, ArchivoLeavesAnEmptyKvtAndNoCopies) {
 
 TEST_F(FinishingTest, DiscoPrintsThroughItsPrinterIntoTheFileAndStaysSwitched) {
   printer.select("ANTERIOR");
-  const std::string saved = preparar_impresora(printer, "Disco", "GENERICA   ", tmpfile + "  ", 1);
+  const auto saved =
+      make_output(Destination::parse("Disco"))->prepare_printer(printer, "GENERICA   ", tmpfile + "  ", 1);
   EXPECT_EQ(saved, "ANTERIOR");
   EXPECT_EQ(finish("Disco", {"uno", "dos"}, true), 1);
   EXPECT_EQ(test::read_file(tmpfile), test::read_file(dir / "paginas.pdf"));
@@ -199,10 +202,14 @@ TEST_F(FinishingTest, DiscoPrintsThroughItsPrinterIntoTheFileAndStaysSwitched) {
 }
 
 TEST_F(FinishingTest, OnlyDiscoInItsExactCaseSwitchesThePrinter) {
-  for (const char* d : {"disco", "DISCO", "Archivo", "Email"}) {
+  for (const char* d : {"disco", "DISCO", "Archivo", "Email", "MetaFile", "Impresora", "Otro"}) {
     Printer p;
     p.select("ANTERIOR");
-    EXPECT_EQ(preparar_impresora(p, d, "GENERICA", tmpfile, 4), "") << d;
+    const auto output = make_output(Destination::parse(d));
+    EXPECT_EQ(output->prepare_printer(p, "GENERICA", tmpfile, 4), std::nullopt) << d;
+    EXPECT_EQ(output->open_run_file(asc4, tmpfile), d == std::string_view("Archivo") ? RunFile::Opened : RunFile::None)
+        << d;
+    asc4.close();
     EXPECT_EQ(p.selected(), "ANTERIOR") << d;
     EXPECT_FALSE(p.print_to_file()) << d;
     EXPECT_EQ(p.copies(), 4) << d;
@@ -221,7 +228,7 @@ TEST_F(FinishingTest, PrintGoesToTheQueueWithTheRunsCopies) {
   PGW52_NEED_CUPS(cups);
   cups.point_here();
   const int before = cups.last_job_id();
-  preparar_impresora(printer, "Otro", "", tmpfile, 2);
+  make_output(Destination::parse("Otro"))->prepare_printer(printer, "", tmpfile, 2);
   printer.select(CupsServer::queue);
   EXPECT_EQ(finish("Otro", {"uno", "dos"}, true), 1);
   EXPECT_TRUE(told.empty()) << told[0];

@@ -3,7 +3,7 @@
 #include <map>
 #include <set>
 
-#include "register/cheque_register.hpp"
+#include "cheques/cheque_register.hpp"
 #include "support/test_database.hpp"
 
 namespace pgw52::test {

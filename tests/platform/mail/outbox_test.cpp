@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "register/register_writer.hpp"
+#include "cheques/register_writer.hpp"
 #include "support/mail_test_server.hpp"
 
 namespace fs = std::filesystem;

@@ -55,6 +55,24 @@ TEST_F(ChequeRegisterTest, EveryPostedChequeIsRegisteredWithItsPaymentAsTheCheck
   EXPECT_EQ(rows("SELECT count(*) FROM CHQ"), (Rows{{"4"}}));
 }
 
+// The run's destination, read once, tells the register whether the cheque's
+// notice is due: only a destination that sends notices (in any case) makes one.
+TEST_F(ChequeRegisterTest, ANoticeIsDueOnlyWhereTheDestinationSendsNotices) {
+  struct Case {
+    const char* destination;
+    const char* order;
+    const char* notice;
+  };
+  for (const Case& c : {Case{"eMail   ", "N:OP-0001", "pendiente"}, Case{"MetaFile", "N:OP-0002", ""}}) {
+    CycleHarness h(db_);
+    h.db->KVT.DESTINO = c.destination;
+    h.run({c.order}, true);
+    ASSERT_EQ(h.printed.size(), 1u) << c.destination;
+    EXPECT_EQ(rows(std::string("SELECT SALIDA_AVISO FROM CHQ WHERE CNS = '") + (c.order + 2) + "'"), (Rows{{c.notice}}))
+        << c.destination;
+  }
+}
+
 TEST_F(ChequeRegisterTest, ARolledBackPostingLeavesNoRowAndItsNumberGoesToTheNextPosting) {
   CycleHarness h(db_);
   // After posting, inside the order's transaction, the paying bank cannot be read.

@@ -1,4 +1,4 @@
-#include "register/register_writer.hpp"
+#include "cheques/register_writer.hpp"
 
 #include <algorithm>
 #include <charconv>

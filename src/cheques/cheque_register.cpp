@@ -1,11 +1,10 @@
-#include "register/cheque_register.hpp"
+#include "cheques/cheque_register.hpp"
 
 #include <ctime>
 
 #include "data/cp1252.hpp"
 #include "orders/payee.hpp"
-#include "run/run_outcome.hpp"
-#include "run/output_finishing.hpp"
+#include "data/run_id.hpp"
 
 namespace pgw52 {
 
@@ -17,7 +16,7 @@ std::string register_moment(std::time_t when) {
   return buf;
 }
 
-bool register_issue(DataModule& db, const ChequeIssue& issue) {
+bool register_issue(DataModule& db, const ChequeIssue& issue, const Destination& destination) {
   if (db.GLO.CORRIDA.empty()) db.GLO.CORRIDA = new_run_id();
   db.clear(File::CHQ);
   CHQ_Record& r = db.CHQ;
@@ -38,7 +37,7 @@ bool register_issue(DataModule& db, const ChequeIssue& issue) {
   r.ESTADO = kChequeIssued;
   r.SALIDA_CHEQUE = kOutputPending;
   // The run makes a notice for every order it prints; one without an address cannot be made.
-  if (es_email(db.KVT.DESTINO.view()) && !db.PRO.EMAIL.blank()) r.SALIDA_AVISO = kOutputPending;
+  if (destination.sends_notices() && !db.PRO.EMAIL.blank()) r.SALIDA_AVISO = kOutputPending;
   db.append(File::CHQ);
   return db.error_code() == kNoError;
 }

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/mail/outbox.hpp"
-#include "register/cheque_register.hpp"
+#include "cheques/cheque_register.hpp"
 #include "services/o_enviarmail.hpp"
 
 namespace pgw52 {
