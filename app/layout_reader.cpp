@@ -80,6 +80,13 @@ void LayoutReader::each_column(const toml::node& n, const std::string& key, cons
   }
 }
 
+void LayoutReader::wrong_layout(const toml::table& common, const toml::table* own, const std::string& own_prefix,
+                                const std::string& name, const std::string& problem) const {
+  const toml::table& where = own ? *own : common;
+  wrong(where, "[" + (own ? own_prefix.substr(0, own_prefix.size() - 1) : name) + "]", problem,
+        N_("el formato de {} {}"));
+}
+
 toml::table parse_layout_file(const std::string& config_file) {
   try {
     return toml::parse_file(config_file);

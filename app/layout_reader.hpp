@@ -34,6 +34,10 @@ class LayoutReader {
   // A whole number from `low` to `high`.
   long long whole(const toml::node& n, const std::string& key, long long low, long long high) const;
   bool boolean(const toml::node& n, const std::string& key) const;
+  // A merged layout of table `name` that does not hold together (`problem`,
+  // not empty), told at the bank's own table when there is one, else the common one.
+  [[noreturn]] void wrong_layout(const toml::table& common, const toml::table* own, const std::string& own_prefix,
+                                 const std::string& name, const std::string& problem) const;
   // Each entry of the list `columns` at `n`, a table, with the name of its
   // field (one of `fields`), every key of it checked to be one of `keys`.
   void each_column(const toml::node& n, const std::string& key, const std::vector<std::string_view>& fields,

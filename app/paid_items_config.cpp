@@ -81,11 +81,8 @@ PaidItemsLayout merged(const Reader& rd, const toml::table& common, const toml::
   if (own) rd.apply(*own, own_prefix, layout);
   // A fixed-width file names no columns.
   if (layout.fixed) layout.column_names = false;
-  if (const std::string p = paid_layout_problem(layout); !p.empty()) {
-    const toml::table& where = own ? *own : common;
-    rd.wrong(where, "[" + (own ? own_prefix.substr(0, own_prefix.size() - 1) : std::string("paid_items")) + "]", p,
-             N_("el formato de {} {}"));
-  }
+  if (const std::string p = paid_layout_problem(layout); !p.empty())
+    rd.wrong_layout(common, own, own_prefix, "paid_items", p);
   return layout;
 }
 

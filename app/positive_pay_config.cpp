@@ -123,11 +123,8 @@ PositivePayLayout merged(const Reader& rd, const toml::table& common, const toml
   rd.apply(common, "positive_pay.", layout, names_given);
   if (own) rd.apply(*own, own_prefix, layout, names_given);
   if (!names_given) layout.column_names = !layout.fixed;
-  if (const std::string p = layout_problem(layout); !p.empty()) {
-    const toml::table& where = own ? *own : common;
-    rd.wrong(where, "[" + (own ? own_prefix.substr(0, own_prefix.size() - 1) : std::string("positive_pay")) + "]", p,
-             N_("el formato de {} {}"));
-  }
+  if (const std::string p = layout_problem(layout); !p.empty())
+    rd.wrong_layout(common, own, own_prefix, "positive_pay", p);
   return layout;
 }
 

@@ -3,6 +3,7 @@
 #include "data/cp1252.hpp"
 #include "platform/messages.hpp"
 #include "cheques/cheque_register.hpp"
+#include "register/register_query.hpp"
 #include "register/register_text.hpp"
 #include "services/record_rows.hpp"
 
@@ -37,14 +38,10 @@ Json exception_json(const CHQEXC_Record& r) {
 }  // namespace
 
 bool read_exceptions(Connection& c, const ExceptionQuery& q, std::vector<CHQEXC_Record>& rows, std::string& error) {
-  std::string where;
-  std::vector<SqlValue> values;
-  auto require = [&](const std::string& condition) { where += (where.empty() ? "WHERE " : " AND ") + condition; };
-  if (q.bank) require("BANCO = ?"), values.emplace_back(*q.bank);
-  if (q.branch) require("SUCURSAL = ?"), values.emplace_back(*q.branch);
-  if (q.account) require("CTA_BCO = ?"), values.emplace_back(*q.account);
-  if (q.open_only) require("ESTADO = ?"), values.emplace_back(std::string(kExceptionOpen));
-  return select_records(c, File::CHQEXC, where + " ORDER BY ID", values, rows, error);
+  SqlFilter filter;
+  filter.account(q.bank, q.branch, q.account);
+  if (q.open_only) filter.require("ESTADO = ?", std::string(kExceptionOpen));
+  return select_records(c, File::CHQEXC, filter.where + " ORDER BY ID", filter.values, rows, error);
 }
 
 void write_exceptions(const std::vector<CHQEXC_Record>& rows, ListingFormat format, std::ostream& out) {

@@ -11,13 +11,24 @@ constexpr const char* kLatest = "9999-12-31";
 
 }  // namespace
 
+void SqlFilter::require(const std::string& condition, SqlValue value) {
+  where += (where.empty() ? "WHERE " : " AND ") + condition;
+  values.push_back(std::move(value));
+}
+
+void SqlFilter::account(const std::optional<std::string>& bank, const std::optional<std::string>& branch,
+                        const std::optional<std::string>& account) {
+  if (bank) require("BANCO = ?", *bank);
+  if (branch) require("SUCURSAL = ?", *branch);
+  if (account) require("CTA_BCO = ?", *account);
+}
+
 bool read_register(Connection& c, const RegisterQuery& q, std::vector<CHQ_Record>& rows, std::string& error) {
-  std::string where;
-  std::vector<SqlValue> values;
+  SqlFilter filter;
+  filter.account(q.bank, q.branch, q.account);
+  std::string& where = filter.where;
+  std::vector<SqlValue>& values = filter.values;
   auto require = [&](const std::string& condition) { where += (where.empty() ? "WHERE " : " AND ") + condition; };
-  if (q.bank) require("BANCO = ?"), values.emplace_back(*q.bank);
-  if (q.branch) require("SUCURSAL = ?"), values.emplace_back(*q.branch);
-  if (q.account) require("CTA_BCO = ?"), values.emplace_back(*q.account);
   if (q.from || q.to) {
     const std::string from = q.from ? iso_date(q.from) : kEarliest, to = q.to ? iso_date(q.to) : kLatest;
     std::string dates = "(FECHA >= ? AND FECHA <= ?)";

@@ -8,8 +8,19 @@
 
 #include "data/records.hpp"
 #include "services/connection.hpp"
+#include "services/record_rows.hpp"
 
 namespace pgw52 {
+
+// The conditions of a query, "WHERE a AND b", with their values in order.
+struct SqlFilter {
+  std::string where;
+  std::vector<SqlValue> values;
+  void require(const std::string& condition, SqlValue value);
+  // The paying account, each part that is given.
+  void account(const std::optional<std::string>& bank, const std::optional<std::string>& branch,
+               const std::optional<std::string>& account);
+};
 
 struct RegisterQuery {
   // The paying account, each part alone or together (UTF-8); none = every account.
