@@ -95,7 +95,7 @@ std::string RunOutcome::exit_reason() const {
   if (fault) return *fault;
   if (!completed) return tr("Corrida no completada");
   if (const std::size_t n = count(OrderState::NotReached); n > 0)
-    return trf("Generacion cancelada: {} ordenes no procesadas", n);
+    return trf("Generación cancelada: {} órdenes no procesadas", n);
   const std::size_t undelivered_orders = undelivered(orders);
   if (undelivered_orders == 1) return tr("1 orden confirmada no llegó a su destino");
   if (undelivered_orders > 1) return trf("{} órdenes confirmadas no llegaron a su destino", undelivered_orders);
