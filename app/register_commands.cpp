@@ -219,7 +219,7 @@ int RegisterCommands::pending() {
   // A run cannot settle an order whose cheque is void: no selection holds one.
   const bool voids = pending_format_ != "orders" && c->table_exists("CHQ");
   if (!pending_orders(*c, company_, {waiting_.bank, until ? until_ : "", voids}, orders, error))
-    return fault(trf("no se pueden leer las ordenes por pagar: {}", error));
+    return fault(trf("no se pueden leer las órdenes por pagar: {}", error));
   const PendingFormat format = pending_format_ == "json"     ? PendingFormat::Json
                                : pending_format_ == "orders" ? PendingFormat::Orders
                                                              : PendingFormat::Table;

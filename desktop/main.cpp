@@ -24,8 +24,9 @@ namespace {
 struct Options {
   QCommandLineOption help{{"h", "help"}, qtr("Muestra esta ayuda y termina.")};
   QCommandLineOption version{{"v", "version"}, qtr("Muestra la versión del programa y termina.")};
-  QCommandLineOption config{{"c", "config"}, qtr("Archivo de configuración TOML (las claves de pgw52 run)."), "FILE"};
-  QCommandLineOption db{"db", qtr("Base de datos: archivo SQLite o URI postgresql://."), "FILE"};
+  QCommandLineOption config{
+      {"c", "config"}, qtr("Archivo de configuración TOML (las claves de pgw52 run)."), qtr("ARCHIVO")};
+  QCommandLineOption db{"db", qtr("Base de datos: archivo SQLite o URI postgresql://."), qtr("ARCHIVO")};
 };
 
 void name_the_program() {
@@ -51,6 +52,8 @@ bool asks_for_text(int argc, char** argv) {
 int answer_text(int argc, char** argv) {
   QCoreApplication core(argc, argv);
   start_messages();
+  QTranslator qt_words;  // the parser's own words ("Usage:", "Options:")
+  install_qt_words(qt_words);
   name_the_program();
   QCommandLineParser parser;
   const Options o;

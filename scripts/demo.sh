@@ -6,7 +6,9 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh run
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target pgw52
+# A moderate number of compile jobs (PGW52_JOBS to change it), so that the build
+# leaves the machine usable.
+cmake --build build --target pgw52 -j "${PGW52_JOBS:-4}"
 
 mkdir -p demo/salida
 rm -f demo/empresa.db demo/empresa.db-wal demo/empresa.db-shm demo/salida/*

@@ -256,7 +256,7 @@ void undo_order_in_flight(OrderContext& ctx, const std::string& cause) {
 }
 
 void stop_on_fault(OrderContext& ctx, const std::string& cause, std::size_t left) {
-  ctx.hooks.tell_user(trf("Generacion detenida: {}; {} ordenes no procesadas", to_cp1252(cause), std::to_string(left)));
+  ctx.hooks.tell_user(to_cp1252(trf("Generación detenida: {}; {} órdenes no procesadas", cause, std::to_string(left))));
 }
 
 }  // namespace
@@ -269,7 +269,8 @@ void GENERAR_CHEQUES(OrderContext& ctx) {
   if (ctx.hooks.sends_notices()) ctx.QUEEMAIL.reserve(ctx.QUEEMAIL.size() + count);
   for (std::size_t pos = 1; pos <= count; ++pos) {
     if (ctx.hooks.cancel_requested()) {
-      ctx.hooks.tell_user(trf("Generacion cancelada: {} ordenes no procesadas", std::to_string(count - pos + 1)));
+      ctx.hooks.tell_user(
+          to_cp1252(trf("Generación cancelada: {} órdenes no procesadas", std::to_string(count - pos + 1))));
       break;
     }
     if (const auto cause = platform_fault(ctx)) {  // met before the first order

@@ -13,14 +13,15 @@ namespace {
 
 constexpr const char* kDomain = "pgw52";
 
-// Beside the program in its build folder (locale/), or in the share/locale of
+// Beside the program in its build folder (locale/), or one folder up for the
+// desktop, which is built in desktop/ below it; else in the share/locale of
 // the tree it is installed into, wherever that tree was put.
 std::string catalogue_folder() {
   std::error_code ec;
   const fs::path program = fs::read_symlink("/proc/self/exe", ec);
   if (ec) return "/usr/share/locale";
-  const fs::path beside = program.parent_path() / "locale";
-  if (fs::is_directory(beside, ec)) return beside.string();
+  for (const fs::path& built : {program.parent_path() / "locale", program.parent_path().parent_path() / "locale"})
+    if (fs::is_directory(built, ec)) return built.string();
   return (program.parent_path().parent_path() / "share" / "locale").string();
 }
 

@@ -73,7 +73,7 @@ PrintResult Printer::print_into_file(const std::string& pdf) const {
   PrintResult r;
   std::string error;
   if (file_.empty()) {
-    r.message = tr("No se pudo imprimir: falta el nombre del archivo de impresion");
+    r.message = tr("No se pudo imprimir: falta el nombre del archivo de impresión");
   } else if (write_copies(pdf, file_, copies_, error)) {
     r.ok = true;
   } else {

@@ -40,7 +40,7 @@ void write_table(const std::vector<PendingOrder>& orders, std::ostream& out) {
     cents += amount_cents(o.amount);
   }
   write_aligned_table(columns, cells, out);
-  out << fmt::format("{:<9}{:>6}   {} {}\n", tr("Ordenes"), orders.size(), tr("Valor"), grouped_amount(cents));
+  out << fmt::format("{:<9}{:>6}   {} {}\n", tr("Órdenes"), orders.size(), tr("Valor"), grouped_amount(cents));
 }
 
 }  // namespace

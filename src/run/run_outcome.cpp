@@ -1,10 +1,11 @@
-#include "platform/messages.hpp"
 #include "run/run_outcome.hpp"
 
 #include <algorithm>
 #include <filesystem>
 
 #include <fmt/format.h>
+
+#include "platform/messages.hpp"
 
 
 namespace pgw52 {
@@ -92,9 +93,10 @@ std::string RunOutcome::exit_reason() const {
   if (fault) return *fault;
   if (!completed) return tr("Corrida no completada");
   if (const std::size_t n = count(OrderState::NotReached); n > 0)
-    return trf("Generacion cancelada: {} ordenes no procesadas", n);
-  if (const std::size_t n = undelivered(orders); n > 0)
-    return fmt::format("{} ordenes confirmadas no llegaron a su destino", n);
+    return trf("Generación cancelada: {} órdenes no procesadas", n);
+  const std::size_t undelivered_orders = undelivered(orders);
+  if (undelivered_orders == 1) return tr("1 orden confirmada no llegó a su destino");
+  if (undelivered_orders > 1) return trf("{} órdenes confirmadas no llegaron a su destino", undelivered_orders);
   if (unprinted_is_failure()) return unprinted_text();
   return tr("Corrida terminada");
 }

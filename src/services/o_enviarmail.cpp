@@ -86,7 +86,7 @@ void add_recipients(Draft& d, std::string_view recipients_1252) {
   d.message.to = list.addresses;
   // Kept in To as typed, so that the stored message shows what must be corrected.
   d.message.to.insert(d.message.to.end(), list.malformed.begin(), list.malformed.end());
-  if (!list.malformed.empty()) d.problems.push_back(trf("direccion mal formada: {}", joined(list.malformed, ", ")));
+  if (!list.malformed.empty()) d.problems.push_back(trf("dirección mal formada: {}", joined(list.malformed, ", ")));
   if (list.addresses.empty() && list.malformed.empty()) d.problems.emplace_back(tr("no hay destinatarios"));
 }
 

@@ -53,7 +53,7 @@ Outcome interrupted_run(const SampleCompany& c, int first, int second = 0) {
 
 int not_reached(const std::string& err) {
   std::smatch m;
-  static const std::regex said("Generacion cancelada: ([0-9]+) ordenes no procesadas");
+  static const std::regex said("Generación cancelada: ([0-9]+) órdenes no procesadas");
   return std::regex_search(err, m, said) ? std::stoi(m[1]) : -1;
 }
 

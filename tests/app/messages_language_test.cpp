@@ -58,6 +58,7 @@ TEST(Pgw52Messages, SpanishByDefaultAndEnglishUnderAnEnglishLocale) {
        "Uso: pgw52 [OPCIONES] [SUBCOMANDO]",
        "Usage: pgw52 [OPTIONS] [SUBCOMMAND]"},
       {"the help's heading", {"positive-pay", "--help"}, true, "Opciones:", "Options:"},
+      {"the totals of a listing", {"pending", "--db", company.db()}, true, "Órdenes       6", "Orders        6"},
       {"the closing line",
        {"run", "--destination", "MetaFile", "--tmpfile", company.base()},
        false,

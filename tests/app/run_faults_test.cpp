@@ -37,7 +37,7 @@ std::vector<std::string> lines_with(const std::string& err, const std::string& p
 // The orders the cycle said it did not reach, -1 when it did not say.
 int not_reached_said(const std::string& err) {
   std::smatch m;
-  static const std::regex said("Generacion detenida: .*; ([0-9]+) ordenes no procesadas");
+  static const std::regex said("Generación detenida: .*; ([0-9]+) órdenes no procesadas");
   return std::regex_search(err, m, said) ? std::stoi(m[1]) : -1;
 }
 
@@ -175,7 +175,7 @@ TEST(Pgw52RunFaults, ADatabaseFileDeletedOrItsLogRemovedUnderTheRunStopsItBefore
     EXPECT_EQ(o.status, 3) << o.err;
     const std::string cause =
         "EL ARCHIVO DE LA BASE DE DATOS FUE BORRADO O REEMPLAZADO (" + (c.whole_file ? db : db + "-wal") + ")";
-    EXPECT_EQ(lines_with(o.err, "Generacion detenida: " + cause + "; ").size(), 1u) << o.err;
+    EXPECT_EQ(lines_with(o.err, "Generación detenida: " + cause + "; ").size(), 1u) << o.err;
     EXPECT_NE(o.closing().find("Corrida con fallas (" + cause + ")"), std::string::npos) << o.err;
     if (c.whole_file) fs::rename(kept, db);  // the file brought back, as a clerk would from the second name
     const json summary = json::parse(file_text(summary_file));

@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "data/cp1252.hpp"
 #include "orders/company_fixture.hpp"
 
 using namespace pgw52;
@@ -252,7 +253,7 @@ TEST_F(OrderCycleTest, InterruptStopsBetweenOrdersAndSaysHowManyWereNotReached) 
   h.cancel_after = 1;
   h.run({"N:OP-0001", "N:OP-0002", "N:OP-0003"}, false);
   EXPECT_EQ(h.printed.size(), 1u);
-  EXPECT_EQ(h.notes, (std::vector<std::string>{"Generacion cancelada: 2 ordenes no procesadas"}));
+  EXPECT_EQ(h.notes, (std::vector<std::string>{to_cp1252("Generación cancelada: 2 órdenes no procesadas")}));
 }
 
 }  // namespace

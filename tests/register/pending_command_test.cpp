@@ -39,7 +39,7 @@ TEST_F(PendingCommandTest, JsonIsOneArrayAndTheTableHasTotals) {
       table.out.find("N:OP-0003  2026-12-22  700500600  Transportes Rápidos del Valle     90,000.00  01     Banco Uno"),
       std::string::npos)
       << table.out;
-  EXPECT_NE(table.out.find("Ordenes       2   Valor 1,990,000.00\n"), std::string::npos) << table.out;
+  EXPECT_NE(table.out.find("Órdenes       2   Valor 1,990,000.00\n"), std::string::npos) << table.out;
   EXPECT_EQ(command("pending", {"--until", "2026-13-01"}).status, 2);
 }
 

@@ -59,3 +59,25 @@ TEST(RunOutcomeExit, UnprintedChecksFailTheRunsThatIssuedThemOrWhosePrintingFail
     EXPECT_EQ(r.exit_reason(), c.status == kExitFault ? r.unprinted_text() : "Corrida terminada");
   }
 }
+
+// A committed order whose check or notice did not land fails the run, and the
+// reason counts those orders in words that agree with the count.
+TEST(RunOutcomeExit, CommittedOrdersThatDidNotLandAreCountedInTheReason) {
+  const struct {
+    std::size_t failed;
+    const char* reason;
+  } cases[] = {
+      {1, "1 orden confirmada no llegó a su destino"},
+      {2, "2 órdenes confirmadas no llegaron a su destino"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failed);
+    RunOutcome r;
+    r.completed = true;
+    r.orders.resize(c.failed + 1);
+    for (OrderOutcome& o : r.orders) o.committed = true, o.state = OrderState::Failed;
+    r.orders.back().state = OrderState::Printed;
+    EXPECT_EQ(r.exit_status(), kExitFault);
+    EXPECT_EQ(r.exit_reason(), c.reason);
+  }
+}

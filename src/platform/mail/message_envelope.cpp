@@ -20,7 +20,7 @@ bool collect(InternetAddressList* list, std::vector<std::string>& out, std::stri
     }
     const std::string address = internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(item));
     if (!valid_address(address)) {
-      error = trf("direccion mal formada en el mensaje: {}", address);
+      error = trf("dirección mal formada en el mensaje: {}", address);
       return false;
     }
     out.push_back(address);
@@ -34,7 +34,7 @@ bool addresses_of(const char* value, std::vector<std::string>& out, std::string&
   AddressParsing parsing;
   const GObjectPtr<InternetAddressList> list(internet_address_list_parse(parsing.options(), value));
   if (!parsing.rejected().empty()) {
-    error = trf("direccion mal formada en el mensaje: {}", parsing.rejected().front());
+    error = trf("dirección mal formada en el mensaje: {}", parsing.rejected().front());
     return false;
   }
   return collect(list.get(), out, error);
