@@ -53,11 +53,10 @@ QStringList menu_titles(const SelectionWindow& w) {
   return titles;
 }
 
-// The Alt letter of every menu title, button and labelled field of the main
-// window, with the text it comes from: a letter twice is a key that reaches
-// only one of them.
-QMultiMap<QChar, QString> alt_letters(const SelectionWindow& w) {
-  QStringList texts = menu_titles(w);
+// The Alt letter of every menu title, button and labelled field of a window,
+// with the text it comes from: a letter twice is a key that reaches only one
+// of them.
+QMultiMap<QChar, QString> alt_letters(const QWidget& w, QStringList texts) {
   for (const QAbstractButton* b : w.findChildren<QAbstractButton*>()) texts << b->text();
   for (const QLabel* l : w.findChildren<QLabel*>())
     if (l->buddy()) texts << l->text();
@@ -67,6 +66,20 @@ QMultiMap<QChar, QString> alt_letters(const SelectionWindow& w) {
     if (amp >= 0 && amp + 1 < t.size()) letters.insert(t.at(amp + 1).toLower(), t);
   }
   return letters;
+}
+
+bool each_alt_letter_once(const QMultiMap<QChar, QString>& letters) {
+  if (letters.size() < 10) {
+    qWarning("only %d Alt letters found", int(letters.size()));
+    return false;
+  }
+  bool once = true;
+  for (const QChar key : letters.uniqueKeys())
+    if (letters.count(key) > 1) {
+      qWarning("Alt+%s: %s", qPrintable(QString(key)), qPrintable(letters.values(key).join(" | ")));
+      once = false;
+    }
+  return once;
 }
 
 // A run of two orders: one printed, one posted whose check did not reach the printer.
@@ -148,16 +161,14 @@ class DesktopLanguage : public QObject {
       SelectionWindow w(session);
       QCOMPARE(menu_titles(w), k.menus);
       QCOMPARE(child<QAction>(&w, "abrir_registro")->text(), k.register_item);
-      const QMultiMap<QChar, QString> letters = alt_letters(w);
-      QVERIFY(letters.size() > 10);
-      for (const QChar key : letters.uniqueKeys())
-        QVERIFY2(letters.count(key) == 1, qPrintable(QString("Alt+%1: ").arg(key) + letters.values(key).join(" | ")));
+      QVERIFY(each_alt_letter_once(alt_letters(w, menu_titles(w))));
 
       RegisterWindow r(session, &w);
       QCOMPARE(r.windowTitle(), k.register_title);
       QCOMPARE(child<QPushButton>(&r, "exportar")->text(), k.export_button);
       const QString totals = child<QLabel>(&r, "totales")->text();
       QVERIFY2(totals.contains(k.issued), qPrintable(totals));
+      QVERIFY(each_alt_letter_once(alt_letters(r, {})));
 
       SummaryDialog s(run, &w);
       QCOMPARE(child<QLabel>(&s, "totales")->text(), k.summary_totals);
