@@ -60,9 +60,9 @@ PreviewDialog::PreviewDialog(std::size_t pages, PageDrawer draw, QWidget* parent
   bar->addWidget(next_);
   bar->addWidget(count_);
   bar->addSpacing(16);
-  bar->addWidget(zoom_button("Ajustar al ancho", "ancho", Zoom::FitWidth, QKeySequence("Ctrl+1")));
-  bar->addWidget(zoom_button("Página completa", "completa", Zoom::FitPage, QKeySequence("Ctrl+2")));
-  bar->addWidget(zoom_button("100 %", "real", Zoom::Actual, QKeySequence("Ctrl+3")));
+  bar->addWidget(zoom_button(qtr("Ajustar al ancho"), "ancho", Zoom::FitWidth, QKeySequence("Ctrl+1")));
+  bar->addWidget(zoom_button(qtr("Página completa"), "completa", Zoom::FitPage, QKeySequence("Ctrl+2")));
+  bar->addWidget(zoom_button(qtr("100 %"), "real", Zoom::Actual, QKeySequence("Ctrl+3")));
   bar->addStretch();
   bar->addWidget(print);
   bar->addWidget(close);

@@ -316,7 +316,7 @@ void RegisterWindow::reload() {
     if (state == kStale) unpaid.stale_days = stale_days();
     std::vector<OutstandingCheque> open;
     if (!read_outstanding(c, unpaid, open, paid_, error))
-      refuse("Registro de cheques", "No se pudo leer el registro de cheques:\n" + from_utf8(error));
+      refuse(qtr("Registro de cheques"), qtr("No se pudo leer el registro de cheques:\n") + from_utf8(error));
     std::vector<CHQ_Record> kept;
     for (const CHQ_Record& r : rows_)
       if (std::any_of(open.begin(), open.end(), [&](const OutstandingCheque& o) {
@@ -326,7 +326,7 @@ void RegisterWindow::reload() {
         kept.push_back(r);
     rows_.swap(kept);
   } else if (!rows_.empty() && !read_paid(c, paid_, error)) {
-    refuse("Registro de cheques", "No se pudo leer el registro de cheques:\n" + from_utf8(error));
+    refuse(qtr("Registro de cheques"), qtr("No se pudo leer el registro de cheques:\n") + from_utf8(error));
   }
   // The cheques whose check still waits come first, in register order.
   std::stable_partition(rows_.begin(), rows_.end(), waits_for_check);
@@ -518,8 +518,8 @@ void RegisterWindow::export_positive_pay() {
   form->addRow(qtr("C&uenta:"), account);
   const QDate from = limit(from_), until = limit(until_);
   form->addRow(qtr("Fechas:"),
-               new QLabel(QString("%1 a %2").arg(from.isValid() ? from.toString("dd/MM/yyyy") : "(sin límite)",
-                                                 until.isValid() ? until.toString("dd/MM/yyyy") : "(sin límite)"),
+               new QLabel(qtr("%1 a %2").arg(from.isValid() ? from.toString("dd/MM/yyyy") : qtr("(sin límite)"),
+                                             until.isValid() ? until.toString("dd/MM/yyyy") : qtr("(sin límite)")),
                           &d));
   auto* only_new = new QCheckBox(qtr("Solo lo que ninguna exportación anterior tuvo (queda recordado)"), &d);
   only_new->setObjectName("solo_nuevos");
@@ -583,9 +583,9 @@ bool RegisterWindow::write_csv(const QString& path, QString& error) const {
 }
 
 void RegisterWindow::export_csv() {
-  if (rows_.empty()) return refuse("Exportar CSV", "La lista no tiene cheques que exportar.");
+  if (rows_.empty()) return refuse(qtr("Exportar CSV"), qtr("La lista no tiene cheques que exportar."));
   const std::filesystem::path folder = std::filesystem::path(session_.settings().tmpfile).parent_path();
-  QFileDialog chooser(this, "Exportar los cheques de la lista", from_utf8(folder.string()), "CSV (*.csv)");
+  QFileDialog chooser(this, qtr("Exportar los cheques de la lista"), from_utf8(folder.string()), "CSV (*.csv)");
   chooser.setObjectName("elegir_csv");
   chooser.setOption(QFileDialog::DontUseNativeDialog);
   chooser.setAcceptMode(QFileDialog::AcceptSave);
@@ -594,26 +594,25 @@ void RegisterWindow::export_csv() {
   if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return;
   const QString path = chooser.selectedFiles().front();
   QString error;
-  if (!write_csv(path, error)) return refuse("Exportar CSV", QString("No se pudo escribir %1: %2").arg(path, error));
+  if (!write_csv(path, error)) return refuse(qtr("Exportar CSV"), qtr("No se pudo escribir %1: %2").arg(path, error));
   status_->setText(
-      QString("%1 en %2")
-          .arg(rows_.size() == 1 ? QString("1 cheque exportado") : QString("%1 cheques exportados").arg(rows_.size()),
-               path));
+      qtr("%1 en %2")
+          .arg(rows_.size() == 1 ? qtr("1 cheque exportado") : qtr("%1 cheques exportados").arg(rows_.size()), path));
 }
 
 void RegisterWindow::import_paid_items() {
-  if (accounts_.empty()) return refuse("Pagados del banco", "El registro no tiene cheques.");
+  if (accounts_.empty()) return refuse(qtr("Pagados del banco"), qtr("El registro no tiene cheques."));
   QDialog d(this);
   d.setObjectName("pagados_banco");
-  d.setWindowTitle("Pagados del banco");
+  d.setWindowTitle(qtr("Pagados del banco"));
   auto* form = new QFormLayout(&d);
   auto* account = new QComboBox(&d);
   account->setObjectName("cuenta_pagados");
   for (const PayAccount& a : accounts_) account->addItem(account_text(a));
   account->setCurrentIndex(int(chosen_account()));
-  form->addRow("C&uenta:", account);
-  QLineEdit* file = add_file_row(d, form, "Archivo de cheques pagados del banco", false);
-  add_file_buttons(d, form, file, "&Importar");
+  form->addRow(qtr("C&uenta:"), account);
+  QLineEdit* file = add_file_row(d, form, qtr("Archivo de cheques pagados del banco"), false);
+  add_file_buttons(d, form, file, qtr("&Importar"));
   if (d.exec() != QDialog::Accepted) return;
   if (!granted("PGW52CONCILIA")) return;
 
@@ -625,17 +624,18 @@ void RegisterWindow::import_paid_items() {
   std::string error;
   try {
     const PaidItemsLayout layout = app::paid_items_layout(session_.config_file(), a.bank);
-    if (!read_paid_items_file(layout, request.file, items, error)) return refuse("Pagados del banco", from_utf8(error));
+    if (!read_paid_items_file(layout, request.file, items, error))
+      return refuse(qtr("Pagados del banco"), from_utf8(error));
   } catch (const app::UsageError& e) {
-    return refuse("Pagados del banco", from_utf8(e.message));
+    return refuse(qtr("Pagados del banco"), from_utf8(e.message));
   }
   if (!pgw52::import_paid_items(session_.db().connection(), request, items, results, error))
-    return refuse("Pagados del banco", "No se importaron los cheques pagados:\n" + from_utf8(error));
+    return refuse(qtr("Pagados del banco"), qtr("No se importaron los cheques pagados:\n") + from_utf8(error));
   QStringList exceptions;
   for (const PaidResult& r : results)
     if (r.outcome == PaidOutcome::Exception) exceptions << from_utf8(paid_exception_line(request, r));
   const QString summary = from_utf8(paid_import_summary(results));
-  if (!exceptions.isEmpty()) refuse("Pagados del banco", summary + "\n\n" + exceptions.join("\n"));
+  if (!exceptions.isEmpty()) refuse(qtr("Pagados del banco"), summary + "\n\n" + exceptions.join("\n"));
   show_status(summary.left(1).toUpper() + summary.mid(1));
 }
 

@@ -224,8 +224,8 @@ bool SelectionWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void SelectionWindow::generate() {
   if (!mode_->checkedButton()) {
-    QMessageBox box(QMessageBox::Information, "Generar cheques",
-                    "Elija el tipo de corrida: «Contabilizar e imprimir» o «Solo imprimir (sin contabilizar)».",
+    QMessageBox box(QMessageBox::Information, qtr("Generar cheques"),
+                    qtr("Elija el tipo de corrida: «Contabilizar e imprimir» o «Solo imprimir (sin contabilizar)»."),
                     QMessageBox::Ok, this);
     box.setObjectName("elegir_corrida");
     box.exec();
@@ -253,16 +253,16 @@ bool SelectionWindow::posting_confirmed(const std::vector<PendingOrder>& selecti
   if (selection.empty()) return true;  // the run itself says there is nothing to generate
   double total = 0;
   for (const PendingOrder& o : selection) total += o.amount;
-  const QString orders = selection.size() == 1 ? QString("1 orden") : QString("%1 órdenes").arg(selection.size());
-  QMessageBox box(QMessageBox::Question, "Contabilizar e imprimir",
-                  QString("Se contabilizan %1 por un total de %2 y se imprimen sus cheques.\n"
-                          "Lo contabilizado queda en el libro aunque la impresión falle.\n\n¿Contabilizar ahora?")
+  const QString orders = selection.size() == 1 ? qtr("1 orden") : qtr("%1 órdenes").arg(selection.size());
+  QMessageBox box(QMessageBox::Question, qtr("Contabilizar e imprimir"),
+                  qtr("Se contabilizan %1 por un total de %2 y se imprimen sus cheques.\n"
+                      "Lo contabilizado queda en el libro aunque la impresión falle.\n\n¿Contabilizar ahora?")
                       .arg(orders, money(total)),
                   QMessageBox::Yes | QMessageBox::No, this);
   box.setObjectName("confirmar");
-  box.button(QMessageBox::Yes)->setText("&Contabilizar");
+  box.button(QMessageBox::Yes)->setText(qtr("&Contabilizar"));
   box.button(QMessageBox::Yes)->setObjectName("si");
-  box.button(QMessageBox::No)->setText("&Volver");
+  box.button(QMessageBox::No)->setText(qtr("&Volver"));
   box.button(QMessageBox::No)->setObjectName("no");
   box.setDefaultButton(QMessageBox::No);
   box.setEscapeButton(QMessageBox::No);
@@ -276,26 +276,26 @@ void SelectionWindow::build_menus() {
     connect(a, &QAction::triggered, this, slot);
     return a;
   };
-  QMenu* file = menuBar()->addMenu("&Archivo");
+  QMenu* file = menuBar()->addMenu(qtr("&Archivo"));
   file->setObjectName("menu_archivo");
-  action(file, "Cerrar &sesión", "cerrar_sesion", [this] {
+  action(file, qtr("Cerrar &sesión"), "cerrar_sesion", [this] {
     logged_out_ = true;
     close();
   });
   file->addSeparator();
-  action(file, "&Salir", "salir", [this] { close(); })->setShortcut(QKeySequence("Ctrl+Q"));
+  action(file, qtr("&Salir"), "salir", [this] { close(); })->setShortcut(QKeySequence("Ctrl+Q"));
 
-  QMenu* register_menu = menuBar()->addMenu("Reg&istro");
+  QMenu* register_menu = menuBar()->addMenu(qtr("Reg&istro"));
   register_menu->setObjectName("menu_registro");
-  action(register_menu, "Registro de &cheques…", "abrir_registro", &SelectionWindow::open_register);
-  action(register_menu, "Ca&librar impresora…", "abrir_calibracion", &SelectionWindow::open_calibration);
+  action(register_menu, qtr("Registro de &cheques…"), "abrir_registro", &SelectionWindow::open_register);
+  action(register_menu, qtr("Ca&librar impresora…"), "abrir_calibracion", &SelectionWindow::open_calibration);
   register_menu->addSeparator();
-  action(register_menu, "&Actualizar órdenes", "actualizar_ordenes", &SelectionWindow::reload);
+  action(register_menu, qtr("&Actualizar órdenes"), "actualizar_ordenes", &SelectionWindow::reload);
 
-  QMenu* help = menuBar()->addMenu("A&yuda");
+  QMenu* help = menuBar()->addMenu(qtr("A&yuda"));
   help->setObjectName("menu_ayuda");
-  action(help, "&Manual", "manual", &SelectionWindow::open_manual)->setShortcut(QKeySequence::HelpContents);
-  action(help, "&Acerca de pgw52-escritorio", "acerca_de", &SelectionWindow::show_about);
+  action(help, qtr("&Manual"), "manual", &SelectionWindow::open_manual)->setShortcut(QKeySequence::HelpContents);
+  action(help, qtr("&Acerca de pgw52-escritorio"), "acerca_de", &SelectionWindow::show_about);
 }
 
 void SelectionWindow::open_register() {
@@ -321,25 +321,25 @@ void SelectionWindow::open_manual() {
   const QString path = manual_path();
   QString problem;
   if (path.isEmpty())
-    problem = "No se encontró el manual (README.md del paquete pgw52). En una terminal: man pgw52-escritorio";
+    problem = qtr("No se encontró el manual (README.md del paquete pgw52). En una terminal: man pgw52-escritorio");
   else if (!open_url(QUrl::fromLocalFile(path)))
-    problem = QString("Ningún programa abrió el manual %1. En una terminal: man pgw52-escritorio").arg(path);
+    problem = qtr("Ningún programa abrió el manual %1. En una terminal: man pgw52-escritorio").arg(path);
   if (problem.isEmpty()) return;
-  QMessageBox box(QMessageBox::Warning, "Manual", problem, QMessageBox::Ok, this);
+  QMessageBox box(QMessageBox::Warning, qtr("Manual"), problem, QMessageBox::Ok, this);
   box.setObjectName("sin_manual");
   box.exec();
 }
 
 void SelectionWindow::show_about() {
-  QMessageBox box(QMessageBox::NoIcon, "Acerca de pgw52-escritorio",
-                  QString("<b>pgw52-escritorio %1</b><br>Pago de órdenes con cheque: el escritorio de la corrida de "
-                          "cheques de pgw52.<br><br>Licencia: %2 (GNU General Public License, versión 3 o "
-                          "posterior). Se entrega sin garantía alguna.")
+  QMessageBox box(QMessageBox::NoIcon, qtr("Acerca de pgw52-escritorio"),
+                  qtr("<b>pgw52-escritorio %1</b><br>Pago de órdenes con cheque: el escritorio de la corrida de "
+                      "cheques de pgw52.<br><br>Licencia: %2 (GNU General Public License, versión 3 o "
+                      "posterior). Se entrega sin garantía alguna.")
                       .arg(PGW52_VERSION, PGW52_LICENSE),
                   QMessageBox::Close, this);
   box.setObjectName("acerca");
   box.setTextFormat(Qt::RichText);
-  box.button(QMessageBox::Close)->setText("&Cerrar");
+  box.button(QMessageBox::Close)->setText(qtr("&Cerrar"));
   box.button(QMessageBox::Close)->setObjectName("cerrar");
   box.exec();
 }

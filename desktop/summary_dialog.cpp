@@ -52,7 +52,7 @@ SummaryDialog::SummaryDialog(const RunReport& report, QWidget* parent) : QDialog
                        .arg(report.not_reached()));
   // Checks the printer did not get stay pending in the register, for a later reprint.
   if (report.not_printed() > 0)
-    totals_->setText(totals_->text() + QString(" · sin imprimir: %1").arg(report.not_printed()));
+    totals_->setText(totals_->text() + qtr(" · sin imprimir: %1").arg(report.not_printed()));
   layout->addWidget(totals_);
 
   table_ = new QTableWidget(int(report.selection.size()), Reason + 1, this);
@@ -93,7 +93,7 @@ SummaryDialog::SummaryDialog(const RunReport& report, QWidget* parent) : QDialog
   bold.setBold(true);
   printed_->setFont(bold);
   printed_->setText(
-      QString("Cheques impresos: %1 · Total impreso: %2").arg(report.printed()).arg(money(printed_total(report))));
+      qtr("Cheques impresos: %1 · Total impreso: %2").arg(report.printed()).arg(money(printed_total(report))));
   layout->addWidget(printed_);
 
   if (!report.notes.empty()) {
