@@ -4,15 +4,17 @@
 #include <filesystem>
 #include <iostream>
 
-#include "calibration_options.hpp"
+#include "config/calibration_options.hpp"
 #include "cli_messages.hpp"
-#include "config_search.hpp"
+#include "config/config_search.hpp"
 #include "document/calibration_sheet.hpp"
 #include "platform/printer.hpp"
 #include "run/run_outcome.hpp"
 #include "sheet_printing.hpp"
 
 namespace pgw52::app {
+
+using namespace pgw52::config;
 namespace {
 
 // The sheet that cannot be printed is output that did not land, as for a run.

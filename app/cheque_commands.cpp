@@ -5,7 +5,7 @@
 #include <iostream>
 
 #include "cli_messages.hpp"
-#include "config_search.hpp"
+#include "config/config_search.hpp"
 #include "platform/messages.hpp"
 #include "platform/page_folder.hpp"
 #include "platform/preview.hpp"
@@ -23,6 +23,8 @@
 #include "users_command.hpp"
 
 namespace pgw52::app {
+
+using namespace pgw52::config;
 namespace {
 
 constexpr int kRefused = kExitNotCompleted, kFault = kExitFault;

@@ -19,10 +19,10 @@
 
 #include "data/cp1252.hpp"
 #include "calibrate_command.hpp"
-#include "calibration_options.hpp"
+#include "config/calibration_options.hpp"
 #include "cheque_commands.hpp"
-#include "config_search.hpp"
-#include "options.hpp"
+#include "config/config_search.hpp"
+#include "config/options.hpp"
 #include "version.hpp"
 #include "platform/mail/outbox_delivery.hpp"
 #include "platform/page_folder.hpp"
@@ -35,12 +35,13 @@
 #include "cli_messages.hpp"
 #include "services/demo_company.hpp"
 #include "services/schema.hpp"
-#include "usage_text.hpp"
+#include "config/usage_text.hpp"
 #include "users_command.hpp"
 #include "services/identity.hpp"
 
 using namespace pgw52;
 using namespace pgw52::app;
+using namespace pgw52::config;
 
 namespace {
 

@@ -8,12 +8,14 @@
 #include <fstream>
 #include <iostream>
 
-#include "options.hpp"
+#include "config/options.hpp"
 #include "run/run_summary.hpp"
 
 namespace fs = std::filesystem;
 
 namespace pgw52::app {
+
+using namespace pgw52::config;
 namespace {
 
 // The summary file appears whole or not at all: written beside, then renamed into place.

@@ -11,7 +11,7 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
-#include "calibration_options.hpp"
+#include "config/calibration_options.hpp"
 #include "decimal_spin_box.hpp"
 #include "document/calibration_sheet.hpp"
 #include "platform/report/cairo_page_renderer.hpp"
@@ -71,7 +71,7 @@ QString calibration_lines(const QString& printer, const PageCalibration& c) {
       .arg(toml_real(c.scale_x), toml_real(c.scale_y));
 }
 
-CalibrationDialog::CalibrationDialog(const app::RunOptions& settings, QWidget* parent)
+CalibrationDialog::CalibrationDialog(const config::RunOptions& settings, QWidget* parent)
     : QDialog(parent), settings_(settings) {
   setObjectName("calibracion");
   setWindowTitle(qtr("Calibrar impresora"));
@@ -241,7 +241,7 @@ void CalibrationDialog::printer_chosen() {
 
 void CalibrationDialog::trial_changed() {
   const PageCalibration t = trial();
-  const std::string why = app::check_report_off_paper(t, settings_.landscape);
+  const std::string why = config::check_report_off_paper(t, settings_.landscape);
   // The refusal names the control and the edge it would cross, as `pgw52 calibrate` does.
   refusal_->setText(why.empty() ? QString()
                                 : qtr("Con esta calibración un control del cheque queda fuera del papel: %1. "

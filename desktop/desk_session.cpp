@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "calibration_options.hpp"
+#include "config/calibration_options.hpp"
 #include "data/cp1252.hpp"
 #include "platform/mail/mail_settings.hpp"
 #include "platform/messages.hpp"
@@ -16,7 +16,7 @@
 namespace pgw52::desktop {
 namespace {
 
-using app::UsageError;
+using config::UsageError;
 
 template <std::size_t N>
 std::size_t capacity(const Str<N>&) {
@@ -49,11 +49,11 @@ std::string default_config_path() {
   return {};
 }
 
-app::RunOptions read_settings(const std::string& config_path, const std::string& db) {
-  app::RunOptions o;
+config::RunOptions read_settings(const std::string& config_path, const std::string& db) {
+  config::RunOptions o;
   if (!config_path.empty()) {
-    const app::Config cfg(config_path);
-    cfg.require_known_keys(app::kConfigKeys);
+    const config::Config cfg(config_path);
+    cfg.require_known_keys(config::kConfigKeys);
     auto text = [&](const char* key, std::string& target) {
       if (auto v = cfg.text(key)) target = *v;
     };
@@ -64,11 +64,11 @@ app::RunOptions read_settings(const std::string& config_path, const std::string&
     text("tmpfile", o.tmpfile);
     text("printer", o.printer);
     text("genprint", o.genprint);
-    app::read_mail_config(cfg, o.mail, false, false);
+    config::read_mail_config(cfg, o.mail, false, false);
     if (auto v = cfg.number("copies")) o.copies = int(*v);
     if (auto v = cfg.flag("landscape")) o.landscape = *v;
-    if (auto v = cfg.text("font")) o.font = app::parse_font(*v);
-    o.calibrations = app::read_calibrations(cfg, o.landscape);  // after landscape: the paper it checks against
+    if (auto v = cfg.text("font")) o.font = config::parse_font(*v);
+    o.calibrations = config::read_calibrations(cfg, o.landscape);  // after landscape: the paper it checks against
   }
   if (!db.empty()) o.db = db;
   if (o.db.empty())
@@ -76,12 +76,12 @@ app::RunOptions read_settings(const std::string& config_path, const std::string&
   if (o.copies < 1 || o.copies > 32767) throw UsageError{tr("copies debe ir de 1 a 32767")};
   if (o.mail.transport != "outbox" && o.mail.transport != "smtp")
     throw UsageError{tr("mail.transport debe ser outbox o smtp")};
-  app::check_tmpfile(o.tmpfile);
+  config::check_tmpfile(o.tmpfile);
   if (o.mail.outbox.empty()) o.mail.outbox = default_outbox_dir(o.tmpfile);
   return o;
 }
 
-DeskSession::DeskSession(app::RunOptions settings) : settings_(std::move(settings)) {
+DeskSession::DeskSession(config::RunOptions settings) : settings_(std::move(settings)) {
   std::string error;
   if (is_postgres_uri(settings_.db)) {
     role_ = postgres_role(settings_.db);

@@ -15,8 +15,8 @@
 
 #include "data/cp1252.hpp"
 #include "date_field.hpp"
-#include "options.hpp"
-#include "positive_pay_config.hpp"
+#include "config/options.hpp"
+#include "config/positive_pay_config.hpp"
 #include "positive_pay_file.hpp"
 #include "register/cheque_listing.hpp"
 #include "register/cheque_register.hpp"
@@ -64,15 +64,15 @@ std::optional<Reason> ask_reason(QWidget* parent, bool cancel, bool settling, co
   d.setObjectName(cancel ? "cancelar_pago" : "anular");
   d.setWindowTitle(cancel ? qtr("Cancelar pago") : qtr("Anular cheque"));
   auto* layout = new QVBoxLayout(&d);
-  auto* what = new QLabel(
-      cancel ? qtr("Se anula el cheque %1, se contabiliza un comprobante de reversión y la "
-                   "orden %2 queda libre para pagarse de nuevo.")
-                   .arg(cheque, order)
-      : settling ? qtr("El cheque %1 de la orden %2 ya está anulado: se reemplaza con el número "
-                       "siguiente de la cuenta y se imprime.")
-                       .arg(cheque, order)
-                 : qtr("Se anula el cheque %1 de la orden %2; su número queda usado.").arg(cheque, order),
-      &d);
+  auto* what =
+      new QLabel(cancel ? qtr("Se anula el cheque %1, se contabiliza un comprobante de reversión y la "
+                              "orden %2 queda libre para pagarse de nuevo.")
+                              .arg(cheque, order)
+                 : settling ? qtr("El cheque %1 de la orden %2 ya está anulado: se reemplaza con el número "
+                                  "siguiente de la cuenta y se imprime.")
+                                  .arg(cheque, order)
+                            : qtr("Se anula el cheque %1 de la orden %2; su número queda usado.").arg(cheque, order),
+                 &d);
   what->setWordWrap(true);
   layout->addWidget(what);
   auto* form = new QFormLayout;
@@ -392,8 +392,7 @@ void RegisterWindow::void_selected(bool cancel) {
     refuse(title, from_utf8(message));
     return show_status("");
   }
-  QString line =
-      result.already_void ? qtr("Cheque %1 (ya anulado)").arg(name) : qtr("Cheque %1 anulado").arg(name);
+  QString line = result.already_void ? qtr("Cheque %1 (ya anulado)").arg(name) : qtr("Cheque %1 anulado").arg(name);
   if (cancel)
     line += qtr("; comprobante de reversión %1; la orden %2 puede contabilizarse de nuevo")
                 .arg(from_utf8(result.voucher), order);
@@ -473,11 +472,11 @@ void RegisterWindow::export_positive_pay() {
   std::size_t count = 0;
   std::string error;
   try {
-    const PositivePayLayout layout = app::positive_pay_layout(session_.config_file(), a.bank);
+    const PositivePayLayout layout = config::positive_pay_layout(session_.config_file(), a.bank);
     if (app::write_positive_pay_file(session_.db().connection(), request, layout, output, count, error) !=
         app::PayFileStatus::Written)
       return refuse(qtr("Pago positivo"), from_utf8(error));
-  } catch (const app::UsageError& e) {
+  } catch (const config::UsageError& e) {
     return refuse(qtr("Pago positivo"), from_utf8(e.message));
   }
   show_status(

@@ -10,7 +10,7 @@
 #include "platform/mail/mail_settings.hpp"
 #include "platform/report/page_calibration.hpp"
 
-namespace pgw52::app {
+namespace pgw52::config {
 
 struct FontChoice {
   std::string face;
@@ -90,4 +90,4 @@ FontChoice parse_font(const std::string& text);
 // Checks the output base name: a name Windows-1252 can hold, its length, an existing folder.
 void check_tmpfile(const std::string& tmpfile);
 
-}  // namespace pgw52::app
+}  // namespace pgw52::config

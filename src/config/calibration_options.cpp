@@ -1,4 +1,4 @@
-#include "calibration_options.hpp"
+#include "config/calibration_options.hpp"
 #include "platform/messages.hpp"
 
 #include <cmath>
@@ -6,7 +6,7 @@
 #include "document/check_report_layout.hpp"
 #include "platform/report/calibration_fit.hpp"
 
-namespace pgw52::app {
+namespace pgw52::config {
 namespace {
 
 constexpr long long kLargestOffset = 32767;
@@ -53,4 +53,4 @@ PrinterCalibrations read_calibrations(const Config& cfg, bool landscape) {
   return all;
 }
 
-}  // namespace pgw52::app
+}  // namespace pgw52::config

@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "options.hpp"
+#include "config/options.hpp"
 #include "platform/report/page_calibration.hpp"
 
-namespace pgw52::app {
+namespace pgw52::config {
 
 // Throws UsageError naming the file, line and column of the first fault.
 PrinterCalibrations read_calibrations(const Config& cfg, bool landscape);
@@ -18,4 +18,4 @@ PrinterCalibrations read_calibrations(const Config& cfg, bool landscape);
 // paper, else why not.
 std::string check_report_off_paper(const PageCalibration& calibration, bool landscape);
 
-}  // namespace pgw52::app
+}  // namespace pgw52::config
