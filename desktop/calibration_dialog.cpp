@@ -71,7 +71,7 @@ QString calibration_lines(const QString& printer, const PageCalibration& c) {
       .arg(toml_real(c.scale_x), toml_real(c.scale_y));
 }
 
-CalibrationDialog::CalibrationDialog(const config::RunOptions& settings, QWidget* parent)
+CalibrationDialog::CalibrationDialog(const config::RunRequest& settings, QWidget* parent)
     : QDialog(parent), settings_(settings) {
   setObjectName("calibracion");
   setWindowTitle(qtr("Calibrar impresora"));

@@ -17,7 +17,7 @@ struct FontChoice {
   long size = 0, color = 0, style = 0;
 };
 
-struct RunOptions {
+struct RunRequest {
   std::string db;
   std::vector<std::string> orders;  // KIND:CNS, from the command line and --orders
   std::string mode = "print";
