@@ -7,6 +7,7 @@
 #include "cli_messages.hpp"
 #include "config/config_search.hpp"
 #include "config/run_request.hpp"
+#include "document/check_report_layout.hpp"
 #include "platform/messages.hpp"
 #include "platform/page_folder.hpp"
 #include "platform/preview.hpp"
@@ -151,7 +152,7 @@ void ChequeCommands::read_config(const std::string& given, CLI::App* command) {
     return opt && opt->count() > 0;
   };
   std::vector<std::string> orders_files;  // the orders of a reprint are its own
-  read_run_config(cfg, o_, flag_given, orders_files);
+  read_run_config(cfg, o_, flag_given, orders_files, check_report_off_paper);
   if (destination_.empty() && o_.destination) destination_ = *o_.destination;
 }
 

@@ -18,6 +18,7 @@
 #include <iostream>
 
 #include "data/cp1252.hpp"
+#include "document/check_report_layout.hpp"
 #include "calibrate_command.hpp"
 #include "config/calibration_options.hpp"
 #include "cheque_commands.hpp"
@@ -240,7 +241,8 @@ int main(int argc, char** argv) try {
       o.print_given = !print_text.empty();
       if (auto file = config_file_to_read(config_file, verbose); !file.empty())
         read_run_config(
-            Config(file), o, [&](const char* flag) { return run->get_option(flag)->count() > 0; }, orders_files);
+            Config(file), o, [&](const char* flag) { return run->get_option(flag)->count() > 0; }, orders_files,
+            check_report_off_paper);
       for (const std::string& f : orders_files)
         for (std::string& order : read_orders_file(f)) o.orders.push_back(std::move(order));
       for (const std::string& order : o.orders) {

@@ -14,6 +14,7 @@
 #include "config/calibration_options.hpp"
 #include "decimal_spin_box.hpp"
 #include "document/calibration_sheet.hpp"
+#include "document/check_report_layout.hpp"
 #include "platform/report/cairo_page_renderer.hpp"
 #include "preview_dialog.hpp"
 #include "printer_choice.hpp"
@@ -241,7 +242,7 @@ void CalibrationDialog::printer_chosen() {
 
 void CalibrationDialog::trial_changed() {
   const PageCalibration t = trial();
-  const std::string why = config::check_report_off_paper(t, settings_.landscape);
+  const std::string why = check_report_off_paper(t, settings_.landscape);
   // The refusal names the control and the edge it would cross, as `pgw52 calibrate` does.
   refusal_->setText(why.empty() ? QString()
                                 : qtr("Con esta calibración un control del cheque queda fuera del papel: %1. "

@@ -5,6 +5,7 @@
 
 #include "config/run_request.hpp"
 #include "data/cp1252.hpp"
+#include "document/check_report_layout.hpp"
 #include "platform/mail/mail_settings.hpp"
 #include "platform/messages.hpp"
 #include "platform/preview.hpp"
@@ -48,7 +49,7 @@ config::RunRequest read_settings(const std::string& config_path, const std::stri
   if (!config_path.empty()) {
     std::vector<std::string> orders_files;  // the desktop selects its orders in its window
     config::read_run_config(
-        config::Config(config_path), o, [](const char*) { return false; }, orders_files);
+        config::Config(config_path), o, [](const char*) { return false; }, orders_files, check_report_off_paper);
   }
   if (!db.empty()) o.db = db;
   if (o.db.empty())

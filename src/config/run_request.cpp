@@ -1,6 +1,5 @@
 #include "config/run_request.hpp"
 
-#include "config/calibration_options.hpp"
 #include "data/cp1252.hpp"
 #include "platform/mail/mail_settings.hpp"
 #include "platform/messages.hpp"
@@ -9,7 +8,7 @@
 namespace pgw52::config {
 
 void read_run_config(const Config& cfg, RunRequest& request, const FlagGiven& given,
-                     std::vector<std::string>& orders_files) {
+                     std::vector<std::string>& orders_files, const OffPaper& off_paper) {
   cfg.require_known_keys(kConfigKeys);
   auto text = [&](const char* flag, const char* key, std::string& target) {
     if (!given(flag))
@@ -44,7 +43,7 @@ void read_run_config(const Config& cfg, RunRequest& request, const FlagGiven& gi
   if (!given("--orders"))
     if (auto v = cfg.text("orders")) orders_files.push_back(*v);
   read_mail_config(cfg, o.mail, given("--outbox"), given("--smtp"));
-  o.calibrations = read_calibrations(cfg, o.landscape);  // after landscape: the paper it checks against
+  o.calibrations = read_calibrations(cfg, o.landscape, off_paper);  // after landscape: the paper it checks against
 }
 
 void check_run_request(RunRequest& request) {

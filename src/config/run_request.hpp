@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "config/calibration_options.hpp"
 #include "config/options.hpp"
 #include "data/globals.hpp"
 
@@ -20,11 +21,11 @@ namespace pgw52::config {
 using FlagGiven = std::function<bool(const char* flag)>;
 
 // The run's keys of the configuration file into `request`, where no flag
-// gave them; the file named by its `orders` key is added to `orders_files`.
-// Every key of the file must be known; a fault throws UsageError
-// "FILE:LINE:COLUMN: ...".
+// gave them; the file named by its `orders` key is added to `orders_files`;
+// the calibrations are checked with `off_paper`. Every key of the file must
+// be known; a fault throws UsageError "FILE:LINE:COLUMN: ...".
 void read_run_config(const Config& cfg, RunRequest& request, const FlagGiven& given,
-                     std::vector<std::string>& orders_files);
+                     std::vector<std::string>& orders_files, const OffPaper& off_paper);
 
 // The checks of the request as a whole (mode, copies, mail transport, the
 // output base name); the outbox, when none is named, becomes the folder
