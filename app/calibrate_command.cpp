@@ -4,15 +4,18 @@
 #include <filesystem>
 #include <iostream>
 
-#include "calibration_options.hpp"
+#include "config/calibration_options.hpp"
 #include "cli_messages.hpp"
-#include "config_search.hpp"
+#include "config/config_search.hpp"
 #include "document/calibration_sheet.hpp"
+#include "document/check_report_layout.hpp"
 #include "platform/printer.hpp"
 #include "run/run_outcome.hpp"
 #include "sheet_printing.hpp"
 
 namespace pgw52::app {
+
+using namespace pgw52::config;
 namespace {
 
 // The sheet that cannot be printed is output that did not land, as for a run.
@@ -58,7 +61,7 @@ int calibrate_command(const CalibrateOptions& o, bool verbose) {
     const Config cfg(file);
     cfg.require_known_keys(kConfigKeys);  // a run's configuration file serves here too
     landscape = cfg.flag("landscape").value_or(false);
-    calibrations = read_calibrations(cfg, landscape);
+    calibrations = read_calibrations(cfg, landscape, check_report_off_paper);
   }
   SheetValues values{o.printer, calibrations.of(o.printer), std::nullopt};
   if (o.offset_x || o.offset_y) {

@@ -5,7 +5,9 @@
 #include <iostream>
 
 #include "cli_messages.hpp"
-#include "config_search.hpp"
+#include "config/config_search.hpp"
+#include "config/run_request.hpp"
+#include "document/check_report_layout.hpp"
 #include "platform/messages.hpp"
 #include "platform/page_folder.hpp"
 #include "platform/preview.hpp"
@@ -22,11 +24,13 @@
 #include "users_command.hpp"
 
 namespace pgw52::app {
+
+using namespace pgw52::config;
 namespace {
 
 constexpr int kRefused = kExitNotCompleted, kFault = kExitFault;
 
-void add_output_options(CLI::App* c, RunOptions& o, std::string& destination, std::string& print_text) {
+void add_output_options(CLI::App* c, RunRequest& o, std::string& destination, std::string& print_text) {
   c->add_option("--tmpfile", o.tmpfile, tr("Ruta base de todo archivo de salida; por omisión ./cheques"));
   c->add_option("--destination", destination,
                 tr("Elección del dispositivo respondida de antemano: Impresora, Disco, Archivo, MetaFile, Email o "
@@ -45,7 +49,7 @@ void add_output_options(CLI::App* c, RunOptions& o, std::string& destination, st
                 tr("Escribe el resumen de la corrida en JSON en ARCHIVO (- = salida estándar)"));
 }
 
-void add_identity_options(CLI::App* c, RunOptions& o, std::string& config, bool& verbose) {
+void add_identity_options(CLI::App* c, RunRequest& o, std::string& config, bool& verbose) {
   c->add_option("--db", o.db, tr("Archivo SQLite o URI postgresql://"));
   c->add_option("--config", config, tr("Archivo de configuración TOML (los mismos nombres que las opciones de run)"))
       ->check(CLI::ExistingFile);
@@ -55,7 +59,7 @@ void add_identity_options(CLI::App* c, RunOptions& o, std::string& config, bool&
   c->add_flag("--verbose", verbose, tr("Dice qué archivo de configuración se lee"));
 }
 
-CLI::App* add_void_command(CLI::App* parent, const char* name, const std::string& about, RunOptions& o,
+CLI::App* add_void_command(CLI::App* parent, const char* name, const std::string& about, RunRequest& o,
                            std::string& config, bool& verbose, std::string& bank, std::string& branch,
                            std::string& account, long long& number, std::string& reason) {
   auto* c = parent->add_subcommand(name, about);
@@ -93,7 +97,7 @@ int refuse(const std::string& line, int status = kRefused) {
 
 // What the print of a reissued check needs, checked as a run checks its
 // destination, before the reissue changes anything; empty when it can go.
-std::string reissue_output_problem(const RunOptions& o, const std::string& destination) {
+std::string reissue_output_problem(const RunRequest& o, const std::string& destination) {
   check_tmpfile(o.tmpfile);
   if (o.summary) check_summary_target(*o.summary);
   const PageFolder pages(default_page_parent());
@@ -108,7 +112,7 @@ std::string reissue_output_problem(const RunOptions& o, const std::string& desti
 
 }  // namespace
 
-ChequeCommands::ChequeCommands(CLI::App& app, bool& verbose, std::function<int(RunOptions&)> print_run)
+ChequeCommands::ChequeCommands(CLI::App& app, bool& verbose, std::function<int(RunRequest&)> print_run)
     : verbose_(verbose), print_run_(std::move(print_run)) {
   auto* cheque = app.add_subcommand(
       "cheque", tr("Anula un cheque registrado (y lo reemplaza), cancela su pago o muestra su historia"));
@@ -144,34 +148,20 @@ void ChequeCommands::read_config(const std::string& given, CLI::App* command) {
   const std::string file = config_file_to_read(given, verbose_);
   if (file.empty()) return;
   const Config cfg(file);
-  cfg.require_known_keys(kConfigKeys);
-  auto flag_given = [&](const char* flag) {
+  const FlagGiven flag_given = [&](const char* flag) {
     const CLI::Option* opt = command->get_option_no_throw(flag);
     return opt && opt->count() > 0;
   };
-  auto text = [&](const char* flag, const char* key, std::string& target) {
-    if (!flag_given(flag))
-      if (auto v = cfg.text(key)) target = *v;
-  };
-  text("--db", "db", o_.db);
-  text("--user", "user", o_.user);
-  text("--application", "application", o_.application);
-  text("--company", "company", o_.company);
-  text("--tmpfile", "tmpfile", o_.tmpfile);
-  text("--printer", "printer", o_.printer);
-  text("--genprint", "genprint", o_.genprint);
-  text("--destination", "destination", destination_);
-  read_mail_config(cfg, o_.mail, flag_given("--outbox"), flag_given("--smtp"));
-  if (!print_text_.empty() || !cfg.text("print")) return;
-  if (!parse_print_option(*cfg.text("print"), o_.print)) cfg.reject("print", tr("debe ser yes o no"));
-  o_.print_given = true;
+  std::vector<std::string> orders_files;  // the orders of a reprint are its own
+  read_run_config(cfg, o_, flag_given, orders_files, check_report_off_paper);
+  if (destination_.empty() && o_.destination) destination_ = *o_.destination;
 }
 
 void ChequeCommands::read_output_options() {
   if (!destination_.empty()) o_.destination = destination_;
-  if (!print_text_.empty() && !parse_print_option(print_text_, o_.print))
-    throw UsageError{tr("--print debe ser yes o no")};
-  o_.print_given = o_.print_given || !print_text_.empty();
+  if (print_text_.empty()) return;
+  if (!parse_print_option(print_text_, o_.print)) throw UsageError{tr("--print debe ser yes o no")};
+  o_.print_given = true;
 }
 
 int ChequeCommands::print(std::vector<std::string> orders) {

@@ -9,14 +9,14 @@
 #include <optional>
 #include <string>
 
-#include "options.hpp"
+#include "config/options.hpp"
 
 namespace pgw52::app {
 
 class ChequeCommands {
  public:
   // `print_run` runs a print-only run with the options given (run_command).
-  ChequeCommands(CLI::App& app, bool& verbose, std::function<int(RunOptions&)> print_run);
+  ChequeCommands(CLI::App& app, bool& verbose, std::function<int(config::RunRequest&)> print_run);
 
   // The exit status of the command given; none when another command was given.
   std::optional<int> run();
@@ -29,11 +29,11 @@ class ChequeCommands {
   int print(std::vector<std::string> orders);
 
   bool& verbose_;
-  std::function<int(RunOptions&)> print_run_;
+  std::function<int(config::RunRequest&)> print_run_;
   CLI::App* void_ = nullptr;
   CLI::App* cancel_ = nullptr;
   CLI::App* reprint_ = nullptr;
-  RunOptions o_;
+  config::RunRequest o_;
   std::string config_, destination_, print_text_;
   std::string bank_, branch_, account_, reason_;
   long long number_ = 0;

@@ -6,9 +6,11 @@
 #include <regex>
 
 #include "platform/messages.hpp"
-#include "usage_text.hpp"
+#include "config/usage_text.hpp"
 
 namespace pgw52::app {
+
+using namespace pgw52::config;
 
 namespace {
 

@@ -21,11 +21,13 @@
 #include <iostream>
 
 #include "data/cp1252.hpp"
+#include "document/check_report_layout.hpp"
 #include "calibrate_command.hpp"
-#include "calibration_options.hpp"
+#include "config/calibration_options.hpp"
 #include "cheque_commands.hpp"
-#include "config_search.hpp"
-#include "options.hpp"
+#include "config/config_search.hpp"
+#include "config/options.hpp"
+#include "config/run_request.hpp"
 #include "paid_commands.hpp"
 #include "version.hpp"
 #include "platform/mail/outbox_delivery.hpp"
@@ -39,12 +41,13 @@
 #include "cli_messages.hpp"
 #include "services/demo_company.hpp"
 #include "services/schema.hpp"
-#include "usage_text.hpp"
+#include "config/usage_text.hpp"
 #include "users_command.hpp"
 #include "services/identity.hpp"
 
 using namespace pgw52;
 using namespace pgw52::app;
+using namespace pgw52::config;
 
 namespace {
 
@@ -93,67 +96,12 @@ int init_command(const std::string& db, bool demo) {
   return kCompleted;
 }
 
-// Values from the configuration file where no flag gave them.
-void apply_config(const Config& cfg, CLI::App& run, RunOptions& o, std::vector<std::string>& orders_files) {
-  cfg.require_known_keys(kConfigKeys);
-  auto given = [&](const char* flag) { return run.get_option(flag)->count() > 0; };
-  auto text = [&](const char* flag, const char* key, std::string& target) {
-    if (!given(flag))
-      if (auto v = cfg.text(key)) target = *v;
-  };
-  text("--db", "db", o.db);
-  if (!given("--mode"))
-    if (auto v = cfg.word("mode", {"post", "print"})) o.mode = *v;
-  text("--user", "user", o.user);
-  text("--application", "application", o.application);
-  text("--company", "company", o.company);
-  text("--tmpfile", "tmpfile", o.tmpfile);
-  text("--printer", "printer", o.printer);
-  text("--genprint", "genprint", o.genprint);
-  if (!given("--destination"))
-    if (auto v = cfg.text("destination")) o.destination = *v;
-  if (!given("--copies"))
-    if (auto v = cfg.number("copies")) {
-      if (*v < 1 || *v > 32767) cfg.reject("copies", tr("debe ir de 1 a 32767"));
-      o.copies = int(*v);
-    }
-  if (!given("--landscape"))
-    if (auto v = cfg.flag("landscape")) o.landscape = *v;
-  if (!given("--font"))
-    if (auto v = cfg.text("font")) o.font = parse_font(*v);
-  if (!given("--print"))
-    if (auto v = cfg.text("print")) {
-      if (!parse_print_option(*v, o.print)) cfg.reject("print", tr("debe ser yes o no"));
-      o.print_given = true;
-    }
-  if (!given("--orders"))
-    if (auto v = cfg.text("orders")) orders_files.push_back(*v);
-  read_mail_config(cfg, o.mail, given("--outbox"), given("--smtp"));
-  o.calibrations = read_calibrations(cfg, o.landscape);  // after landscape: the paper it checks against
-}
-
-void validate(RunOptions& o) {
-  if (o.mode != "post" && o.mode != "print") throw UsageError{tr("--mode debe ser post o print")};
-  if (o.copies < 1 || o.copies > 32767) throw UsageError{tr("--copies debe ir de 1 a 32767")};
-  if (o.mail.transport != "outbox" && o.mail.transport != "smtp")
-    throw UsageError{tr("mail.transport debe ser outbox o smtp")};
-  check_tmpfile(o.tmpfile);
+void validate(RunRequest& o) {
+  check_run_request(o);
   if (o.summary) check_summary_target(*o.summary);
-  if (o.mail.outbox.empty()) o.mail.outbox = default_outbox_dir(o.tmpfile);
 }
 
-void set_text(auto& field, const std::string& utf8, const char* what) {
-  bool lossless = true;
-  const std::string t = to_cp1252(utf8, &lossless);
-  if (!lossless)
-    throw UsageError{trf("{} tiene un carácter que los registros de la base de datos no pueden guardar", what)};
-  if (t.size() >
-      field.width - (std::is_same_v<std::decay_t<decltype(field)>, CStr<std::decay_t<decltype(field)>::width>> ? 1 : 0))
-    throw UsageError{trf("{} es demasiado largo", what)};
-  field = t;
-}
-
-int run_command(RunOptions& o, bool verbose) {
+int run_command(RunRequest& o, bool verbose) {
   validate(o);
   auto connection = open_database(o.db, false);
   std::string missing;
@@ -164,36 +112,8 @@ int run_command(RunOptions& o, bool verbose) {
   // The access check of the run refuses an identity that may not act as the user.
   acting_identity(*connection, o.user, verbose);
   DataModule db(std::move(connection));
-  db.GLO.QGCIG.reserve(o.orders.size());
-  for (const std::string& order : o.orders) {
-    std::string kind, cns;
-    parse_order(order, kind, cns);
-    QGCIG_Record q;
-    q.TIPO = kind;
-    q.CNS = cns;
-    db.GLO.QGCIG.push_back(q);
-  }
-  db.GLO.STRING99 = o.mode == "post" ? "0" : "1";
-  set_text(db.GLO.CIAUSR, o.company, "--company");
-  set_text(db.KVT.USUARIO, o.user, "--user");
-  set_text(db.KVT.APLICACION, o.application, "--application");
-  set_text(db.KVT.TMPFILE, o.tmpfile, "--tmpfile");
-  set_text(db.KVT.GENPRINT, o.genprint, "--genprint");
-  db.KVT.NCOPIAS = Short(o.copies);
-  db.KVT.LANDSCAPE = o.landscape ? 1 : 0;
-  if (o.font) {
-    db.KVT.SLCFONT = 1;
-    set_text(db.KVT.TYPEFACE, o.font->face, "--font");
-    db.KVT.FONTSIZE = Long(o.font->size);
-    db.KVT.FONTCOLOR = Long(o.font->color);
-    db.KVT.FONTSTYLE = Long(o.font->style);
-  }
-  std::optional<std::string> destination;
-  if (o.destination) {
-    Str<9> probe;  // trailing blanks never count
-    set_text(probe, std::string(clip(*o.destination)), "--destination");
-    destination = std::string(probe.clipped());
-  }
+  fill_run_data(o, db.GLO, db.KVT);
+  const std::optional<std::string> destination = run_destination(o);
 
   TerminalUserInterface ui;
   Printer& printer = process_printer();
@@ -230,7 +150,7 @@ int main(int argc, char** argv) try {
   init->add_option("--db", init_db, tr("Archivo SQLite o URI postgresql://"))->required();
   init->add_flag("--demo", demo, tr("Carga además una pequeña empresa de ejemplo"));
 
-  RunOptions o;
+  RunRequest o;
   std::string config_file, print_text;
   std::vector<std::string> orders_files;
   std::string font_text;
@@ -287,7 +207,7 @@ int main(int argc, char** argv) try {
   send->add_option("--db", outbox_db, tr("Base de datos cuyo registro de cheques se entera de los avisos enviados"));
   RegisterCommands registers(app, verbose);
   ChequeCommands cheque_commands(app, verbose,
-                                 [&verbose](RunOptions& options) { return run_command(options, verbose); });
+                                 [&verbose](RunRequest& options) { return run_command(options, verbose); });
   registers.add_cheque_show(*app.get_subcommand("cheque"));
   UsersCommands users(app, verbose);
   PaidCommands paid_commands(app, verbose);
@@ -325,7 +245,9 @@ int main(int argc, char** argv) try {
         throw UsageError{tr("--print debe ser yes o no")};
       o.print_given = !print_text.empty();
       if (auto file = config_file_to_read(config_file, verbose); !file.empty())
-        apply_config(Config(file), *run, o, orders_files);
+        read_run_config(
+            Config(file), o, [&](const char* flag) { return run->get_option(flag)->count() > 0; }, orders_files,
+            check_report_off_paper);
       for (const std::string& f : orders_files)
         for (std::string& order : read_orders_file(f)) o.orders.push_back(std::move(order));
       for (const std::string& order : o.orders) {

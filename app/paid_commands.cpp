@@ -7,9 +7,9 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
-#include "config_search.hpp"
-#include "options.hpp"
-#include "paid_items_config.hpp"
+#include "config/config_search.hpp"
+#include "config/options.hpp"
+#include "config/paid_items_config.hpp"
 #include "platform/messages.hpp"
 #include "register/cheque_listing.hpp"
 #include "register/cheque_void.hpp"
@@ -22,6 +22,8 @@
 #include "users_command.hpp"
 
 namespace pgw52::app {
+
+using namespace pgw52::config;
 namespace {
 
 constexpr const char* kProcess = "PGW52CONCILIA";

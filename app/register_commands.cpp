@@ -4,12 +4,12 @@
 #include <iostream>
 #include <memory>
 
-#include "config_search.hpp"
-#include "options.hpp"
+#include "config/config_search.hpp"
+#include "config/options.hpp"
 #include "platform/file_links.hpp"
 #include "positive_pay_file.hpp"
 #include "platform/mail/outbox.hpp"
-#include "positive_pay_config.hpp"
+#include "config/positive_pay_config.hpp"
 #include "register/cheque_history.hpp"
 #include "register/cheque_listing.hpp"
 #include "register/error_listing.hpp"
@@ -21,10 +21,12 @@
 #include "run/run_outcome.hpp"
 #include "cli_messages.hpp"
 #include "services/connection.hpp"
+#include "config/usage_text.hpp"
 #include "services/cont_cig.hpp"
-#include "usage_text.hpp"
 
 namespace pgw52::app {
+
+using namespace pgw52::config;
 namespace {
 
 constexpr int kDone = 0, kRefused = 1, kFault = 3;

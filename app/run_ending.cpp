@@ -7,13 +7,15 @@
 #include <filesystem>
 #include <iostream>
 
-#include "options.hpp"
+#include "config/options.hpp"
 #include "platform/atomic_file.hpp"
 #include "run/run_summary.hpp"
 
 namespace fs = std::filesystem;
 
 namespace pgw52::app {
+
+using namespace pgw52::config;
 namespace {
 
 // The summary file appears whole or not at all, on disk when the run ends.

@@ -4,13 +4,15 @@
 #include <stdexcept>
 
 #include "data/cp1252.hpp"
-#include "options.hpp"
+#include "config/options.hpp"
 #include "platform/messages.hpp"
 #include "run/run_outcome.hpp"
 #include "services/identity.hpp"
 #include "services/schema.hpp"
 
 namespace pgw52::app {
+
+using namespace pgw52::config;
 namespace {
 
 constexpr int kWaitMs = 10000;

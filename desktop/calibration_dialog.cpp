@@ -11,9 +11,10 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
-#include "calibration_options.hpp"
+#include "config/calibration_options.hpp"
 #include "decimal_spin_box.hpp"
 #include "document/calibration_sheet.hpp"
+#include "document/check_report_layout.hpp"
 #include "platform/report/cairo_page_renderer.hpp"
 #include "preview_dialog.hpp"
 #include "printer_choice.hpp"
@@ -71,7 +72,7 @@ QString calibration_lines(const QString& printer, const PageCalibration& c) {
       .arg(toml_real(c.scale_x), toml_real(c.scale_y));
 }
 
-CalibrationDialog::CalibrationDialog(const app::RunOptions& settings, QWidget* parent)
+CalibrationDialog::CalibrationDialog(const config::RunRequest& settings, QWidget* parent)
     : QDialog(parent), settings_(settings) {
   setObjectName("calibracion");
   setWindowTitle(qtr("Calibrar impresora"));
@@ -241,7 +242,7 @@ void CalibrationDialog::printer_chosen() {
 
 void CalibrationDialog::trial_changed() {
   const PageCalibration t = trial();
-  const std::string why = app::check_report_off_paper(t, settings_.landscape);
+  const std::string why = check_report_off_paper(t, settings_.landscape);
   // The refusal names the control and the edge it would cross, as `pgw52 calibrate` does.
   refusal_->setText(why.empty() ? QString()
                                 : qtr("Con esta calibración un control del cheque queda fuera del papel: %1. "

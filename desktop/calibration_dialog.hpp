@@ -15,7 +15,7 @@
 #include <QSpinBox>
 
 #include "document/calibration_sheet.hpp"
-#include "options.hpp"
+#include "config/options.hpp"
 #include "platform/report/page_calibration.hpp"
 
 namespace pgw52::desktop {
@@ -28,7 +28,7 @@ class CalibrationDialog final : public QDialog {
   // kPreviewDpi / 1000 of a pixel on them.
   static constexpr double kPreviewDpi = 40;
 
-  CalibrationDialog(const app::RunOptions& settings, QWidget* parent);
+  CalibrationDialog(const config::RunRequest& settings, QWidget* parent);
   ~CalibrationDialog() override;
 
   PageCalibration trial() const;
@@ -43,7 +43,7 @@ class CalibrationDialog final : public QDialog {
   std::string printer() const;           // UTF-8
   CalibrationSheet trial_sheet() const;  // printed with the trial
 
-  const app::RunOptions& settings_;
+  const config::RunRequest& settings_;
   QComboBox* printer_;
   QLabel* printer_note_;
   QLabel* configured_;

@@ -3,8 +3,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "calibration_options.hpp"
+#include "config/run_request.hpp"
 #include "data/cp1252.hpp"
+#include "document/check_report_layout.hpp"
 #include "platform/mail/mail_settings.hpp"
 #include "platform/messages.hpp"
 #include "platform/preview.hpp"
@@ -16,26 +17,20 @@
 namespace pgw52::desktop {
 namespace {
 
-using app::UsageError;
+using config::UsageError;
 
-template <std::size_t N>
-std::size_t capacity(const Str<N>&) {
-  return N;
-}
-template <std::size_t N>
-std::size_t capacity(const CStr<N>&) {
-  return N - 1;
-}
+static_assert(DeskSession::kUserLength + 1 == decltype(KVT_Settings::USUARIO)::width);
 
-// A setting into its field: refused when Windows-1252 cannot hold it or it does not fit.
-template <typename Field>
-void put(Field& field, const std::string& utf8, const char* what) {
-  bool lossless = true;
-  const std::string t = to_cp1252(utf8, &lossless);
-  if (!lossless)
-    throw UsageError{trf("{} tiene un carácter que los registros de la base de datos no pueden guardar", what)};
-  if (t.size() > capacity(field)) throw UsageError{trf("{} es demasiado largo", what)};
-  field = t;
+// The session's request as the run reads it: the clerk's user comes from the
+// login, the selection and the kind of run from the window.
+config::RunRequest request_of(const config::RunRequest& settings, const std::string& user,
+                              const std::vector<PendingOrder>& selection, bool posting) {
+  config::RunRequest request = settings;
+  request.user = user;
+  request.mode = posting ? "post" : "print";
+  request.orders.clear();
+  for (const PendingOrder& o : selection) request.orders.push_back(o.kind + ":" + o.cns);
+  return request;
 }
 
 }  // namespace
@@ -49,39 +44,21 @@ std::string default_config_path() {
   return {};
 }
 
-app::RunOptions read_settings(const std::string& config_path, const std::string& db) {
-  app::RunOptions o;
+config::RunRequest read_settings(const std::string& config_path, const std::string& db) {
+  config::RunRequest o;
   if (!config_path.empty()) {
-    const app::Config cfg(config_path);
-    cfg.require_known_keys(app::kConfigKeys);
-    auto text = [&](const char* key, std::string& target) {
-      if (auto v = cfg.text(key)) target = *v;
-    };
-    text("db", o.db);
-    text("user", o.user);
-    text("application", o.application);
-    text("company", o.company);
-    text("tmpfile", o.tmpfile);
-    text("printer", o.printer);
-    text("genprint", o.genprint);
-    app::read_mail_config(cfg, o.mail, false, false);
-    if (auto v = cfg.number("copies")) o.copies = int(*v);
-    if (auto v = cfg.flag("landscape")) o.landscape = *v;
-    if (auto v = cfg.text("font")) o.font = app::parse_font(*v);
-    o.calibrations = app::read_calibrations(cfg, o.landscape);  // after landscape: the paper it checks against
+    std::vector<std::string> orders_files;  // the desktop selects its orders in its window
+    config::read_run_config(
+        config::Config(config_path), o, [](const char*) { return false; }, orders_files, check_report_off_paper);
   }
   if (!db.empty()) o.db = db;
   if (o.db.empty())
     throw UsageError{tr("falta la base de datos: indique --db o la clave db del archivo de configuración")};
-  if (o.copies < 1 || o.copies > 32767) throw UsageError{tr("copies debe ir de 1 a 32767")};
-  if (o.mail.transport != "outbox" && o.mail.transport != "smtp")
-    throw UsageError{tr("mail.transport debe ser outbox o smtp")};
-  app::check_tmpfile(o.tmpfile);
-  if (o.mail.outbox.empty()) o.mail.outbox = default_outbox_dir(o.tmpfile);
+  config::check_run_request(o);
   return o;
 }
 
-DeskSession::DeskSession(app::RunOptions settings) : settings_(std::move(settings)) {
+DeskSession::DeskSession(config::RunRequest settings) : settings_(std::move(settings)) {
   std::string error;
   if (is_postgres_uri(settings_.db)) {
     role_ = postgres_role(settings_.db);
@@ -137,25 +114,13 @@ void DeskSession::start(std::unique_ptr<Connection> connection) {
     throw UsageError{
         trf("a la base de datos {} le faltan tablas de la corrida de cheques (falta {})", settings_.db, missing)};
   db_ = std::make_unique<DataModule>(std::move(connection));
-  KVT_Settings& KVT = db_->KVT;
-  put(db_->GLO.CIAUSR, settings_.company, "company");
-  put(KVT.APLICACION, settings_.application, "application");
-  put(KVT.TMPFILE, settings_.tmpfile, "tmpfile");
-  put(KVT.GENPRINT, settings_.genprint, "genprint");
-  KVT.LANDSCAPE = settings_.landscape ? 1 : 0;
-  if (settings_.font) {
-    KVT.SLCFONT = 1;
-    put(KVT.TYPEFACE, settings_.font->face, "font");
-    KVT.FONTSIZE = Long(settings_.font->size);
-    KVT.FONTCOLOR = Long(settings_.font->color);
-    KVT.FONTSTYLE = Long(settings_.font->style);
-  }
+  config::fill_run_data(request_of(settings_, "", {}, false), db_->GLO, db_->KVT);
 }
 
 bool DeskSession::admit(const std::string& user, UserInterface& ui) {
   bool lossless = true;
   const std::string u = to_cp1252(user, &lossless);
-  if (!lossless || u.size() > capacity(db_->KVT.USUARIO)) return false;
+  if (!lossless || u.size() > std::size_t(kUserLength)) return false;
   if (O_VERIFI(*db_, ui, u, db_->KVT.APLICACION.view(), "PGW52") == 0) return false;
   db_->KVT.USUARIO = u;
   user_ = user;
@@ -167,16 +132,7 @@ bool DeskSession::pending(std::vector<PendingOrder>& orders, std::string& error)
 }
 
 void DeskSession::prepare_run(const std::vector<PendingOrder>& selection, bool posting) {
-  GLO_Globals& GLO = db_->GLO;
-  GLO.QGCIG.clear();
-  for (const PendingOrder& o : selection) {
-    QGCIG_Record q;
-    q.TIPO = to_cp1252(o.kind);
-    q.CNS = to_cp1252(o.cns);
-    GLO.QGCIG.push_back(q);
-  }
-  GLO.STRING99 = posting ? "0" : "1";
-  db_->KVT.NCOPIAS = Short(settings_.copies);
+  config::fill_run_data(request_of(settings_, user_, selection, posting), db_->GLO, db_->KVT);
 }
 
 }  // namespace pgw52::desktop

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "options.hpp"
+#include "config/options.hpp"
 #include "platform/user_interface.hpp"
 #include "register/pending_orders.hpp"
 #include "services/data_module.hpp"
@@ -21,15 +21,15 @@ namespace pgw52::desktop {
 std::string default_config_path();
 
 // The run settings of a configuration file ("" = none) with the database of
-// `db` when it is given; throws app::UsageError with one clear line.
-app::RunOptions read_settings(const std::string& config_path, const std::string& db);
+// `db` when it is given; throws config::UsageError with one clear line.
+config::RunRequest read_settings(const std::string& config_path, const std::string& db);
 
 class DeskSession {
  public:
-  // Opens the database of the settings; throws app::UsageError. On
+  // Opens the database of the settings; throws config::UsageError. On
   // PostgreSQL a role whose password neither ~/.pgpass nor PGPASSWORD gives
   // stays unconnected until the login gives it (connect).
-  explicit DeskSession(app::RunOptions settings);
+  explicit DeskSession(config::RunRequest settings);
 
   bool connected() const { return db_ != nullptr; }
   // The PostgreSQL role the session connects as; empty on SQLite.
@@ -45,7 +45,7 @@ class DeskSession {
   bool offered_users(std::vector<std::string>& users, bool& restricted, std::string& error);
 
   DataModule& db() { return *db_; }
-  const app::RunOptions& settings() const { return settings_; }
+  const config::RunRequest& settings() const { return settings_; }
   const std::string& user() const { return user_; }
   // The configuration file the settings came from ("" = none): its positive-pay layouts.
   const std::string& config_file() const { return config_file_; }
@@ -68,7 +68,7 @@ class DeskSession {
  private:
   void start(std::unique_ptr<Connection> connection);  // the data module over the connected database
 
-  app::RunOptions settings_;
+  config::RunRequest settings_;
   std::unique_ptr<DataModule> db_;
   std::string user_;
   std::string role_;

@@ -7,7 +7,7 @@
 #include <QSettings>
 #include <QVBoxLayout>
 
-#include "options.hpp"
+#include "config/options.hpp"
 #include "platform/printer.hpp"
 #include "qt_user_interface.hpp"
 #include "texts.hpp"
@@ -86,7 +86,7 @@ void LoginDialog::accept() {
     bool connected = false;
     try {
       connected = session_.connect(password_->text().toStdString(), error);
-    } catch (const app::UsageError& e) {
+    } catch (const config::UsageError& e) {
       error = e.message;
     }
     if (!connected) {

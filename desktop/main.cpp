@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
       config_path = default_config_path();
     session = std::make_unique<DeskSession>(read_settings(config_path, parser.value(o.db).toStdString()));
     session->set_config_file(config_path);
-  } catch (const app::UsageError& e) {
+  } catch (const config::UsageError& e) {
     std::cerr << "pgw52-escritorio: " << e.message << "\n";
     QMessageBox::critical(nullptr, "pgw52-escritorio", from_utf8(e.message));
     return 2;

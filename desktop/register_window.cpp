@@ -15,12 +15,12 @@
 
 #include "data/cp1252.hpp"
 #include "date_field.hpp"
-#include "options.hpp"
-#include "positive_pay_config.hpp"
+#include "config/options.hpp"
+#include "config/positive_pay_config.hpp"
 #include "positive_pay_file.hpp"
 #include "register/cheque_listing.hpp"
 #include "cheques/cheque_register.hpp"
-#include "paid_items_config.hpp"
+#include "config/paid_items_config.hpp"
 #include "register/cheque_void.hpp"
 #include "register/outstanding.hpp"
 #include "register/paid_import.hpp"
@@ -496,9 +496,9 @@ std::size_t RegisterWindow::chosen_account() const {
 long RegisterWindow::stale_days() const {
   if (session_.config_file().empty()) return kDefaultStaleDays;
   try {
-    const app::Config cfg(session_.config_file());
+    const config::Config cfg(session_.config_file());
     if (const auto v = cfg.number("register.stale_days"); v && *v >= 0) return long(*v);
-  } catch (const app::UsageError&) {
+  } catch (const config::UsageError&) {
   }
   return kDefaultStaleDays;
 }
@@ -542,11 +542,11 @@ void RegisterWindow::export_positive_pay() {
   std::size_t count = 0;
   std::string error;
   try {
-    const PositivePayLayout layout = app::positive_pay_layout(session_.config_file(), a.bank);
+    const PositivePayLayout layout = config::positive_pay_layout(session_.config_file(), a.bank);
     if (app::write_positive_pay_file(session_.db().connection(), request, layout, output, count, error) !=
         app::PayFileStatus::Written)
       return refuse(qtr("Pago positivo"), from_utf8(error));
-  } catch (const app::UsageError& e) {
+  } catch (const config::UsageError& e) {
     return refuse(qtr("Pago positivo"), from_utf8(e.message));
   }
   show_status(
@@ -623,10 +623,10 @@ void RegisterWindow::import_paid_items() {
   std::vector<PaidResult> results;
   std::string error;
   try {
-    const PaidItemsLayout layout = app::paid_items_layout(session_.config_file(), a.bank);
+    const PaidItemsLayout layout = config::paid_items_layout(session_.config_file(), a.bank);
     if (!read_paid_items_file(layout, request.file, items, error))
       return refuse(qtr("Pagados del banco"), from_utf8(error));
-  } catch (const app::UsageError& e) {
+  } catch (const config::UsageError& e) {
     return refuse(qtr("Pagados del banco"), from_utf8(e.message));
   }
   if (!pgw52::import_paid_items(session_.db().connection(), request, items, results, error))

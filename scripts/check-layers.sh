@@ -3,13 +3,14 @@
 # header of its own folder or of a lower layer. The layers, lowest first:
 #   data      field types, records, working data, the run id, the destination
 #   platform  report engine, printer, preview, text files, mail, terminal
-#   config    options, configuration files and their validation
 #   services  data module, posting and the other business routines
 #   document  check fields, line splitting, the check report layout
 #   orders    the order cycle
 #   cheques   the cheque register's rows and the run's output states
 #   run       the check run from entry to exit
 #   register  the register's commands: void, reprint, positive pay, listings
+#   config    the run request, options, configuration files and their validation,
+#             the bank files' layouts: read by the two front ends only
 # A folder of src/ that is not in this list is a finding too: a new folder
 # takes its place here first. Quiet when all is well; exits non-zero on any
 # upward include.
@@ -17,7 +18,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 src=${1:-src}
-layers=(data platform config services document orders cheques run register)
+layers=(data platform services document orders cheques run register config)
 
 declare -A rank
 for i in "${!layers[@]}"; do rank[${layers[$i]}]=$i; done

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "platform/report/calibration_fit.hpp"
+
 namespace pgw52 {
 namespace {
 
@@ -184,6 +186,10 @@ ReportLayout build() {
 const ReportLayout& check_report_layout() {
   static const ReportLayout layout = build();
   return layout;
+}
+
+std::string check_report_off_paper(const PageCalibration& calibration, bool landscape) {
+  return control_off_paper(check_report_layout(), landscape, calibration, FontLibrary::shared());
 }
 
 }  // namespace pgw52

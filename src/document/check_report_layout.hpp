@@ -3,6 +3,9 @@
 // portrait page of 8.5 by 14 inches. Its 100 text controls are one data table.
 #pragma once
 
+#include <string>
+
+#include "platform/report/page_calibration.hpp"
 #include "platform/report/report_layout.hpp"
 
 namespace pgw52 {
@@ -17,5 +20,9 @@ inline constexpr Long kCheckGroupFooterHeight = 52;
 inline constexpr std::size_t kCheckRegionControls = 7;
 
 const ReportLayout& check_report_layout();
+
+// Empty when the calibration keeps every control of the check report on the
+// paper, else why not.
+std::string check_report_off_paper(const PageCalibration& calibration, bool landscape);
 
 }  // namespace pgw52

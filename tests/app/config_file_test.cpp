@@ -69,6 +69,20 @@ TEST_F(Pgw52ConfigFile, MailTableGivesTheOutboxAndTheFlagWins) {
   EXPECT_EQ(files_in(company.folder() / "buzon"), 2u);
 }
 
+// A reprint reads the run's keys of the file as the run does: the copies,
+// orientation, font and calibrations of its pages too, refused with the
+// run's own line.
+TEST_F(Pgw52ConfigFile, AReprintReadsAndRefusesTheRunsKeysAsTheRunDoes) {
+  ASSERT_EQ(run_pgw52({"run", "--config", config}).status, 0);
+  write_text(config, file_text(config) + "copies = 0\n");
+  const Outcome run = run_pgw52({"run", "--config", config});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("pgw52.toml:"), std::string::npos) << run.err;
+  const Outcome reprint = run_pgw52({"reprint", "--config", config, "N:OP-0001"});
+  EXPECT_EQ(reprint.status, 2);
+  EXPECT_EQ(reprint.err, run.err);
+}
+
 // A misspelled key would leave its option at the default without a word.
 TEST(Pgw52ConfigFileKeys, UnknownKeyIsAConfigurationError) {
   for (const std::string text : {"destinaton = \"MetaFile\"\n", "[mail]\noutbx = \"buzon\"\n"}) {

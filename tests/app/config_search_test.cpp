@@ -5,8 +5,8 @@
 #include <map>
 
 #include "app/sample_company.hpp"
-#include "config_search.hpp"
-#include "options.hpp"
+#include "config/config_search.hpp"
+#include "config/options.hpp"
 #include "support/temp_dir.hpp"
 
 namespace fs = std::filesystem;
@@ -14,9 +14,9 @@ namespace fs = std::filesystem;
 namespace pgw52::e2e {
 namespace {
 
-using app::choose_config_file;
-using app::ConfigChoice;
-using app::Environment;
+using config::choose_config_file;
+using config::ConfigChoice;
+using config::Environment;
 
 Environment environment(const std::map<std::string, std::string>& vars) {
   return [vars](const std::string& name) -> std::optional<std::string> {
@@ -82,7 +82,7 @@ TEST(Pgw52ConfigSearch, PGW52_CONFIGNamingAMissingFileIsAUsageError) {
   try {
     choose_config_file("", environment({{"PGW52_CONFIG", dir.file("gone.toml")}}), dir.file("etc-pgw52.toml"));
     ADD_FAILURE() << "a missing file was accepted";
-  } catch (const app::UsageError& e) {
+  } catch (const config::UsageError& e) {
     EXPECT_NE(e.message.find(dir.file("gone.toml")), std::string::npos) << e.message;
   }
 }

@@ -7,9 +7,9 @@
 #include <sstream>
 
 #include "app/pgw52_process.hpp"
-#include "options.hpp"
-#include "paid_items_config.hpp"
-#include "positive_pay_config.hpp"
+#include "config/options.hpp"
+#include "config/paid_items_config.hpp"
+#include "config/positive_pay_config.hpp"
 #include "support/temp_dir.hpp"
 
 namespace pgw52::e2e {
@@ -47,12 +47,12 @@ std::set<std::string> sample_keys(const std::string& text) {
 // The keys of the run and of [mail], and those of the [positive_pay] layouts
 // (with the columns' own keys when `with_column_keys`).
 std::set<std::string> every_key(bool with_column_keys) {
-  std::set<std::string> keys(app::kConfigKeys.begin(), app::kConfigKeys.end());
-  for (const std::string& k : app::kPositivePayKeys) keys.insert("positive_pay." + k);
-  for (const std::string& k : app::kPaidItemsKeys) keys.insert("paid_items." + k);
+  std::set<std::string> keys(config::kConfigKeys.begin(), config::kConfigKeys.end());
+  for (const std::string& k : config::kPositivePayKeys) keys.insert("positive_pay." + k);
+  for (const std::string& k : config::kPaidItemsKeys) keys.insert("paid_items." + k);
   if (with_column_keys) {
-    for (const std::string& k : app::kPositivePayColumnKeys) keys.insert("positive_pay.columns." + k);
-    for (const std::string& k : app::kPaidItemsColumnKeys) keys.insert("paid_items.columns." + k);
+    for (const std::string& k : config::kPositivePayColumnKeys) keys.insert("positive_pay.columns." + k);
+    for (const std::string& k : config::kPaidItemsColumnKeys) keys.insert("paid_items.columns." + k);
   }
   return keys;
 }
@@ -72,20 +72,20 @@ TEST(Pgw52ConfigurationReference, TheSampleHoldsEveryKeyAndIsAcceptedUncommented
       std::regex_replace(sample, std::regex(R"(^# ?((\w+ = |\[\w+(\."[^"]+")?\]).*)$)", std::regex::multiline), "$1");
   test::TempDir dir;
   write_text(dir.file("pgw52.toml"), uncommented);
-  const app::Config config(dir.file("pgw52.toml"));
-  config.require_known_keys(app::kConfigKeys);
-  const PositivePayLayout layout = app::positive_pay_layout(dir.file("pgw52.toml"), "01");
+  const config::Config config(dir.file("pgw52.toml"));
+  config.require_known_keys(config::kConfigKeys);
+  const PositivePayLayout layout = config::positive_pay_layout(dir.file("pgw52.toml"), "01");
   EXPECT_TRUE(layout.fixed);
   EXPECT_EQ(layout.columns.size(), 7u);
-  const PaidItemsLayout paid = app::paid_items_layout(dir.file("pgw52.toml"), "01");
+  const PaidItemsLayout paid = config::paid_items_layout(dir.file("pgw52.toml"), "01");
   EXPECT_TRUE(paid.fixed);
   EXPECT_EQ(paid.columns.size(), 5u);
   const std::vector<std::string> printers = config.names_in({"calibration"});
   ASSERT_EQ(printers.size(), 1u);
-  for (const std::string& key : app::kConfigKeys) {  // each of the type the program reads it as
+  for (const std::string& key : config::kConfigKeys) {  // each of the type the program reads it as
     SCOPED_TRACE(key);
     if (key.rfind("calibration.*.", 0) == 0) {
-      const app::Config::Path path{"calibration", printers[0], key.substr(14)};
+      const config::Config::Path path{"calibration", printers[0], key.substr(14)};
       if (key.find(".offset_") != std::string::npos)
         EXPECT_TRUE(config.number(path));
       else

@@ -49,6 +49,35 @@ class DesktopSelection : public QObject {
   void initTestCase() { prepare_test_process(); }
   void init() { forget_settings(); }
 
+  // One check of the settings for both front ends: what the desktop refuses at
+  // the start of a session, `pgw52 run` refuses with the very same line.
+  void aSettingIsRefusedWithTheCommandLinesOwnMessage_data() {
+    QTest::addColumn<QString>("line");
+    QTest::newRow("company longer than GLO:CIAUSR") << QString("company = \"%1\"").arg(QString(40, 'E'));
+    QTest::newRow("copies out of range") << "copies = 0";
+    QTest::newRow("font without its numbers") << "font = \"Tahoma\"";
+    QTest::newRow("unknown mode") << "mode = \"ensayo\"";
+  }
+  void aSettingIsRefusedWithTheCommandLinesOwnMessage() {
+    QFETCH(QString, line);
+    DesktopCompany c;
+    // A later key of the file replaces nothing: a company given twice is a
+    // TOML error, so the fixture's company goes first.
+    std::string text = e2e::file_text(c.config);
+    if (line.startsWith("company")) text.erase(text.find("company = \"EMP01\"\n"), 17);
+    e2e::write_text(c.config, text + line.toStdString() + "\n");
+    std::string desktop;
+    try {
+      DeskSession session(read_settings(c.config, ""));
+    } catch (const config::UsageError& e) {
+      desktop = e.message;
+    }
+    QVERIFY2(!desktop.empty(), "the desktop took the setting");
+    const e2e::Outcome cli = e2e::run_pgw52({"run", "--config", c.config, "--user", "tesorero", "N:1"});
+    QCOMPARE(cli.status, 2);
+    QCOMPARE(QString::fromStdString(cli.err), QString::fromStdString("pgw52: " + desktop + "\n"));
+  }
+
   void loginOffersTheUsersWithTheRunsAccessWhileTheDatabaseDoesNotRestrictThem() {
     DesktopCompany c;
     c.company.sql("INSERT INTO PRM (USUARIO, APLICACION, PROCESO) VALUES ('cajero', 'OTRA', 'PGW52')");

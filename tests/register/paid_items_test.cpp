@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/pgw52_process.hpp"
-#include "options.hpp"
-#include "paid_items_config.hpp"
+#include "config/options.hpp"
+#include "config/paid_items_config.hpp"
 #include "register/paid_items.hpp"
 #include "support/temp_dir.hpp"
 
@@ -69,9 +69,9 @@ TEST(PaidItemsLayout, AMistakeOfTheConfigurationNamesItsPlace) {
     const std::string path = dir.file("pgw52.toml");
     e2e::write_text(path, c.toml);
     try {
-      app::paid_items_layout(path, "02");
+      config::paid_items_layout(path, "02");
       ADD_FAILURE() << "accepted";
-    } catch (const app::UsageError& e) {
+    } catch (const config::UsageError& e) {
       EXPECT_EQ(e.message, path + c.message);
     }
   }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace pgw52::app {
+namespace pgw52::config {
 
 inline constexpr const char* kSystemConfigFile = "/etc/pgw52/pgw52.toml";
 
@@ -34,4 +34,4 @@ std::string describe(const ConfigChoice& choice);
 // `verbose`, says on standard error which one it is.
 std::string config_file_to_read(const std::string& given, bool verbose);
 
-}  // namespace pgw52::app
+}  // namespace pgw52::config

@@ -1,15 +1,15 @@
-#include "config_search.hpp"
+#include "config/config_search.hpp"
 #include "platform/messages.hpp"
 
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 
-#include "options.hpp"
+#include "config/options.hpp"
 
 namespace fs = std::filesystem;
 
-namespace pgw52::app {
+namespace pgw52::config {
 
 Environment process_environment() {
   return [](const std::string& name) -> std::optional<std::string> {
@@ -68,4 +68,4 @@ std::string config_file_to_read(const std::string& given, bool verbose) {
   return choice.file;
 }
 
-}  // namespace pgw52::app
+}  // namespace pgw52::config

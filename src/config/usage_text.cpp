@@ -1,8 +1,8 @@
-#include "usage_text.hpp"
+#include "config/usage_text.hpp"
 
 #include <cstdio>
 
-namespace pgw52::app {
+namespace pgw52::config {
 namespace {
 
 std::string hex_escape(unsigned value, int digits) {
@@ -88,4 +88,4 @@ std::string with_short_arguments(std::string message, const std::vector<std::str
   return message;
 }
 
-}  // namespace pgw52::app
+}  // namespace pgw52::config

@@ -1,13 +1,13 @@
-#include "positive_pay_config.hpp"
+#include "config/positive_pay_config.hpp"
 #include "platform/messages.hpp"
 
 #include <algorithm>
 #include <toml++/toml.h>
 
-#include "layout_reader.hpp"
-#include "options.hpp"
+#include "config/layout_reader.hpp"
+#include "config/options.hpp"
 
-namespace pgw52::app {
+namespace pgw52::config {
 
 const std::vector<std::string> kPositivePayKeys = {
     "format",      "delimiter",     "quote",         "line_end",    "encoding", "column_names", "columns",
@@ -135,4 +135,4 @@ PositivePayLayout positive_pay_layout(const std::string& config_file, const std:
                                                 merged);
 }
 
-}  // namespace pgw52::app
+}  // namespace pgw52::config

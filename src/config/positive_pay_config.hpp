@@ -9,7 +9,7 @@
 
 #include "register/positive_pay.hpp"
 
-namespace pgw52::app {
+namespace pgw52::config {
 
 // The keys of [positive_pay] and of each [positive_pay.bank.CODE].
 extern const std::vector<std::string> kPositivePayKeys;
@@ -21,4 +21,4 @@ extern const std::vector<std::string> kPositivePayColumnKeys;
 // banks too; a mistake throws UsageError "FILE:LINE:COLUMN: ...".
 PositivePayLayout positive_pay_layout(const std::string& config_file, const std::string& bank);
 
-}  // namespace pgw52::app
+}  // namespace pgw52::config

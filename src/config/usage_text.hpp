@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace pgw52::app {
+namespace pgw52::config {
 
 inline constexpr std::size_t kQuotedCharacters = 80;
 
@@ -23,4 +23,4 @@ std::string one_line(std::string_view message);
 // long or holds control characters shortened as quoted_input shows it.
 std::string with_short_arguments(std::string message, const std::vector<std::string>& args);
 
-}  // namespace pgw52::app
+}  // namespace pgw52::config

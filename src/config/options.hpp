@@ -10,14 +10,14 @@
 #include "platform/mail/mail_settings.hpp"
 #include "platform/report/page_calibration.hpp"
 
-namespace pgw52::app {
+namespace pgw52::config {
 
 struct FontChoice {
   std::string face;
   long size = 0, color = 0, style = 0;
 };
 
-struct RunOptions {
+struct RunRequest {
   std::string db;
   std::vector<std::string> orders;  // KIND:CNS, from the command line and --orders
   std::string mode = "print";
@@ -90,4 +90,4 @@ FontChoice parse_font(const std::string& text);
 // Checks the output base name: a name Windows-1252 can hold, its length, an existing folder.
 void check_tmpfile(const std::string& tmpfile);
 
-}  // namespace pgw52::app
+}  // namespace pgw52::config

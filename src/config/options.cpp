@@ -1,4 +1,4 @@
-#include "options.hpp"
+#include "config/options.hpp"
 #include "platform/messages.hpp"
 
 #include <algorithm>
@@ -12,9 +12,9 @@
 #include "data/cp1252.hpp"
 #include "data/decimal.hpp"
 #include "data/fields.hpp"
-#include "usage_text.hpp"
+#include "config/usage_text.hpp"
 
-namespace pgw52::app {
+namespace pgw52::config {
 
 struct Config::Impl {
   toml::table table;
@@ -314,4 +314,4 @@ void check_tmpfile(const std::string& tmpfile) {
     throw UsageError{trf("no existe la carpeta de salida: {}", quoted_input(folder.string()))};
 }
 
-}  // namespace pgw52::app
+}  // namespace pgw52::config

@@ -1,12 +1,10 @@
-#include "calibration_options.hpp"
+#include "config/calibration_options.hpp"
 #include "platform/messages.hpp"
 
 #include <cmath>
 
-#include "document/check_report_layout.hpp"
-#include "platform/report/calibration_fit.hpp"
 
-namespace pgw52::app {
+namespace pgw52::config {
 namespace {
 
 constexpr long long kLargestOffset = 32767;
@@ -27,11 +25,7 @@ double scale(const Config& cfg, const Config::Path& key) {
 
 }  // namespace
 
-std::string check_report_off_paper(const PageCalibration& calibration, bool landscape) {
-  return control_off_paper(check_report_layout(), landscape, calibration, FontLibrary::shared());
-}
-
-PrinterCalibrations read_calibrations(const Config& cfg, bool landscape) {
+PrinterCalibrations read_calibrations(const Config& cfg, bool landscape, const OffPaper& off_paper) {
   PrinterCalibrations all;
   for (const std::string& printer : cfg.names_in({"calibration"})) {
     const Config::Path table{"calibration", printer};
@@ -42,7 +36,7 @@ PrinterCalibrations read_calibrations(const Config& cfg, bool landscape) {
     c.offset_y = offset(cfg, key("offset_y"));
     c.scale_x = scale(cfg, key("scale_x"));
     c.scale_y = scale(cfg, key("scale_y"));
-    if (const std::string why = check_report_off_paper(c, landscape); !why.empty())
+    if (const std::string why = off_paper(c, landscape); !why.empty())
       cfg.reject(table, trf("sacaría un control del papel: {}", why));
     if (!all.add(printer, c))
       for (const auto& [other, unused] : all.entries())
@@ -53,4 +47,4 @@ PrinterCalibrations read_calibrations(const Config& cfg, bool landscape) {
   return all;
 }
 
-}  // namespace pgw52::app
+}  // namespace pgw52::config

@@ -9,7 +9,7 @@
 
 #include "register/paid_items.hpp"
 
-namespace pgw52::app {
+namespace pgw52::config {
 
 // The keys of [paid_items] and of each [paid_items.bank.CODE].
 extern const std::vector<std::string> kPaidItemsKeys;
@@ -20,4 +20,4 @@ extern const std::vector<std::string> kPaidItemsColumnKeys;
 // default layout. A mistake throws UsageError "FILE:LINE:COLUMN: ...".
 PaidItemsLayout paid_items_layout(const std::string& config_file, const std::string& bank);
 
-}  // namespace pgw52::app
+}  // namespace pgw52::config

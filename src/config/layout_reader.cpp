@@ -1,10 +1,10 @@
-#include "layout_reader.hpp"
+#include "config/layout_reader.hpp"
 
 #include <algorithm>
 
 #include "platform/messages.hpp"
 
-namespace pgw52::app {
+namespace pgw52::config {
 namespace {
 
 std::size_t characters(const std::string& utf8) {
@@ -117,4 +117,4 @@ void layout_tables(
   }
 }
 
-}  // namespace pgw52::app
+}  // namespace pgw52::config

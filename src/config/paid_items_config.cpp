@@ -1,12 +1,12 @@
-#include "paid_items_config.hpp"
+#include "config/paid_items_config.hpp"
 
 #include <algorithm>
 
-#include "layout_reader.hpp"
+#include "config/layout_reader.hpp"
 #include "platform/messages.hpp"
 #include "register/positive_pay.hpp"
 
-namespace pgw52::app {
+namespace pgw52::config {
 
 const std::vector<std::string> kPaidItemsKeys = {"format",       "delimiter",     "quote",        "encoding",
                                                  "header_lines", "trailer_lines", "column_names", "columns",
@@ -92,4 +92,4 @@ PaidItemsLayout paid_items_layout(const std::string& config_file, const std::str
   return bank_layout<PaidItemsLayout, Reader>(config_file, "paid_items", bank, default_paid_items_layout(), merged);
 }
 
-}  // namespace pgw52::app
+}  // namespace pgw52::config

@@ -9,9 +9,9 @@
 #include <toml++/toml.h>
 #include <vector>
 
-#include "options.hpp"
+#include "config/options.hpp"
 
-namespace pgw52::app {
+namespace pgw52::config {
 
 // A line of a bank's file, a column's width and every text of a layout stay
 // within this many characters, and a layout within this many columns: a bank
@@ -91,4 +91,4 @@ Layout bank_layout(const std::string& config_file, const std::string& name, cons
   return chosen;
 }
 
-}  // namespace pgw52::app
+}  // namespace pgw52::config
