@@ -45,15 +45,11 @@ lat_once() {
 lat_stats() { sort -g | awk '{v[NR]=$1} END{printf "%.2f (%.2f-%.2f)", (NR%2 ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2), v[1], v[NR]}'; }
 
 pg_latency_bench() {
-  local n=$LATENCY_ORDERS small=$((LATENCY_ORDERS / 4)) kind mode delay i
+  local n=$LATENCY_ORDERS small=$((LATENCY_ORDERS / 4)) mode delay i
   lat_serial=0
   mkdir -p "$work/latency"
-  for kind in unposted posted; do
-    pg_sql "$pg_admin" -c "CREATE DATABASE lat_$kind"
-    "$PGW52" init --db "$pg_base/lat_$kind" >/dev/null
-    "$FILL" --db "$pg_base/lat_$kind" --orders "$n" --selection "$work/latency/selection-$n.txt" \
-      $([ $kind = posted ] && echo --posted)
-  done
+  pg_prepare "$n" lat
+  cp "$work/$n/pg-selection.txt" "$work/latency/selection-$n.txt"
   head -n "$small" "$work/latency/selection-$n.txt" >"$work/latency/selection-$small.txt"
   echo
   echo "PostgreSQL through the latency relay ($n orders, median of $LATENCY_REPEAT alternate runs, min-max):"

@@ -14,6 +14,8 @@
 #                (bench/pg_bench.sh; --no-postgres leaves them out), and the same
 #                through a relay that delays each way by 0, 0.5 and 1 ms, with
 #                the round trips per order (bench/latency_bench.sh)
+#   clerks       eight posting runs at once on one database, against one run
+#                (bench/clerks_bench.sh, on SQLite and PostgreSQL)
 #   floor-print-pages, floor-post-pages  the floors with the run's page output (bench/page_floor.sh)
 # and, after the table, the one-check run and instructions per order (bench/one_check.sh).
 # Each figure is the best of R runs (default 3 up to 10,000 orders, 1 above).
@@ -39,7 +41,7 @@ while [ $# -gt 0 ]; do
     --repeat) repeat=$2; shift 2 ;;
     --work) work=$2; shift 2 ;;
     --no-postgres) postgres=0; shift ;;
-    -h|--help) sed -n '2,20p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,22p' "$0"; exit 0 ;;
     *) echo "run_bench.sh: unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -158,6 +160,9 @@ for n in $sizes; do
   for case in floor-print print floor-print-pages floor-post post floor-post-pages email; do measure "$n" "$case"; done
   [ "$postgres" = 0 ] || pg_bench_size "$n"
 done
+# shellcheck source=bench/clerks_bench.sh
+source "$ROOT/bench/clerks_bench.sh"
+clerks_bench | tee "$work/clerks.txt"
 : >"$work/latency.txt"
 [ "$postgres" = 0 ] || { pg_latency_bench | tee "$work/latency.txt"; }
 [ "$postgres" = 0 ] || pg_bench_stop
@@ -167,7 +172,7 @@ done
   echo "machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'), $(awk '/MemTotal/{printf "%.1f GiB", $2/1048576}' /proc/meminfo) memory"
   echo
   awk -f "$ROOT/bench/report.awk" "$work/figures.txt"
-  cat "$work/latency.txt"
+  cat "$work/clerks.txt" "$work/latency.txt"
   echo
   bash "$ROOT/bench/one_check.sh" "$BUILD" "$work"  # the one-check run and the instructions per order
 } | tee "$results"
