@@ -31,8 +31,7 @@ clerks_run() {
 
 # clerks_case LABEL PREPARE_COPY COUNT_POSTED: PREPARE_COPY NAME echoes the target of a fresh copy.
 clerks_case() {
-  local label=$1 copy=$2 count=$3 dir=$work/clerks one eight
-  local k
+  local label=$1 copy=$2 count=$3 dir=$work/clerks one eight k i
   for k in 1 $CLERKS; do
     for ((i = 0; i < k; i++)); do mkdir -p "$dir/out-$k-$i"; done
     local target
@@ -51,8 +50,10 @@ clerks_case() {
 sqlite_clerk_copy() { cp "$work/clerks/base.db" "$work/clerks/copy-$1.db" && echo "$work/clerks/copy-$1.db"; }
 sqlite_clerk_posted() { sqlite3 "$1" "SELECT count(*) FROM CIG WHERE CONTABILIZADO = 1"; }
 pg_clerk_copy() {
-  pg_sql "$pg_admin" -c "CREATE DATABASE clerks_$1 TEMPLATE b${CLERK_ORDERS}x8_unposted" -c CHECKPOINT >/dev/null
-  echo "$pg_base/clerks_$1"
+  local db
+  db=clerks_${1}_$(date +%s%N)
+  pg_sql "$pg_admin" -c "CREATE DATABASE $db TEMPLATE b${CLERK_ORDERS}x8_unposted" -c CHECKPOINT >/dev/null
+  echo "$pg_base/$db"
 }
 pg_clerk_posted() { pg_sql "$1" -c "SELECT count(*) FROM CIG WHERE CONTABILIZADO = 1"; }
 

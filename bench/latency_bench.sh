@@ -45,7 +45,7 @@ lat_once() {
 lat_stats() { sort -g | awk '{v[NR]=$1} END{printf "%.2f (%.2f-%.2f)", (NR%2 ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2), v[1], v[NR]}'; }
 
 pg_latency_bench() {
-  local n=$LATENCY_ORDERS small=$((LATENCY_ORDERS / 4)) mode delay i
+  local n=$LATENCY_ORDERS small=$((LATENCY_ORDERS / 4)) mode delay
   lat_serial=0
   mkdir -p "$work/latency"
   pg_prepare "$n" lat
@@ -61,7 +61,7 @@ pg_latency_bench() {
       "$(awk "BEGIN{printf \"%.1f\", ($lat_rt - $few) / ($n - $small)}")" "$lat_rt" "$n"
   done
   : >"$work/latency/ms.txt"
-  for i in $(seq "$LATENCY_REPEAT"); do
+  for _ in $(seq "$LATENCY_REPEAT"); do
     for delay in 0 500 1000; do
       for mode in print post; do
         lat_once "$mode" "$n" "$delay"
