@@ -180,6 +180,43 @@ TEST_F(PostgresConnection, ALockWaitEndsAfterTheTransactionsTimeOut) {
   EXPECT_TRUE(holder->rollback());
 }
 
+// The begin goes out with the transaction's first statement, one prepared
+// before it: the lock wait still applies to that statement, a refusal of it
+// leaves the transaction usable, and a transaction with no statement ends clean.
+TEST_F(PostgresConnection, TheFirstStatementOfATransactionCarriesItsBeginAndLockWait) {
+  auto holder = db_->connect();
+  ASSERT_TRUE(holder->begin(30000));
+  ASSERT_TRUE(holder->execute("SELECT 1 FROM BCO WHERE BANCO = '01' FOR UPDATE")) << holder->last_error();
+
+  auto c = db_->connect();
+  auto lock = c->prepare("SELECT DESCRIPCION FROM BCO WHERE BANCO = ? FOR UPDATE");
+  auto write = c->prepare("INSERT INTO MCH (MCPCNS) VALUES (?)");
+  ASSERT_TRUE(lock && write) << c->last_error();
+  ASSERT_TRUE(c->begin(1000));
+  EXPECT_TRUE(c->in_transaction());
+  lock->bind_text(1, "01");
+  const auto t0 = std::chrono::steady_clock::now();
+  EXPECT_EQ(lock->step(), Step::Error);
+  const auto waited = std::chrono::steady_clock::now() - t0;
+  EXPECT_GE(waited, std::chrono::milliseconds(900));
+  EXPECT_LT(waited, std::chrono::seconds(5));
+  EXPECT_NE(c->last_error().find("lock"), std::string::npos) << c->last_error();
+  lock->reset();
+  write->bind_text(1, "tras la espera");
+  EXPECT_EQ(write->step(), Step::Done) << c->last_error();
+  write->reset();
+  ASSERT_TRUE(c->commit()) << c->last_error();
+  EXPECT_TRUE(holder->rollback());
+  EXPECT_EQ(count(*c, "SELECT count(*) FROM MCH WHERE MCPCNS = 'tras la espera'"), 1);
+
+  for (const bool commit : {true, false}) {
+    ASSERT_TRUE(c->begin(1000));
+    EXPECT_TRUE(commit ? c->commit() : c->rollback()) << c->last_error();
+    EXPECT_FALSE(c->in_transaction());
+    EXPECT_FALSE(c->commit());  // nothing is left open
+  }
+}
+
 TEST_F(PostgresConnection, RowsOfAStatementSurviveOtherStatementsInBetween) {
   db_->sql("INSERT INTO CIGD (CNSCIG, CNSFCT) SELECT 'O', 'F' || lpad(x::text, 3, '0') FROM generate_series(1, 50) x");
   auto dm = db_->module();
