@@ -78,6 +78,15 @@ class PostgresConnection : public ::testing::Test {
     }
     return int(st->column_int(0));
   }
+  // The statement waits about its second for a row another connection holds, then is refused for the lock.
+  static void expect_lock_wait_ends(Connection& c, Statement& st) {
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(st.step(), Step::Error);
+    const auto waited = std::chrono::steady_clock::now() - t0;
+    EXPECT_GE(waited, std::chrono::milliseconds(900));
+    EXPECT_LT(waited, std::chrono::seconds(5));
+    EXPECT_NE(c.last_error().find("lock"), std::string::npos) << c.last_error();
+  }
   std::optional<TestDatabase> db_;
 };
 
@@ -166,12 +175,7 @@ TEST_F(PostgresConnection, ALockWaitEndsAfterTheTransactionsTimeOut) {
   ASSERT_TRUE(waiter->begin(1000));
   auto wanted = waiter->prepare("SELECT DESCRIPCION FROM BCO WHERE BANCO = ? FOR UPDATE");
   wanted->bind_text(1, "01");
-  const auto t0 = std::chrono::steady_clock::now();
-  EXPECT_EQ(wanted->step(), Step::Error);
-  const auto waited = std::chrono::steady_clock::now() - t0;
-  EXPECT_GE(waited, std::chrono::milliseconds(900));
-  EXPECT_LT(waited, std::chrono::seconds(5));
-  EXPECT_NE(waiter->last_error().find("lock"), std::string::npos) << waiter->last_error();
+  expect_lock_wait_ends(*waiter, *wanted);
 
   wanted->reset();
   wanted->bind_text(1, "02");  // a row nobody holds: the transaction goes on
@@ -195,12 +199,7 @@ TEST_F(PostgresConnection, TheFirstStatementOfATransactionCarriesItsBeginAndLock
   ASSERT_TRUE(c->begin(1000));
   EXPECT_TRUE(c->in_transaction());
   lock->bind_text(1, "01");
-  const auto t0 = std::chrono::steady_clock::now();
-  EXPECT_EQ(lock->step(), Step::Error);
-  const auto waited = std::chrono::steady_clock::now() - t0;
-  EXPECT_GE(waited, std::chrono::milliseconds(900));
-  EXPECT_LT(waited, std::chrono::seconds(5));
-  EXPECT_NE(c->last_error().find("lock"), std::string::npos) << c->last_error();
+  expect_lock_wait_ends(*c, *lock);
   lock->reset();
   write->bind_text(1, "tras la espera");
   EXPECT_EQ(write->step(), Step::Done) << c->last_error();
