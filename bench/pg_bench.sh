@@ -40,13 +40,15 @@ pg_bench_stop() {
   pg_admin=""
 }
 
-# Databases for N orders on the server: unposted and posted.
+# Databases for N orders on the server: PREFIX_unposted and PREFIX_posted
+# (PREFIX bN unless given); their selection in $work/N/pg-selection.txt.
 pg_prepare() {
-  local n=$1 kind
+  local n=$1 prefix=${2:-b$1} kind
+  mkdir -p "$work/$n"
   for kind in unposted posted; do
-    pg_sql "$pg_admin" -c "CREATE DATABASE b${n}_$kind"
-    "$PGW52" init --db "$pg_base/b${n}_$kind" >/dev/null
-    "$FILL" --db "$pg_base/b${n}_$kind" --orders "$n" --selection "$work/$n/pg-selection.txt" \
+    pg_sql "$pg_admin" -c "CREATE DATABASE ${prefix}_$kind"
+    "$PGW52" init --db "$pg_base/${prefix}_$kind" >/dev/null
+    "$FILL" --db "$pg_base/${prefix}_$kind" --orders "$n" --selection "$work/$n/pg-selection.txt" \
       $([ $kind = posted ] && echo --posted)
   done
 }

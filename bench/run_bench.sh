@@ -11,7 +11,11 @@
 #   post         pgw52 run --mode post   --destination MetaFile
 #   email        pgw52 run --mode post   --destination Email --print no, notices to the outbox
 #   pg-*         the print and post runs and their floors on a PostgreSQL server
-#                (bench/pg_bench.sh; --no-postgres leaves them out)
+#                (bench/pg_bench.sh; --no-postgres leaves them out), and the same
+#                through a relay that delays each way by 0, 0.5 and 1 ms, with
+#                the round trips per order (bench/latency_bench.sh)
+#   clerks       eight posting runs at once on one database, against one run
+#                (bench/clerks_bench.sh, on SQLite and PostgreSQL)
 #   floor-print-pages, floor-post-pages  the floors with the run's page output (bench/page_floor.sh)
 # and, after the table, the one-check run and instructions per order (bench/one_check.sh).
 # Each figure is the best of R runs (default 3 up to 10,000 orders, 1 above).
@@ -37,7 +41,7 @@ while [ $# -gt 0 ]; do
     --repeat) repeat=$2; shift 2 ;;
     --work) work=$2; shift 2 ;;
     --no-postgres) postgres=0; shift ;;
-    -h|--help) sed -n '2,17p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,22p' "$0"; exit 0 ;;
     *) echo "run_bench.sh: unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -49,7 +53,7 @@ echo "Building (Release) in $BUILD ..."
 mkdir -p "$BUILD"
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release >"$BUILD/bench-cmake.log" 2>&1 ||
   { cat "$BUILD/bench-cmake.log" >&2; exit 1; }
-ninja -C "$BUILD" pgw52 pgw52_bench_fill pgw52_floor pgw52_floor_postgres pgw52_bench_time >"$BUILD/bench-build.log" 2>&1 ||
+ninja -C "$BUILD" pgw52 pgw52_bench_fill pgw52_floor pgw52_floor_postgres pgw52_bench_time pgw52_latency_relay >"$BUILD/bench-build.log" 2>&1 ||
   { tail -40 "$BUILD/bench-build.log" >&2; exit 1; }
 
 PGW52=$BUILD/pgw52
@@ -149,13 +153,18 @@ measure() {
 
 : >"$work/figures.txt"
 # shellcheck source=bench/pg_bench.sh
-[ "$postgres" = 0 ] || { source "$ROOT/bench/pg_bench.sh" && pg_bench_start; }
+[ "$postgres" = 0 ] || { source "$ROOT/bench/pg_bench.sh" && source "$ROOT/bench/latency_bench.sh" && pg_bench_start; }
 for n in $sizes; do
   echo "Filling $n orders ..."
   prepare "$n"
   for case in floor-print print floor-print-pages floor-post post floor-post-pages email; do measure "$n" "$case"; done
   [ "$postgres" = 0 ] || pg_bench_size "$n"
 done
+# shellcheck source=bench/clerks_bench.sh
+source "$ROOT/bench/clerks_bench.sh"
+clerks_bench | tee "$work/clerks.txt"
+: >"$work/latency.txt"
+[ "$postgres" = 0 ] || { pg_latency_bench | tee "$work/latency.txt"; }
 [ "$postgres" = 0 ] || pg_bench_stop
 
 {
@@ -163,6 +172,7 @@ done
   echo "machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'), $(awk '/MemTotal/{printf "%.1f GiB", $2/1048576}' /proc/meminfo) memory"
   echo
   awk -f "$ROOT/bench/report.awk" "$work/figures.txt"
+  cat "$work/clerks.txt" "$work/latency.txt"
   echo
   bash "$ROOT/bench/one_check.sh" "$BUILD" "$work"  # the one-check run and the instructions per order
 } | tee "$results"

@@ -13,6 +13,9 @@
 // the statement and the savepoint's release go out together in one pipeline
 // (one round trip), the savepoint and the release as statements prepared once
 // per session; only a failed statement costs a second round trip, the undo.
+// A transaction's begin is held until its first command and goes out with it:
+// in the same pipeline as the first guarded statement, or just before any
+// other command.
 #include "services/postgres_connection.hpp"
 
 #include <libpq-fe.h>
@@ -100,15 +103,38 @@ class Session {
   bool streaming(const PgStatement* s) const { return streaming_ == s; }
 
   bool in_transaction() const {
+    if (!begin_.empty()) return true;
     const PGTransactionStatusType s = PQtransactionStatus(conn_);
     if (s == PQTRANS_ACTIVE) return streaming_tx_;
     return s == PQTRANS_INTRANS || s == PQTRANS_INERROR;
   }
   void note_transaction_before_stream() { streaming_tx_ = in_transaction(); }
 
+  // Holds the begin of a transaction, and its lock wait, until its first command.
+  void hold_begin(int wait_ms) {
+    begin_ = "BEGIN; SET LOCAL lock_timeout = '" + std::to_string(wait_ms) + "ms'";
+    lock_wait_ = "SET LOCAL lock_timeout = '" + std::to_string(wait_ms) + "ms'";
+  }
+  // Drops a begin that no command followed: the transaction is over. False when there was none.
+  bool drop_held_begin() {
+    if (begin_.empty()) return false;
+    begin_.clear();
+    return true;
+  }
+  // Sends a held begin on its own; false with `error` set when it fails.
+  bool start_held() {
+    if (begin_.empty()) return true;
+    const std::string sql = std::move(begin_);
+    begin_.clear();
+    if (run(sql)) return true;
+    if (PQtransactionStatus(conn_) != PQTRANS_IDLE) run_quietly("ROLLBACK");
+    return false;
+  }
+
   // Runs commands; false with `error` set when they fail.
   bool run(const std::string& sql) {
     settle();
+    if (!start_held()) return false;
     Result r(PQexec(conn_, sql.c_str()));
     if (r && result_ok(r.get())) return true;
     error = refusal_of(r.get(), conn_);
@@ -168,6 +194,8 @@ class Session {
   PGconn* conn_;
   PgStatement* streaming_ = nullptr;
   bool streaming_tx_ = false;
+  std::string begin_;      // a begin held until the transaction's first command
+  std::string lock_wait_;  // its lock wait, sent after it in a pipeline
   long statement_count_ = 0;
   std::vector<std::string> stale_;
 
@@ -261,14 +289,32 @@ bool Session::send_guarded(const std::string& name, const std::vector<const char
     note_failure(nullptr, false);
     return false;
   }
-  const bool sent = PQsendQueryPrepared(conn_, kSavepointName, 0, nullptr, nullptr, nullptr, 0) &&
-                    PQsendQueryPrepared(conn_, name.c_str(), int(values.size()), values.data(), nullptr, nullptr, 0) &&
-                    PQsendQueryPrepared(conn_, kReleaseName, 0, nullptr, nullptr, nullptr, 0) && PQpipelineSync(conn_);
+  // A held begin goes first, with its lock wait.
+  const bool begins = !begin_.empty();
+  begin_.clear();
+  const bool sent =
+      (!begins || (PQsendQueryParams(conn_, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) &&
+                   PQsendQueryParams(conn_, lock_wait_.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0))) &&
+      PQsendQueryPrepared(conn_, kSavepointName, 0, nullptr, nullptr, nullptr, 0) &&
+      PQsendQueryPrepared(conn_, name.c_str(), int(values.size()), values.data(), nullptr, nullptr, 0) &&
+      PQsendQueryPrepared(conn_, kReleaseName, 0, nullptr, nullptr, nullptr, 0) && PQpipelineSync(conn_);
   if (!sent) {
     error = message_of(PQerrorMessage(conn_));
     note_failure(nullptr, false);
     drain_pipeline();
+    if (begins && PQtransactionStatus(conn_) != PQTRANS_IDLE) run_quietly("ROLLBACK");
     return false;
+  }
+  for (int command = 0; begins && command < 2; ++command) {
+    Result begun(PQgetResult(conn_));
+    if (!begun || !result_ok(begun.get())) {
+      error = refusal_of(begun.get(), conn_);
+      note_failure(begun.get(), false);
+      drain_pipeline();
+      if (PQtransactionStatus(conn_) != PQTRANS_IDLE) run_quietly("ROLLBACK");
+      return false;
+    }
+    Result end(PQgetResult(conn_));  // closes the command's results
   }
   Result made(PQgetResult(conn_));
   if (!made || !result_ok(made.get())) {
@@ -526,11 +572,14 @@ bool PgConnection::begin(int wait_ms) {
   }
   // A lock time-out of 0 would mean waiting for ever.
   const int ms = wait_ms > 0 ? wait_ms : 1;
-  // One round trip: the begin and its wait.
-  if (!session_->run("BEGIN; SET LOCAL lock_timeout = '" + std::to_string(ms) + "ms'")) {
-    if (in_transaction()) session_->run_quietly("ROLLBACK");
+  // A connection already known lost begins nothing.
+  if (PQstatus(session_->conn()) != CONNECTION_OK) {
+    session_->error = message_of(PQerrorMessage(session_->conn()));
+    session_->note_failure(nullptr, false);
     return false;
   }
+  // The begin and its wait go out with the transaction's first command.
+  session_->hold_begin(ms);
   return true;
 }
 
@@ -539,6 +588,7 @@ bool PgConnection::commit() {
     session_->error = tr("no hay una transacción abierta");
     return false;
   }
+  if (session_->drop_held_begin()) return true;  // nothing was done in it
   session_->settle();
   Result r(PQexec(session_->conn(), "COMMIT"));
   bool ok = r && result_ok(r.get());
@@ -559,6 +609,7 @@ bool PgConnection::rollback() {
     session_->error = tr("no hay una transacción abierta");
     return false;
   }
+  if (session_->drop_held_begin()) return true;
   const bool ok = session_->run("ROLLBACK");
   session_->forget_stale();
   return ok;

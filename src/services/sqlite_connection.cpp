@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/messages.hpp"
 
@@ -162,9 +164,9 @@ class SqliteConnection final : public Connection {
   }
 
   bool begin(int wait_ms) override {
-    sqlite3_busy_timeout(db_, wait_ms);
+    wait_ms_ = wait_ms;
     const bool ok = execute("BEGIN IMMEDIATE");
-    sqlite3_busy_timeout(db_, kLockWaitMs);
+    wait_ms_ = kLockWaitMs;
     return ok;
   }
   // A commit into a database file that was deleted or replaced under the run
@@ -200,7 +202,25 @@ class SqliteConnection final : public Connection {
   // Whether the connection writes ahead into a log beside the file (its -wal).
   void set_write_ahead(bool on) { write_ahead_ = on; }
 
+  // Waits for another writer to let the file go, trying again every quarter
+  // of a millisecond until the wait is over. Runs that share the file each
+  // hold it a few milliseconds an order: a waiter that tried again only after
+  // ever longer sleeps (up to a tenth of a second) would find it taken by one
+  // of the others nearly every time, and give up an order whose file was
+  // never held for long. Trying often, every waiter has the same chance at
+  // each release.
+  void wait_for_writers() { sqlite3_busy_handler(db_, &SqliteConnection::still_waiting, this); }
+
  private:
+  static int still_waiting(void* self, int tries) {
+    auto* c = static_cast<SqliteConnection*>(self);
+    const auto now = std::chrono::steady_clock::now();
+    if (tries == 0) c->waiting_since_ = now;
+    if (now - c->waiting_since_ >= std::chrono::milliseconds(c->wait_ms_)) return 0;
+    std::this_thread::sleep_for(std::chrono::microseconds(250));
+    return 1;
+  }
+
   // The file (the database or its log) that is no longer the one the
   // connection opened, or nothing when both still are.
   std::optional<std::string> file_moved() {
@@ -219,6 +239,8 @@ class SqliteConnection final : public Connection {
   std::string path_;
   std::optional<FileIdentity> file_, log_;
   bool write_ahead_ = false;
+  int wait_ms_ = kLockWaitMs;
+  std::chrono::steady_clock::time_point waiting_since_;
   ErrorText error_ = std::make_shared<std::string>();
   FaultLatch faults_;
 };
@@ -261,8 +283,8 @@ std::unique_ptr<Connection> open_sqlite(const std::string& path, bool create, st
     return nullptr;
   }
   sqlite3_extended_result_codes(db, 1);
-  sqlite3_busy_timeout(db, SqliteConnection::kLockWaitMs);
   auto conn = std::make_unique<SqliteConnection>(db, file);
+  conn->wait_for_writers();
   // A file that the program may read but not write (its permissions, a
   // read-only file system) is opened for reading only: the run could post nothing.
   if (sqlite3_db_readonly(db, "main") == 1) {

@@ -93,6 +93,38 @@ std::string order_named(const std::string& line) {
   return std::regex_search(line, m, re) ? m[1].str() : std::string();
 }
 
+// Clerk r (cajero0, cajero1, ...) posts selections[r], all runs at once; the
+// count of run error log lines each run reported.
+std::vector<long> post_at_once(const TestDatabase& db, const std::vector<std::vector<std::string>>& selections) {
+  std::vector<std::unique_ptr<RunProcess>> runs;
+  for (std::size_t r = 0; r < selections.size(); ++r) {
+    const std::string base = db.dir().file("run" + std::to_string(r));
+    write_selection_file(base + ".txt", selections[r]);
+    runs.push_back(std::make_unique<RunProcess>(
+        std::vector<std::string>{"run", "--db", db.target(), "--mode", "post", "--user", "cajero" + std::to_string(r),
+                                 "--application", "TESORERIA", "--company", "EMP01", "--destination", "MetaFile",
+                                 "--print", "no", "--tmpfile", base + "-cheques", "--orders", base + ".txt"},
+        base));
+  }
+  std::vector<long> logged(selections.size());
+  for (std::size_t r = 0; r < selections.size(); ++r) {
+    SCOPED_TRACE("run " + std::to_string(r));
+    EXPECT_EQ(runs[r]->wait(), 0) << runs[r]->said();
+    logged[r] = reported_log_lines(runs[r]->said());
+    EXPECT_GE(logged[r], 0) << runs[r]->said();
+  }
+  return logged;
+}
+
+// The rights of clerks cajero0 to cajero<n-1> to run the check run.
+std::string clerk_rights(int n) {
+  std::string rights;
+  for (int r = 0; r < n; ++r)
+    rights += "INSERT INTO PRM (USUARIO, APLICACION, PROCESO) VALUES ('cajero" + std::to_string(r) +
+              "', 'TESORERIA', 'PGW52');";
+  return rights;
+}
+
 class ConcurrentPostingTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -112,7 +144,6 @@ void eight_runs_at_once(const TestDatabase& db, bool voucher_per_account) {
   // runs walk their selection backwards, so that runs meet on the same orders.
   std::vector<std::vector<std::string>> selections(kRuns);
   std::map<std::string, std::set<int>> selected_by;
-  std::string rights;
   for (int r = 0; r < kRuns; ++r) {
     for (int i = 0; i < kWindow; ++i) {
       const int n = (r * kOrders / kRuns + i) % kOrders + 1;
@@ -120,29 +151,11 @@ void eight_runs_at_once(const TestDatabase& db, bool voucher_per_account) {
       selected_by[bulk_order_cns(n)].insert(r);
     }
     if (r % 2) std::reverse(selections[r].begin(), selections[r].end());
-    rights += "INSERT INTO PRM (USUARIO, APLICACION, PROCESO) VALUES ('cajero" + std::to_string(r) +
-              "', 'TESORERIA', 'PGW52');";
   }
-  db.sql(rights);
+  db.sql(clerk_rights(kRuns));
   ASSERT_EQ(selected_by.size(), std::size_t(kOrders));
 
-  std::vector<std::unique_ptr<RunProcess>> runs;
-  for (int r = 0; r < kRuns; ++r) {
-    const std::string base = db.dir().file("run" + std::to_string(r));
-    write_selection_file(base + ".txt", selections[r]);
-    runs.push_back(std::make_unique<RunProcess>(
-        std::vector<std::string>{"run", "--db", db.target(), "--mode", "post", "--user", "cajero" + std::to_string(r),
-                                 "--application", "TESORERIA", "--company", "EMP01", "--destination", "MetaFile",
-                                 "--print", "no", "--tmpfile", base + "-cheques", "--orders", base + ".txt"},
-        base));
-  }
-  std::vector<long> logged(kRuns);
-  for (int r = 0; r < kRuns; ++r) {
-    SCOPED_TRACE("run " + std::to_string(r));
-    EXPECT_EQ(runs[r]->wait(), 0) << runs[r]->said();
-    logged[r] = reported_log_lines(runs[r]->said());
-    EXPECT_GE(logged[r], 0) << runs[r]->said();
-  }
+  const std::vector<long> logged = post_at_once(db, selections);
 
   // Every order posted exactly once, by a run that selected it, as one balanced
   // voucher, numbers unique and without gaps per sequence and bank account.
@@ -286,6 +299,27 @@ TEST_F(ConcurrentPostingTest, ANumberHeldByAnotherRunLeavesTheOrderWholeForALate
     EXPECT_EQ(later.printed[0].LOC.N_CHEQUE.str(), "1");
     EXPECT_EQ(register_faults(*fresh.connect()), std::vector<std::string>{});
   }
+}
+
+// Eight clerks posting at once on one database, each their own orders: the
+// runs take turns at the file, and none waits out its wait on another's
+// transaction, so every order posts and no run writes a line in the run error log.
+TEST(SeveralClerks, EightRunsOnDisjointSelectionsPostEveryOrderWithoutABusyFile) {
+  constexpr int kRuns = 8, kEach = 500;
+  const BulkSpec bulk{.orders = kRuns * kEach, .suppliers = 50, .bank_accounts = 2};
+  TestDatabase db;
+  fill_bulk_orders(*db.connect(), bulk);
+  db.sql(clerk_rights(kRuns));
+  std::vector<std::vector<std::string>> selections;
+  for (int r = 0; r < kRuns; ++r) selections.push_back(bulk_selection(r * kEach + 1, (r + 1) * kEach));
+
+  const std::vector<long> logged = post_at_once(db, selections);
+  EXPECT_EQ(logged, std::vector<long>(kRuns, 0));
+  EXPECT_EQ(db.rows("SELECT MENSAJE FROM RRU ORDER BY ID LIMIT 3"), Rows{});
+  const PostingState state = expect_posting_invariants(*db.connect());
+  EXPECT_EQ(state.posted.size(), std::size_t(bulk.orders));
+  EXPECT_TRUE(state.not_posted.empty()) << state.not_posted.size() << " orders not posted";
+  EXPECT_EQ(register_faults(*db.connect()), std::vector<std::string>{});
 }
 
 // The generator's posted orders are exactly what a posting run leaves, on

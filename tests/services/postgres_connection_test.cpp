@@ -78,6 +78,15 @@ class PostgresConnection : public ::testing::Test {
     }
     return int(st->column_int(0));
   }
+  // The statement waits about its second for a row another connection holds, then is refused for the lock.
+  static void expect_lock_wait_ends(Connection& c, Statement& st) {
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(st.step(), Step::Error);
+    const auto waited = std::chrono::steady_clock::now() - t0;
+    EXPECT_GE(waited, std::chrono::milliseconds(900));
+    EXPECT_LT(waited, std::chrono::seconds(5));
+    EXPECT_NE(c.last_error().find("lock"), std::string::npos) << c.last_error();
+  }
   std::optional<TestDatabase> db_;
 };
 
@@ -166,18 +175,45 @@ TEST_F(PostgresConnection, ALockWaitEndsAfterTheTransactionsTimeOut) {
   ASSERT_TRUE(waiter->begin(1000));
   auto wanted = waiter->prepare("SELECT DESCRIPCION FROM BCO WHERE BANCO = ? FOR UPDATE");
   wanted->bind_text(1, "01");
-  const auto t0 = std::chrono::steady_clock::now();
-  EXPECT_EQ(wanted->step(), Step::Error);
-  const auto waited = std::chrono::steady_clock::now() - t0;
-  EXPECT_GE(waited, std::chrono::milliseconds(900));
-  EXPECT_LT(waited, std::chrono::seconds(5));
-  EXPECT_NE(waiter->last_error().find("lock"), std::string::npos) << waiter->last_error();
+  expect_lock_wait_ends(*waiter, *wanted);
 
   wanted->reset();
   wanted->bind_text(1, "02");  // a row nobody holds: the transaction goes on
   EXPECT_EQ(wanted->step(), Step::Row) << waiter->last_error();
   EXPECT_TRUE(waiter->rollback());
   EXPECT_TRUE(holder->rollback());
+}
+
+// The begin goes out with the transaction's first statement, one prepared
+// before it: the lock wait still applies to that statement, a refusal of it
+// leaves the transaction usable, and a transaction with no statement ends clean.
+TEST_F(PostgresConnection, TheFirstStatementOfATransactionCarriesItsBeginAndLockWait) {
+  auto holder = db_->connect();
+  ASSERT_TRUE(holder->begin(30000));
+  ASSERT_TRUE(holder->execute("SELECT 1 FROM BCO WHERE BANCO = '01' FOR UPDATE")) << holder->last_error();
+
+  auto c = db_->connect();
+  auto lock = c->prepare("SELECT DESCRIPCION FROM BCO WHERE BANCO = ? FOR UPDATE");
+  auto write = c->prepare("INSERT INTO MCH (MCPCNS) VALUES (?)");
+  ASSERT_TRUE(lock && write) << c->last_error();
+  ASSERT_TRUE(c->begin(1000));
+  EXPECT_TRUE(c->in_transaction());
+  lock->bind_text(1, "01");
+  expect_lock_wait_ends(*c, *lock);
+  lock->reset();
+  write->bind_text(1, "tras la espera");
+  EXPECT_EQ(write->step(), Step::Done) << c->last_error();
+  write->reset();
+  ASSERT_TRUE(c->commit()) << c->last_error();
+  EXPECT_TRUE(holder->rollback());
+  EXPECT_EQ(count(*c, "SELECT count(*) FROM MCH WHERE MCPCNS = 'tras la espera'"), 1);
+
+  for (const bool commit : {true, false}) {
+    ASSERT_TRUE(c->begin(1000));
+    EXPECT_TRUE(commit ? c->commit() : c->rollback()) << c->last_error();
+    EXPECT_FALSE(c->in_transaction());
+    EXPECT_FALSE(c->commit());  // nothing is left open
+  }
 }
 
 TEST_F(PostgresConnection, RowsOfAStatementSurviveOtherStatementsInBetween) {
