@@ -1,5 +1,7 @@
 #include "app/bulk_run.hpp"
 
+#include <gtest/gtest.h>
+
 #include <stdexcept>
 
 #include "support/bulk_orders.hpp"
@@ -33,6 +35,18 @@ std::unique_ptr<Connection> BulkRun::connect() const {
   auto c = open_connection(db_, false, error);
   if (!c) throw std::runtime_error("bulk run database: " + error);
   return c;
+}
+
+void expect_rerun_posted_the_rest_once(const Outcome& rerun, const BulkRun& orders, int count,
+                                       const test::PostingState& before) {
+  EXPECT_EQ(rerun.status, 0) << rerun.err;
+  const test::PostingState after = test::expect_posting_invariants(*orders.connect());
+  EXPECT_TRUE(after.not_posted.empty()) << after.not_posted.size() << " orders left unposted";
+  EXPECT_EQ(after.posted.size(), std::size_t(count));
+  for (const auto& [cns, voucher] : before.posted) EXPECT_EQ(after.posted.at(cns).voucher, voucher.voucher) << cns;
+  EXPECT_NE(rerun.closing().find("errores en el registro RRU: " + std::to_string(before.posted.size()) + "\n"),
+            std::string::npos)
+      << rerun.closing();
 }
 
 }  // namespace pgw52::e2e

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "app/pgw52_process.hpp"
 #include "services/connection.hpp"
+#include "support/posting_invariants.hpp"
 
 namespace pgw52::e2e {
 
@@ -32,5 +34,12 @@ class BulkRun {
   std::string db_;
   std::filesystem::path folder_;
 };
+
+// What a rerun over every order of `orders` must leave after a run that was
+// cut short with the postings `before`: every order posted, those of `before`
+// with their vouchers as they were, each of them refused by the rerun with one
+// line of its error log.
+void expect_rerun_posted_the_rest_once(const Outcome& rerun, const BulkRun& orders, int count,
+                                       const test::PostingState& before);
 
 }  // namespace pgw52::e2e

@@ -81,16 +81,8 @@ TEST(Pgw52Crash, KilledAtRandomMomentsLeavesWholeOrdersAndARerunPostsTheRestOnce
                 unprinted);
     }
 
-    const Outcome rerun = run_pgw52(company.args());
-    EXPECT_EQ(rerun.status, 0) << rerun.err;
-    const test::PostingState after = test::expect_posting_invariants(*company.orders.connect());
-    EXPECT_TRUE(after.not_posted.empty()) << after.not_posted.size() << " orders left unposted";
-    EXPECT_EQ(after.posted.size(), std::size_t(kOrders));
     // What the killed run posted stays as it was; the rerun refused it once per order.
-    for (const auto& [cns, voucher] : killed.posted) EXPECT_EQ(after.posted.at(cns).voucher, voucher.voucher) << cns;
-    EXPECT_NE(rerun.closing().find("errores en el registro RRU: " + std::to_string(killed.posted.size()) + "\n"),
-              std::string::npos)
-        << rerun.closing();
+    expect_rerun_posted_the_rest_once(run_pgw52(company.args()), company.orders, kOrders, killed);
   }
 }
 

@@ -7,6 +7,9 @@
 
 #include <signal.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -114,6 +117,85 @@ TEST(Pgw52RunFaults, TheDatabaseServerLostMidRunStopsTheCycleAfterTheOrderInFlig
   expect_closing_counts_the_lines_of(o, summary["run"]["id"], *c);
 
   expect_rerun_posts_the_rest(orders, kOrders, orders.args());
+}
+
+// A primary with a synchronous standby, the run given both as one URI: the
+// primary lost at once in the middle of the run and the standby promoted, the
+// run stops with the real cause and claims no commit the standby lacks; the
+// same command posts the rest on the new primary once and refuses, one line
+// each, the orders already posted.
+TEST(Pgw52RunFaults, APrimaryLostToItsStandbyStopsTheRunAndTheRerunPostsTheRestOnTheStandby) {
+  const char* suite_server = std::getenv("PGW52_TEST_POSTGRES");
+  if (!suite_server || !*suite_server) GTEST_SKIP() << "PGW52_TEST_POSTGRES is not set: the tests run on SQLite";
+  test::OwnPostgresServer primary;
+  if (!primary.started()) GTEST_SKIP() << "no PostgreSQL server of its own: " << primary.why();
+  test::OwnPostgresServer standby(test::OwnPostgresServer::StandbyOf{}, primary);
+  ASSERT_TRUE(standby.started()) << standby.why();
+  // postgresql://postgres@127.0.0.1:P1,127.0.0.1:P2/postgres?target_session_attrs=read-write
+  const std::string host_of_standby = standby.uri().substr(standby.uri().find('@') + 1);
+  const std::string pair = primary.uri().substr(0, primary.uri().rfind('/')) + "," +
+                           host_of_standby.substr(0, host_of_standby.find('/')) + "/postgres" +
+                           "?target_session_attrs=read-write";
+  constexpr int kOrders = 400;
+  ASSERT_EQ(run_pgw52({"init", "--db", pair}).status, 0);
+  test::TempDir folder;
+  const BulkRun orders(pair, folder.path(), kOrders);
+  const std::string summary_file = folder.file("resumen.json");
+
+  Pgw52Process run(orders.args("MetaFile", {"--summary", summary_file}));
+  // About a fifth of the orders posted (two checks a page) before the primary goes.
+  ASSERT_TRUE(wait_for([&] {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(run.scratch_tmp(), ec))
+      if (std::filesystem::exists(e.path() / "page0040.wmf")) return true;
+    return false;
+  }));
+  const auto lost = std::chrono::steady_clock::now();
+  ASSERT_TRUE(primary.crash());
+  const Outcome o = run.wait();
+  const auto stopped = std::chrono::steady_clock::now();
+  ASSERT_TRUE(standby.promote());
+
+  EXPECT_EQ(o.status, 3) << o.err;
+  const auto in_flight = lines_with(o.err, "NO PROCESADA");
+  ASSERT_EQ(in_flight.size(), 1u) << o.err;
+  EXPECT_NE(in_flight[0].find("NO PROCESADA: CONEXION CON LA BASE DE DATOS PERDIDA ("), std::string::npos) << o.err;
+  const int left = not_reached_said(o.err);
+  ASSERT_GT(left, 0) << o.err;
+  const json summary = json::parse(file_text(summary_file));
+  EXPECT_EQ(summary["exit"]["status"], 3);
+  EXPECT_EQ(summary["totals"]["not_reached"], left);
+  EXPECT_EQ(summary["totals"]["failed"], 1);
+
+  // Every order the run says it committed is on the promoted standby with its
+  // voucher; the standby may hold besides only the order in flight, whose
+  // commit the primary may have passed on before its answer was lost.
+  const test::PostingState before = test::expect_posting_invariants(*orders.connect());
+  std::size_t committed = 0;
+  for (const json& order : summary["orders"]) {
+    if (order["voucher"].is_null()) continue;
+    ++committed;
+    const auto posted = before.posted.find(order["cns"]);
+    ASSERT_NE(posted, before.posted.end()) << "order " << order["cns"] << " reported committed, not on the standby";
+    EXPECT_EQ(posted->second.voucher, order["voucher"]) << order["cns"];
+  }
+  EXPECT_GE(before.posted.size(), committed);
+  EXPECT_LE(before.posted.size(), committed + 1);
+  EXPECT_GT(committed, 0u);
+
+  const auto rerun_started = std::chrono::steady_clock::now();
+  const Outcome rerun = run_pgw52(orders.args());
+  const auto rerun_done = std::chrono::steady_clock::now();
+  expect_rerun_posted_the_rest_once(rerun, orders, kOrders, before);
+
+  using std::chrono::duration_cast;
+  using std::chrono::milliseconds;
+  const auto ms = [](auto d) { return std::to_string(duration_cast<milliseconds>(d).count()); };
+  RecordProperty("stop_ms", ms(stopped - lost));
+  RecordProperty("rerun_ms", ms(rerun_done - rerun_started));
+  std::printf("failover: %zu of %d orders committed; the run stopped %s ms after the primary was lost; the rerun "
+              "took %s ms\n",
+              committed, kOrders, ms(stopped - lost).c_str(), ms(rerun_done - rerun_started).c_str());
 }
 
 TEST(Pgw52RunFaults, ADiskThatFillsUpStopsPostingAtTheFirstPageItCannotTake) {

@@ -23,12 +23,22 @@ bool script(const std::string& args, std::string& out) {
 
 }  // namespace
 
-OwnPostgresServer::OwnPostgresServer() {
+namespace {
+
+// The URI that a script command `args` printed, or empty with `why` set.
+std::string started_uri(const std::string& args, std::string& why) {
   std::string out;
-  if (script("start", out) && out.rfind("postgresql://", 0) == 0)
-    uri_ = out;
-  else
-    why_ = out;
+  if (script(args, out) && out.rfind("postgresql://", 0) == 0) return out;
+  why = out;
+  return {};
+}
+
+}  // namespace
+
+OwnPostgresServer::OwnPostgresServer() { uri_ = started_uri("start", why_); }
+
+OwnPostgresServer::OwnPostgresServer(StandbyOf, const OwnPostgresServer& primary) {
+  uri_ = started_uri("standby '" + primary.uri() + "'", why_);
 }
 
 OwnPostgresServer::~OwnPostgresServer() {
@@ -36,14 +46,17 @@ OwnPostgresServer::~OwnPostgresServer() {
   if (started()) script("stop '" + uri_ + "'", out);
 }
 
-bool OwnPostgresServer::halt() {
-  std::string out;
-  return script("halt '" + uri_ + "'", out);
-}
+bool OwnPostgresServer::halt() { return script_on_uri("halt"); }
 
-bool OwnPostgresServer::resume() {
+bool OwnPostgresServer::resume() { return script_on_uri("resume"); }
+
+bool OwnPostgresServer::crash() { return script_on_uri("crash"); }
+
+bool OwnPostgresServer::promote() { return script_on_uri("promote"); }
+
+bool OwnPostgresServer::script_on_uri(const char* command) const {
   std::string out;
-  return script("resume '" + uri_ + "'", out);
+  return script(std::string(command) + " '" + uri_ + "'", out);
 }
 
 }  // namespace pgw52::test

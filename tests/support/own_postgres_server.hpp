@@ -9,7 +9,11 @@ namespace pgw52::test {
 
 class OwnPostgresServer {
  public:
+  struct StandbyOf {};
   OwnPostgresServer();  // starts it; started() is false when it could not (why() says why)
+  // A streaming standby of `primary`, on a port of its own; from then on each
+  // commit on the primary returns only once the standby holds it too.
+  OwnPostgresServer(StandbyOf, const OwnPostgresServer& primary);
   ~OwnPostgresServer();
   OwnPostgresServer(const OwnPostgresServer&) = delete;
   OwnPostgresServer& operator=(const OwnPostgresServer&) = delete;
@@ -20,8 +24,13 @@ class OwnPostgresServer {
   // Stops the server, keeping its databases; resume() starts it again on the same port.
   bool halt();
   bool resume();
+  // Stops the server at once, as a power cut would: no checkpoint, its clients cut off.
+  bool crash();
+  // Makes a standby the primary: it takes writes from then on.
+  bool promote();
 
  private:
+  bool script_on_uri(const char* command) const;  // the script's `command` for this server
   std::string uri_, why_;
 };
 

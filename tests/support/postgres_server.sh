@@ -8,6 +8,13 @@
 #   postgres_server.sh halt URI      stops the server and keeps its databases,
 #                                    as a crashed or restarted server would be
 #   postgres_server.sh resume URI    starts a halted server again, same port
+#   postgres_server.sh standby URI   starts a streaming standby of the server of
+#                                    URI in a new folder, on a port of its own,
+#                                    makes the primary wait for it at each commit
+#                                    (synchronous replication), prints its URI
+#   postgres_server.sh crash URI     stops the server at once (immediate mode),
+#                                    as a power cut would; its folder stays
+#   postgres_server.sh promote URI   makes the standby of URI the primary
 #
 # The server listens on 127.0.0.1 at a free port and on a Unix socket inside
 # its folder, with trust authentication for the local user "postgres" only.
@@ -115,10 +122,77 @@ resume() {
   done
 }
 
+# Waits up to ten seconds until the primary on port $1 has one standby
+# whose replication row meets condition $2.
+replicas_with() {
+  local n
+  for _ in $(seq 1 100); do
+    n=$(as_server_user "$PG_BIN/psql" -X -At -h 127.0.0.1 -p "$1" -U postgres -d postgres \
+      -c "SELECT count(*) FROM pg_stat_replication WHERE $2" 2>/dev/null || true)
+    [ "$n" = 1 ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# A standby of the server of URI $1: a base backup with its recovery settings
+# (-R), streaming from the primary over loopback. The primary's pg_hba.conf of
+# initdb -A trust already lets the local "postgres" replicate from 127.0.0.1.
+# Only once the standby streams is the primary told to wait for it: a commit
+# then returns only when the standby holds it too. The standby's copy of the
+# settings does not wait, so that it commits alone once promoted.
+standby() {
+  local primary_dir port dir
+  primary_dir=$(server_dirs standby "$1" | head -n1) || exit 1
+  local primary_port
+  primary_port=$(sed -nE 's#^postgres(ql)?://[^/]*:([0-9]+)(/.*)?$#\2#p' <<<"$1")
+  port=$(free_port)
+  dir=$(mktemp -d "$BASE/pgw52-pg-$port-XXXXXX")
+  [ "$(id -u)" -eq 0 ] && chown "$PG_USER" "$dir"
+  if ! as_server_user "$PG_BIN/pg_basebackup" -h 127.0.0.1 -p "$primary_port" -U postgres -D "$dir/data" \
+      -R -X stream -c fast >"$dir/basebackup.log" 2>&1; then
+    cat "$dir/basebackup.log" >&2
+    rm -rf "$dir"
+    fail "standby: pg_basebackup failed"
+  fi
+  echo "-c listen_addresses=127.0.0.1 -p $port -c unix_socket_directories=$dir -c fsync=off -c max_connections=200" \
+    "-c synchronous_standby_names=" >"$dir/options"
+  if ! run_server "$dir" start; then
+    cat "$dir/server.log" >&2 || true
+    rm -rf "$dir"
+    fail "standby: the server did not start"
+  fi
+  replicas_with "$primary_port" "state = 'streaming'" || fail "standby: it does not stream from the primary"
+  as_server_user "$PG_BIN/psql" -X -q -h 127.0.0.1 -p "$primary_port" -U postgres -d postgres \
+    -c "ALTER SYSTEM SET synchronous_standby_names = '*'" -c "SELECT pg_reload_conf()" >/dev/null ||
+    fail "standby: the primary does not take synchronous replication"
+  replicas_with "$primary_port" "sync_state = 'sync'" || fail "standby: the primary does not wait for it"
+  echo "postgresql://postgres@127.0.0.1:$port/postgres"
+}
+
+crash() {
+  local dir dirs
+  dirs=$(server_dirs crash "$1") || exit 1
+  for dir in $dirs; do
+    as_server_user "$PG_BIN/pg_ctl" -D "$dir/data" -m immediate -w stop >/dev/null || fail "crash: the server did not stop"
+  done
+}
+
+promote() {
+  local dir dirs
+  dirs=$(server_dirs promote "$1") || exit 1
+  for dir in $dirs; do
+    as_server_user "$PG_BIN/pg_ctl" -D "$dir/data" -w -t 60 promote >/dev/null || fail "promote: the standby did not take over"
+  done
+}
+
 case "${1:-}" in
   start) start ;;
   stop) stop "${2:-}" ;;
   halt) halt "${2:-}" ;;
   resume) resume "${2:-}" ;;
-  *) fail "usage: $0 start | stop [URI] | halt URI | resume URI" ;;
+  standby) standby "${2:-}" ;;
+  crash) crash "${2:-}" ;;
+  promote) promote "${2:-}" ;;
+  *) fail "usage: $0 start | stop [URI] | halt URI | resume URI | standby URI | crash URI | promote URI" ;;
 esac
