@@ -62,14 +62,39 @@ start() {
     rm -rf "$dir"
     fail "initdb failed"
   fi
-  echo "-c listen_addresses=127.0.0.1 -p $port -c unix_socket_directories=$dir -c fsync=off -c max_connections=200" \
-    >"$dir/options"
-  if ! run_server "$dir" start; then
-    cat "$dir/server.log" >&2 || true
-    rm -rf "$dir"
-    fail "server did not start"
-  fi
-  echo "postgresql://postgres@127.0.0.1:$port/postgres"
+  dir=$(launch "$dir" "") || fail "server did not start"
+  echo "postgresql://postgres@127.0.0.1:$(port_of_dir "$dir")/postgres"
+}
+
+# The port in the name of a server's folder.
+port_of_dir() {
+  local name=${1##*/pgw52-pg-}
+  echo "${name%%-*}"
+}
+
+# Starts the server of folder $1 (named for a free port when it was made) with
+# the further settings $2, on another free port whenever its port was taken
+# meanwhile (the folder renamed for it); prints the folder it runs from. When
+# it does not start, prints its log on standard error and removes the folder.
+launch() {
+  local dir=$1 port moved
+  for _ in 1 2 3 4 5; do
+    port=$(port_of_dir "$dir")
+    echo "-c listen_addresses=127.0.0.1 -p $port -c unix_socket_directories=$dir -c fsync=off" \
+      "-c max_connections=200 $2" >"$dir/options"
+    rm -f "$dir/server.log"
+    if run_server "$dir" start 2>/dev/null; then
+      echo "$dir"
+      return 0
+    fi
+    grep -q "Address already in use" "$dir/server.log" 2>/dev/null || break
+    moved="$BASE/pgw52-pg-$(free_port)-${dir##*-}"
+    mv "$dir" "$moved"
+    dir=$moved
+  done
+  cat "$dir/server.log" >&2 || true
+  rm -rf "$dir"
+  return 1
 }
 
 # pg_ctl start or stop for the server in folder $1.
@@ -155,13 +180,8 @@ standby() {
     rm -rf "$dir"
     fail "standby: pg_basebackup failed"
   fi
-  echo "-c listen_addresses=127.0.0.1 -p $port -c unix_socket_directories=$dir -c fsync=off -c max_connections=200" \
-    "-c synchronous_standby_names=" >"$dir/options"
-  if ! run_server "$dir" start; then
-    cat "$dir/server.log" >&2 || true
-    rm -rf "$dir"
-    fail "standby: the server did not start"
-  fi
+  dir=$(launch "$dir" "-c synchronous_standby_names=") || fail "standby: the server did not start"
+  port=$(port_of_dir "$dir")
   replicas_with "$primary_port" "state = 'streaming'" || fail "standby: it does not stream from the primary"
   as_server_user "$PG_BIN/psql" -X -q -h 127.0.0.1 -p "$primary_port" -U postgres -d postgres \
     -c "ALTER SYSTEM SET synchronous_standby_names = '*'" -c "SELECT pg_reload_conf()" >/dev/null ||
