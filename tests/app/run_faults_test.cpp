@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <thread>
 
 #include "app/bulk_run.hpp"
 #include "app/pgw52_process.hpp"
@@ -119,6 +120,15 @@ TEST(Pgw52RunFaults, TheDatabaseServerLostMidRunStopsTheCycleAfterTheOrderInFlig
   expect_rerun_posts_the_rest(orders, kOrders, orders.args());
 }
 
+// The process id of the WAL receiver of the standby at `uri`, 0 when it has none.
+pid_t wal_receiver_of(const std::string& uri) {
+  std::string error;
+  const auto c = open_connection(uri, false, error);
+  if (!c) return 0;
+  auto st = c->prepare("SELECT pid FROM pg_stat_wal_receiver");
+  return st && st->step() == Step::Row ? pid_t(st->column_int(0)) : 0;
+}
+
 // A primary with a synchronous standby, the run given both as one URI: the
 // primary lost at once in the middle of the run and the standby promoted, the
 // run stops with the real cause and claims no commit the standby lacks; the
@@ -143,18 +153,26 @@ TEST(Pgw52RunFaults, APrimaryLostToItsStandbyStopsTheRunAndTheRerunPostsTheRestO
   const std::string summary_file = folder.file("resumen.json");
 
   Pgw52Process run(orders.args("MetaFile", {"--summary", summary_file}));
-  // About a fifth of the orders posted (two checks a page) before the primary goes.
+  // About a fifth of the orders posted (two checks a page); then the standby
+  // falls behind, as one across a slow network would: its WAL receiver
+  // stopped, a commit the primary answered in the meantime would be lost with
+  // it. Then the primary goes, and the standby loses what it had not written.
   ASSERT_TRUE(wait_for([&] {
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(run.scratch_tmp(), ec))
       if (std::filesystem::exists(e.path() / "page0040.wmf")) return true;
     return false;
   }));
+  const pid_t receiver = wal_receiver_of(standby.uri());
+  ASSERT_GT(receiver, 0);
+  ASSERT_EQ(::kill(receiver, SIGSTOP), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   const auto lost = std::chrono::steady_clock::now();
   ASSERT_TRUE(primary.crash());
   const Outcome o = run.wait();
   const auto stopped = std::chrono::steady_clock::now();
-  ASSERT_TRUE(standby.promote());
+  ASSERT_EQ(::kill(receiver, SIGKILL), 0);
+  ASSERT_TRUE(standby.promote()) << "the standby did not take over";
 
   EXPECT_EQ(o.status, 3) << o.err;
   const auto in_flight = lines_with(o.err, "NO PROCESADA");
@@ -175,9 +193,9 @@ TEST(Pgw52RunFaults, APrimaryLostToItsStandbyStopsTheRunAndTheRerunPostsTheRestO
   for (const json& order : summary["orders"]) {
     if (order["voucher"].is_null()) continue;
     ++committed;
-    const auto posted = before.posted.find(order["cns"]);
-    ASSERT_NE(posted, before.posted.end()) << "order " << order["cns"] << " reported committed, not on the standby";
-    EXPECT_EQ(posted->second.voucher, order["voucher"]) << order["cns"];
+    const std::string cns = order["cns"];
+    ASSERT_TRUE(before.posted.contains(cns)) << "order " << cns << " reported committed, not on the standby";
+    EXPECT_EQ(before.posted.at(cns).voucher, order["voucher"]) << cns;
   }
   EXPECT_GE(before.posted.size(), committed);
   EXPECT_LE(before.posted.size(), committed + 1);
