@@ -167,10 +167,9 @@ replicas_with() {
 # then returns only when the standby holds it too. The standby's copy of the
 # settings does not wait, so that it commits alone once promoted.
 standby() {
-  local primary_dir port dir
+  local primary_dir primary_port port dir
   primary_dir=$(server_dirs standby "$1" | head -n1) || exit 1
-  local primary_port
-  primary_port=$(sed -nE 's#^postgres(ql)?://[^/]*:([0-9]+)(/.*)?$#\2#p' <<<"$1")
+  primary_port=$(port_of_dir "$primary_dir")
   port=$(free_port)
   dir=$(mktemp -d "$BASE/pgw52-pg-$port-XXXXXX")
   [ "$(id -u)" -eq 0 ] && chown "$PG_USER" "$dir"
