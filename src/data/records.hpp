@@ -258,20 +258,6 @@ PGW52_RECORD(CHQ, "CHQ", PGW52_FIELDS_CHQ, 4937)
   F(MOMENTO, CStr<20>, 104) F(IDENTIDAD, CStr<64>, 124)
 PGW52_RECORD(CHQEXP, "CHQEXP", PGW52_FIELDS_CHQEXP, 188)
 
-// Every output of a registered cheque's check, first print and reprints
-// alike: the run that printed it, its user and identity, the time and the destination.
-#define PGW52_FIELDS_CHQIMP(F)                                                    \
-  F(BANCO, CStr<5>, 0) F(SUCURSAL, CStr<21>, 5) F(CTA_BCO, CStr<21>, 26)         \
-  F(N_CHEQUE, Int64F, 47) F(CORRIDA, CStr<41>, 55) F(USUARIO, CStr<31>, 96)      \
-  F(MOMENTO, CStr<20>, 127) F(DESTINO, CStr<10>, 147) F(IDENTIDAD, CStr<64>, 157)
-PGW52_RECORD(CHQIMP, "CHQIMP", PGW52_FIELDS_CHQIMP, 221)
-
-// The identities the platform authenticates (an operating-system login or a
-// PostgreSQL role) and the application users each may act as, one row per
-// pair. While the table is empty the database does not restrict the users.
-#define PGW52_FIELDS_IDENT(F) F(IDENTIDAD, CStr<64>, 0) F(USUARIO, CStr<31>, 64)
-PGW52_RECORD(IDENT, "IDENT", PGW52_FIELDS_IDENT, 95)
-
 // The paid items of the bank that paid a cheque of the register (its state
 // "cobrado"): the paid date and amount (in cents) and the import that read
 // it: its run, user and identity, time, and the file's name and line.

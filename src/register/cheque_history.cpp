@@ -5,6 +5,7 @@
 #include "data/cp1252.hpp"
 #include "platform/messages.hpp"
 #include "register/register_text.hpp"
+#include "services/plain_rows.hpp"
 #include "services/record_rows.hpp"
 
 namespace pgw52 {
@@ -22,12 +23,12 @@ std::string paid_text(const ChequeHistory& h) {
 void write_json(const ChequeHistory& h, std::ostream& out) {
   nlohmann::ordered_json o = cheque_json(h.row, h.paid);
   nlohmann::ordered_json prints = nlohmann::ordered_json::array();
-  for (const CHQIMP_Record& p : h.prints)
-    prints.push_back({{"run", utf8(p.CORRIDA.view())},
-                      {"user", utf8(p.USUARIO.view())},
-                      {"identity", utf8(p.IDENTIDAD.view())},
-                      {"at", utf8(p.MOMENTO.view())},
-                      {"destination", utf8(p.DESTINO.view())}});
+  for (const CHQIMP_Row& p : h.prints)
+    prints.push_back({{"run", p.CORRIDA},
+                      {"user", p.USUARIO},
+                      {"identity", p.IDENTIDAD},
+                      {"at", p.MOMENTO},
+                      {"destination", p.DESTINO}});
   o["prints_detail"] = prints;
   out << o.dump(2) << "\n";
 }
@@ -68,9 +69,7 @@ void write_table(const ChequeHistory& h, std::ostream& out) {
   }
   out << "\n";
   std::vector<std::vector<std::string>> cells;
-  for (const CHQIMP_Record& p : h.prints)
-    cells.push_back({utf8(p.MOMENTO.view()), utf8(p.USUARIO.view()), utf8(p.IDENTIDAD.view()), utf8(p.DESTINO.view()),
-                     utf8(p.CORRIDA.view())});
+  for (const CHQIMP_Row& p : h.prints) cells.push_back({p.MOMENTO, p.USUARIO, p.IDENTIDAD, p.DESTINO, p.CORRIDA});
   write_aligned_table({{tr("Impreso el")}, {tr("Usuario")}, {tr("Identidad")}, {tr("Destino")}, {tr("Corrida")}}, cells,
                       out);
 }
@@ -84,8 +83,7 @@ HistoryRead read_cheque_history(Connection& c, const std::string& bank, const st
   std::vector<CHQ_Record> rows;
   history.prints.clear();
   if (!select_records(c, File::CHQ, where, key, rows, error)) return HistoryRead::Fault;
-  if (!rows.empty() &&
-      !select_records(c, File::CHQIMP, where + " ORDER BY MOMENTO, CORRIDA", key, history.prints, error))
+  if (!rows.empty() && !select_rows(c, where + " ORDER BY MOMENTO, CORRIDA", key, history.prints, error))
     return HistoryRead::Fault;
   if (rows.empty()) return HistoryRead::Missing;
   history.row = rows.front();

@@ -21,6 +21,15 @@ std::string column_list(const RecordDesc& d) {
 
 }  // namespace
 
+void bind_values(Statement& st, const std::vector<SqlValue>& values) {
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (const auto* t = std::get_if<std::string>(&values[i]))
+      st.bind_text(int(i + 1), *t);
+    else
+      st.bind_int(int(i + 1), std::get<Int64>(values[i]));
+  }
+}
+
 bool select_records(Connection& c, File f, std::string_view tail, const std::vector<SqlValue>& values,
                     const std::function<void(const void* buffer)>& each, std::string& error) {
   const FileInfo& fi = file_info(f);
@@ -31,12 +40,7 @@ bool select_records(Connection& c, File f, std::string_view tail, const std::vec
     error = c.last_error();
     return false;
   }
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    if (const auto* t = std::get_if<std::string>(&values[i]))
-      st->bind_text(int(i + 1), *t);
-    else
-      st->bind_int(int(i + 1), std::get<Int64>(values[i]));
-  }
+  bind_values(*st, values);
   std::vector<unsigned char> buffer(fi.desc->size);
   Step r;
   while ((r = st->step()) == Step::Row) {
