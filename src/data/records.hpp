@@ -250,14 +250,6 @@ PGW52_RECORD(GEN, "GEN", PGW52_FIELDS_GEN, 162)
   F(ANULA_IDENTIDAD, CStr<64>, 4873)
 PGW52_RECORD(CHQ, "CHQ", PGW52_FIELDS_CHQ, 4937)
 
-// What the positive-pay exports with --new told the bank: one row per cheque
-// and state exported, with the export that held it and the identity that made it.
-#define PGW52_FIELDS_CHQEXP(F)                                                    \
-  F(BANCO, CStr<5>, 0) F(SUCURSAL, CStr<21>, 5) F(CTA_BCO, CStr<21>, 26)         \
-  F(N_CHEQUE, Int64F, 47) F(ESTADO, CStr<8>, 55) F(EXPORTACION, CStr<41>, 63)    \
-  F(MOMENTO, CStr<20>, 104) F(IDENTIDAD, CStr<64>, 124)
-PGW52_RECORD(CHQEXP, "CHQEXP", PGW52_FIELDS_CHQEXP, 188)
-
 // The paid items of the bank that paid a cheque of the register (its state
 // "cobrado"): the paid date and amount (in cents) and the import that read
 // it: its run, user and identity, time, and the file's name and line.

@@ -6,6 +6,14 @@
 namespace pgw52 {
 
 // clang-format off
+// What the positive-pay exports with --new told the bank: one row per cheque
+// and state exported, with the export that held it, its time (ISO 8601) and
+// the identity that made it.
+#define PGW52_COLUMNS_CHQEXP(C)                                                  \
+  C(BANCO, Text) C(SUCURSAL, Text) C(CTA_BCO, Text) C(N_CHEQUE, Integer)        \
+  C(ESTADO, Text) C(EXPORTACION, Text) C(MOMENTO, Text) C(IDENTIDAD, Text)
+PGW52_PLAIN_TABLE(CHQEXP, "CHQEXP", PGW52_COLUMNS_CHQEXP)
+
 // Every output of a registered cheque's check, first print and reprints
 // alike: the run that printed it, its user and identity, the time (ISO 8601)
 // and the destination.
