@@ -28,6 +28,30 @@ PGW52_PLAIN_TABLE(CHQIMP, "CHQIMP", PGW52_COLUMNS_CHQIMP)
 // pair. While the table is empty the database does not restrict the users.
 #define PGW52_COLUMNS_IDENT(C) C(IDENTIDAD, Text) C(USUARIO, Text)
 PGW52_PLAIN_TABLE(IDENT, "IDENT", PGW52_COLUMNS_IDENT)
+
+// The paid items of the bank that paid a cheque of the register (its state
+// "cobrado"): the paid date (ISO 8601) and amount in cents and the import
+// that read it: its run, user and identity, time, and the file's name and line.
+#define PGW52_COLUMNS_CHQPAG(C)                                                  \
+  C(BANCO, Text) C(SUCURSAL, Text) C(CTA_BCO, Text) C(N_CHEQUE, Integer)        \
+  C(FECHA_COBRO, Text) C(VALOR_COBRO, Integer) C(CORRIDA, Text)                 \
+  C(USUARIO, Text) C(MOMENTO, Text) C(ARCHIVO, Text) C(LINEA, Integer)          \
+  C(IDENTIDAD, Text)
+PGW52_PLAIN_TABLE(CHQPAG, "CHQPAG", PGW52_COLUMNS_CHQPAG)
+
+// A paid item of the bank that does not match the register: its kind ("no
+// emitido", "anulado", "valor distinto", "cobrado antes de emitido",
+// "cobrado dos veces"), the paid date and amount and the issued amount (in
+// cents, 0 when none was issued), the import that read it, and its state
+// "abierta" until someone resolves it with a note.
+#define PGW52_COLUMNS_CHQEXC(C)                                                  \
+  C(ID, Integer) C(BANCO, Text) C(SUCURSAL, Text) C(CTA_BCO, Text)              \
+  C(N_CHEQUE, Integer) C(TIPO, Text) C(FECHA_COBRO, Text)                       \
+  C(VALOR_COBRO, Integer) C(VALOR_EMITIDO, Integer) C(CORRIDA, Text)            \
+  C(USUARIO, Text) C(MOMENTO, Text) C(ARCHIVO, Text) C(LINEA, Integer)          \
+  C(ESTADO, Text) C(NOTA, Text) C(RESUELTO_POR, Text)                           \
+  C(MOMENTO_RESUELTO, Text) C(IDENTIDAD, Text) C(RESUELTO_IDENTIDAD, Text)
+PGW52_PLAIN_TABLE(CHQEXC, "CHQEXC", PGW52_COLUMNS_CHQEXC)
 // clang-format on
 
 }  // namespace pgw52

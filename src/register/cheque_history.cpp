@@ -87,11 +87,10 @@ HistoryRead read_cheque_history(Connection& c, const std::string& bank, const st
     return HistoryRead::Fault;
   if (rows.empty()) return HistoryRead::Missing;
   history.row = rows.front();
-  std::vector<CHQPAG_Record> paid;
+  std::vector<CHQPAG_Row> paid;
   history.paid.clear();
-  if (!select_records(c, File::CHQPAG, where, key, paid, error)) return HistoryRead::Fault;
-  for (const CHQPAG_Record& p : paid)
-    history.paid[{bank, branch, account, number}] = {p.FECHA_COBRO.get(), p.VALOR_COBRO.get()};
+  if (!select_rows(c, where, key, paid, error)) return HistoryRead::Fault;
+  for (const CHQPAG_Row& p : paid) history.paid[{bank, branch, account, number}] = paid_item(p);
   return HistoryRead::Found;
 }
 

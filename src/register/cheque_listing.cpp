@@ -180,4 +180,10 @@ void write_cheque_listing(const std::vector<CHQ_Record>& rows, ListingFormat for
   }
 }
 
+std::pair<Long, Int64> paid_item(const CHQPAG_Row& p) {
+  Long day = 0;
+  if (!parse_iso_date(p.FECHA_COBRO, day)) day = 0;
+  return {day, p.VALOR_COBRO};
+}
+
 }  // namespace pgw52

@@ -7,6 +7,7 @@
 #include "cheques/cheque_register.hpp"
 #include "register/register_query.hpp"
 #include "register/register_text.hpp"
+#include "services/plain_rows.hpp"
 #include "services/record_rows.hpp"
 
 namespace pgw52 {
@@ -25,11 +26,9 @@ Long void_day(const CHQ_Record& r) {
 }  // namespace
 
 bool read_paid(Connection& c, PaidItems& paid, std::string& error) {
-  std::vector<CHQPAG_Record> rows;
-  if (!select_records(c, File::CHQPAG, "", {}, rows, error)) return false;
-  for (const CHQPAG_Record& p : rows)
-    paid[{utf8(p.BANCO.view()), utf8(p.SUCURSAL.view()), utf8(p.CTA_BCO.view()), p.N_CHEQUE.get()}] = {
-        p.FECHA_COBRO.get(), p.VALOR_COBRO.get()};
+  std::vector<CHQPAG_Row> rows;
+  if (!select_rows(c, "", {}, rows, error)) return false;
+  for (const CHQPAG_Row& p : rows) paid[{p.BANCO, p.SUCURSAL, p.CTA_BCO, p.N_CHEQUE}] = paid_item(p);
   return true;
 }
 

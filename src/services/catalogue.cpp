@@ -57,8 +57,14 @@ constexpr std::array<FileInfo, kFileCount> kFiles = {{
      5,
      &CHQIMP_Row::table},
     {File::IDENT, "IDENT", nullptr, "IDENTLLAVE", {"IDENTIDAD", "USUARIO"}, 2, &IDENT_Row::table},
-    {File::CHQPAG, "CHQPAG", &CHQPAG_Desc, "CHQPAGLLAVE", {"BANCO", "SUCURSAL", "CTA_BCO", "N_CHEQUE"}, 4},
-    {File::CHQEXC, "CHQEXC", &CHQEXC_Desc, "CHQEXCLLAVE", {"ID"}, 1},
+    {File::CHQPAG,
+     "CHQPAG",
+     nullptr,
+     "CHQPAGLLAVE",
+     {"BANCO", "SUCURSAL", "CTA_BCO", "N_CHEQUE"},
+     4,
+     &CHQPAG_Row::table},
+    {File::CHQEXC, "CHQEXC", nullptr, "CHQEXCLLAVE", {"ID"}, 1, &CHQEXC_Row::table},
 }};
 
 constexpr bool catalogue_in_order() {
