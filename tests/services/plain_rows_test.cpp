@@ -59,8 +59,8 @@ TEST(PlainRows, ARefusedStatementGivesTheDatabasesMessage) {
   auto c = db.connect();
   std::vector<CHQIMP_Row> rows;
   std::string error;
-  EXPECT_FALSE(select_rows(*c, "WHERE NO_SUCH_COLUMN = 1", {}, rows, error));
-  EXPECT_NE(error.find("NO_SUCH_COLUMN"), std::string::npos) << error;
+  EXPECT_FALSE(select_rows(*c, "WHERE no_such_column = 1", {}, rows, error));
+  EXPECT_NE(error.find("no_such_column"), std::string::npos) << error;
 }
 
 }  // namespace
