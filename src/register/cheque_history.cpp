@@ -11,8 +11,6 @@
 namespace pgw52 {
 namespace {
 
-std::string utf8(std::string_view cp1252) { return to_utf8(clip(cp1252)); }
-
 // "2026-12-28 por 234,568.00" when the bank paid it.
 std::string paid_text(const ChequeHistory& h) {
   const nlohmann::ordered_json o = cheque_json(h.row, h.paid);
@@ -38,26 +36,26 @@ void write_table(const ChequeHistory& h, std::ostream& out) {
   const std::pair<std::string, std::string> lines[] = {
       {tr("Cuenta"), account_text(r)},
       {tr("Cheque"), std::to_string(r.N_CHEQUE.get())},
-      {tr("Comprobante"), utf8(r.N_CBTE.view())},
-      {tr("Orden"), utf8(r.TIPO.view()) + ":" + utf8(r.CNS.view())},
+      {tr("Comprobante"), field_utf8(r.N_CBTE.view())},
+      {tr("Orden"), field_utf8(r.TIPO.view()) + ":" + field_utf8(r.CNS.view())},
       {tr("Fecha"), iso_date(r.FECHA)},
-      {tr("Beneficiario"), utf8(r.BENEFICIARIO.view())},
+      {tr("Beneficiario"), field_utf8(r.BENEFICIARIO.view())},
       {tr("Valor"), grouped_amount(amount_cents(r.VALOR))},
-      {tr("Emitido el"), utf8(r.MOMENTO.view())},
-      {tr("Emitido por"), utf8(r.USUARIO.view())},
-      {tr("Identidad"), utf8(r.IDENTIDAD.view())},
-      {tr("Corrida"), utf8(r.CORRIDA.view())},
-      {tr("Estado"), utf8(r.ESTADO.view())},
-      {tr("Salida"), utf8(r.SALIDA_CHEQUE.view())},
-      {tr("Aviso"), utf8(r.SALIDA_AVISO.view())},
+      {tr("Emitido el"), field_utf8(r.MOMENTO.view())},
+      {tr("Emitido por"), field_utf8(r.USUARIO.view())},
+      {tr("Identidad"), field_utf8(r.IDENTIDAD.view())},
+      {tr("Corrida"), field_utf8(r.CORRIDA.view())},
+      {tr("Estado"), field_utf8(r.ESTADO.view())},
+      {tr("Salida"), field_utf8(r.SALIDA_CHEQUE.view())},
+      {tr("Aviso"), field_utf8(r.SALIDA_AVISO.view())},
       {tr("Impresiones"), std::to_string(r.IMPRESIONES.get())},
       {tr("Reemplaza"), number_or_empty(r.CHEQUE_ANTERIOR.get())},
       {tr("Reemplazado por"), number_or_empty(r.CHEQUE_NUEVO.get())},
-      {tr("Motivo"), utf8(r.MOTIVO.view())},
-      {tr("Anulado por"), utf8(r.ANULADO_POR.view())},
-      {tr("Identidad anula"), utf8(r.ANULA_IDENTIDAD.view())},
-      {tr("Anulado el"), utf8(r.MOMENTO_ANULA.view())},
-      {tr("Reversión"), utf8(r.CBTE_REVERSA.view())},
+      {tr("Motivo"), field_utf8(r.MOTIVO.view())},
+      {tr("Anulado por"), field_utf8(r.ANULADO_POR.view())},
+      {tr("Identidad anula"), field_utf8(r.ANULA_IDENTIDAD.view())},
+      {tr("Anulado el"), field_utf8(r.MOMENTO_ANULA.view())},
+      {tr("Reversión"), field_utf8(r.CBTE_REVERSA.view())},
       {tr("Cobrado"), paid_text(h)},
   };
   std::size_t width = 0;
