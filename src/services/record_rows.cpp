@@ -1,5 +1,6 @@
 #include "services/record_rows.hpp"
 
+#include <cassert>
 #include <memory>
 
 #include "services/field_binding.hpp"
@@ -33,6 +34,7 @@ void bind_values(Statement& st, const std::vector<SqlValue>& values) {
 bool select_records(Connection& c, File f, std::string_view tail, const std::vector<SqlValue>& values,
                     const std::function<void(const void* buffer)>& each, std::string& error) {
   const FileInfo& fi = file_info(f);
+  assert(fi.desc && "a plain table is read and written through plain_rows");
   const std::string sql =
       "SELECT " + column_list(*fi.desc) + " FROM " + std::string(fi.table) + " " + std::string(tail);
   std::unique_ptr<Statement> st = c.prepare(sql);
@@ -64,6 +66,7 @@ bool select_records(Connection& c, File f, std::string_view tail, const std::vec
 
 bool insert_record(Connection& c, File f, const void* buffer, std::string& error) {
   const FileInfo& fi = file_info(f);
+  assert(fi.desc && "a plain table is read and written through plain_rows");
   std::string marks;
   for_each_column(*fi.desc, [&](const FieldDesc&) { marks += marks.empty() ? "?" : ", ?"; });
   std::unique_ptr<Statement> st =
