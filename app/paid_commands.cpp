@@ -249,7 +249,7 @@ int PaidCommands::exceptions() {
   q.open_only = open_;
   read_config(exceptions_, false);
   const auto c = open_register(db_);
-  std::vector<CHQEXC_Record> rows;
+  std::vector<CHQEXC_Row> rows;
   std::string error;
   if (!read_exceptions(*c, q, rows, error)) return say(trf("no se pueden leer las excepciones: {}", error), kExitFault);
   write_exceptions(rows, listing_format(format_), std::cout);

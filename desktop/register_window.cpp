@@ -33,10 +33,8 @@
 namespace pgw52::desktop {
 namespace {
 
-std::string utf8(std::string_view cp1252) { return to_utf8(clip(cp1252)); }
-
 PayAccount account_of(const CHQ_Record& r) {
-  return {utf8(r.BANCO.view()), utf8(r.SUCURSAL.view()), utf8(r.CTA_BCO.view())};
+  return {field_utf8(r.BANCO.view()), field_utf8(r.SUCURSAL.view()), field_utf8(r.CTA_BCO.view())};
 }
 
 QString account_text(const PayAccount& a) { return from_utf8(a.bank + "-" + a.branch + "-" + a.account); }
@@ -434,8 +432,8 @@ void RegisterWindow::reprint() {
   if (!r) return refuse(qtr("Reimprimir"), qtr("Elija el cheque a reimprimir."));
   std::vector<std::string> orders;
   std::string message;
-  const ReprintCheck check = orders_to_reprint(session_.db().connection(),
-                                               {utf8(r->TIPO.view()) + ":" + utf8(r->CNS.view())}, orders, message);
+  const ReprintCheck check = orders_to_reprint(
+      session_.db().connection(), {field_utf8(r->TIPO.view()) + ":" + field_utf8(r->CNS.view())}, orders, message);
   if (check != ReprintCheck::Ready) return refuse(qtr("Reimprimir"), from_utf8(message));
   run_orders(orders);
 }

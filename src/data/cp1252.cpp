@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "data/fields.hpp"
+
 namespace pgw52 {
 namespace {
 
@@ -91,5 +93,7 @@ std::string to_cp1252(std::string_view utf8, bool* lossless) {
   if (lossless) *lossless = ok;
   return out;
 }
+
+std::string field_utf8(std::string_view cp1252) { return to_utf8(clip(cp1252)); }
 
 }  // namespace pgw52

@@ -11,6 +11,10 @@ namespace pgw52 {
 // the C1 controls of the same number), so this direction never loses anything.
 std::string to_utf8(std::string_view cp1252);
 
+// A record field's text in UTF-8, without its trailing blanks: how a legacy
+// record's text enters a plain row of the application's own tables.
+std::string field_utf8(std::string_view cp1252);
+
 // The Unicode code point of one Windows-1252 byte.
 char32_t cp1252_code_point(unsigned char byte);
 

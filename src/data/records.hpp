@@ -250,54 +250,6 @@ PGW52_RECORD(GEN, "GEN", PGW52_FIELDS_GEN, 162)
   F(ANULA_IDENTIDAD, CStr<64>, 4873)
 PGW52_RECORD(CHQ, "CHQ", PGW52_FIELDS_CHQ, 4937)
 
-// What the positive-pay exports with --new told the bank: one row per cheque
-// and state exported, with the export that held it and the identity that made it.
-#define PGW52_FIELDS_CHQEXP(F)                                                    \
-  F(BANCO, CStr<5>, 0) F(SUCURSAL, CStr<21>, 5) F(CTA_BCO, CStr<21>, 26)         \
-  F(N_CHEQUE, Int64F, 47) F(ESTADO, CStr<8>, 55) F(EXPORTACION, CStr<41>, 63)    \
-  F(MOMENTO, CStr<20>, 104) F(IDENTIDAD, CStr<64>, 124)
-PGW52_RECORD(CHQEXP, "CHQEXP", PGW52_FIELDS_CHQEXP, 188)
-
-// Every output of a registered cheque's check, first print and reprints
-// alike: the run that printed it, its user and identity, the time and the destination.
-#define PGW52_FIELDS_CHQIMP(F)                                                    \
-  F(BANCO, CStr<5>, 0) F(SUCURSAL, CStr<21>, 5) F(CTA_BCO, CStr<21>, 26)         \
-  F(N_CHEQUE, Int64F, 47) F(CORRIDA, CStr<41>, 55) F(USUARIO, CStr<31>, 96)      \
-  F(MOMENTO, CStr<20>, 127) F(DESTINO, CStr<10>, 147) F(IDENTIDAD, CStr<64>, 157)
-PGW52_RECORD(CHQIMP, "CHQIMP", PGW52_FIELDS_CHQIMP, 221)
-
-// The identities the platform authenticates (an operating-system login or a
-// PostgreSQL role) and the application users each may act as, one row per
-// pair. While the table is empty the database does not restrict the users.
-#define PGW52_FIELDS_IDENT(F) F(IDENTIDAD, CStr<64>, 0) F(USUARIO, CStr<31>, 64)
-PGW52_RECORD(IDENT, "IDENT", PGW52_FIELDS_IDENT, 95)
-
-// The paid items of the bank that paid a cheque of the register (its state
-// "cobrado"): the paid date and amount (in cents) and the import that read
-// it: its run, user and identity, time, and the file's name and line.
-#define PGW52_FIELDS_CHQPAG(F)                                                    \
-  F(BANCO, CStr<5>, 0) F(SUCURSAL, CStr<21>, 5) F(CTA_BCO, CStr<21>, 26)         \
-  F(N_CHEQUE, Int64F, 47) F(FECHA_COBRO, DateF, 55) F(VALOR_COBRO, Int64F, 59)   \
-  F(CORRIDA, CStr<41>, 67) F(USUARIO, CStr<31>, 108) F(MOMENTO, CStr<20>, 139)   \
-  F(ARCHIVO, CStr<4097>, 159) F(LINEA, LongF, 4256) F(IDENTIDAD, CStr<64>, 4260)
-PGW52_RECORD(CHQPAG, "CHQPAG", PGW52_FIELDS_CHQPAG, 4324)
-
-// A paid item of the bank that does not match the register: its kind ("no
-// emitido", "anulado", "valor distinto", "cobrado antes de emitido",
-// "cobrado dos veces"), the paid date and amount and the issued amount (in
-// cents, 0 when none was issued), the import that read it, and its state
-// "abierta" until someone resolves it with a note.
-#define PGW52_FIELDS_CHQEXC(F)                                                    \
-  F(ID, Int64F, 0) F(BANCO, CStr<5>, 8) F(SUCURSAL, CStr<21>, 13)                \
-  F(CTA_BCO, CStr<21>, 34) F(N_CHEQUE, Int64F, 55) F(TIPO, CStr<25>, 63)         \
-  F(FECHA_COBRO, DateF, 88) F(VALOR_COBRO, Int64F, 92)                           \
-  F(VALOR_EMITIDO, Int64F, 100) F(CORRIDA, CStr<41>, 108)                        \
-  F(USUARIO, CStr<31>, 149) F(MOMENTO, CStr<20>, 180) F(ARCHIVO, CStr<4097>, 200) \
-  F(LINEA, LongF, 4297) F(ESTADO, CStr<9>, 4301) F(NOTA, CStr<256>, 4310)        \
-  F(RESUELTO_POR, CStr<31>, 4566) F(MOMENTO_RESUELTO, CStr<20>, 4597)           \
-  F(IDENTIDAD, CStr<64>, 4617) F(RESUELTO_IDENTIDAD, CStr<64>, 4681)
-PGW52_RECORD(CHQEXC, "CHQEXC", PGW52_FIELDS_CHQEXC, 4745)
-
 // One entry of the selection queue GLO:QGCIG.
 #define PGW52_FIELDS_QGCIG(F) F(CNS, CStr<188>, 0) F(TIPO, CStr<21>, 188)
 PGW52_RECORD(QGCIG, "QGCIG", PGW52_FIELDS_QGCIG, 209)

@@ -5,12 +5,11 @@
 #include "data/cp1252.hpp"
 #include "platform/messages.hpp"
 #include "register/register_text.hpp"
+#include "services/plain_rows.hpp"
 #include "services/record_rows.hpp"
 
 namespace pgw52 {
 namespace {
-
-std::string utf8(std::string_view cp1252) { return to_utf8(clip(cp1252)); }
 
 // "2026-12-28 por 234,568.00" when the bank paid it.
 std::string paid_text(const ChequeHistory& h) {
@@ -22,12 +21,12 @@ std::string paid_text(const ChequeHistory& h) {
 void write_json(const ChequeHistory& h, std::ostream& out) {
   nlohmann::ordered_json o = cheque_json(h.row, h.paid);
   nlohmann::ordered_json prints = nlohmann::ordered_json::array();
-  for (const CHQIMP_Record& p : h.prints)
-    prints.push_back({{"run", utf8(p.CORRIDA.view())},
-                      {"user", utf8(p.USUARIO.view())},
-                      {"identity", utf8(p.IDENTIDAD.view())},
-                      {"at", utf8(p.MOMENTO.view())},
-                      {"destination", utf8(p.DESTINO.view())}});
+  for (const CHQIMP_Row& p : h.prints)
+    prints.push_back({{"run", p.CORRIDA},
+                      {"user", p.USUARIO},
+                      {"identity", p.IDENTIDAD},
+                      {"at", p.MOMENTO},
+                      {"destination", p.DESTINO}});
   o["prints_detail"] = prints;
   out << o.dump(2) << "\n";
 }
@@ -37,26 +36,26 @@ void write_table(const ChequeHistory& h, std::ostream& out) {
   const std::pair<std::string, std::string> lines[] = {
       {tr("Cuenta"), account_text(r)},
       {tr("Cheque"), std::to_string(r.N_CHEQUE.get())},
-      {tr("Comprobante"), utf8(r.N_CBTE.view())},
-      {tr("Orden"), utf8(r.TIPO.view()) + ":" + utf8(r.CNS.view())},
+      {tr("Comprobante"), field_utf8(r.N_CBTE.view())},
+      {tr("Orden"), field_utf8(r.TIPO.view()) + ":" + field_utf8(r.CNS.view())},
       {tr("Fecha"), iso_date(r.FECHA)},
-      {tr("Beneficiario"), utf8(r.BENEFICIARIO.view())},
+      {tr("Beneficiario"), field_utf8(r.BENEFICIARIO.view())},
       {tr("Valor"), grouped_amount(amount_cents(r.VALOR))},
-      {tr("Emitido el"), utf8(r.MOMENTO.view())},
-      {tr("Emitido por"), utf8(r.USUARIO.view())},
-      {tr("Identidad"), utf8(r.IDENTIDAD.view())},
-      {tr("Corrida"), utf8(r.CORRIDA.view())},
-      {tr("Estado"), utf8(r.ESTADO.view())},
-      {tr("Salida"), utf8(r.SALIDA_CHEQUE.view())},
-      {tr("Aviso"), utf8(r.SALIDA_AVISO.view())},
+      {tr("Emitido el"), field_utf8(r.MOMENTO.view())},
+      {tr("Emitido por"), field_utf8(r.USUARIO.view())},
+      {tr("Identidad"), field_utf8(r.IDENTIDAD.view())},
+      {tr("Corrida"), field_utf8(r.CORRIDA.view())},
+      {tr("Estado"), field_utf8(r.ESTADO.view())},
+      {tr("Salida"), field_utf8(r.SALIDA_CHEQUE.view())},
+      {tr("Aviso"), field_utf8(r.SALIDA_AVISO.view())},
       {tr("Impresiones"), std::to_string(r.IMPRESIONES.get())},
       {tr("Reemplaza"), number_or_empty(r.CHEQUE_ANTERIOR.get())},
       {tr("Reemplazado por"), number_or_empty(r.CHEQUE_NUEVO.get())},
-      {tr("Motivo"), utf8(r.MOTIVO.view())},
-      {tr("Anulado por"), utf8(r.ANULADO_POR.view())},
-      {tr("Identidad anula"), utf8(r.ANULA_IDENTIDAD.view())},
-      {tr("Anulado el"), utf8(r.MOMENTO_ANULA.view())},
-      {tr("Reversión"), utf8(r.CBTE_REVERSA.view())},
+      {tr("Motivo"), field_utf8(r.MOTIVO.view())},
+      {tr("Anulado por"), field_utf8(r.ANULADO_POR.view())},
+      {tr("Identidad anula"), field_utf8(r.ANULA_IDENTIDAD.view())},
+      {tr("Anulado el"), field_utf8(r.MOMENTO_ANULA.view())},
+      {tr("Reversión"), field_utf8(r.CBTE_REVERSA.view())},
       {tr("Cobrado"), paid_text(h)},
   };
   std::size_t width = 0;
@@ -68,9 +67,7 @@ void write_table(const ChequeHistory& h, std::ostream& out) {
   }
   out << "\n";
   std::vector<std::vector<std::string>> cells;
-  for (const CHQIMP_Record& p : h.prints)
-    cells.push_back({utf8(p.MOMENTO.view()), utf8(p.USUARIO.view()), utf8(p.IDENTIDAD.view()), utf8(p.DESTINO.view()),
-                     utf8(p.CORRIDA.view())});
+  for (const CHQIMP_Row& p : h.prints) cells.push_back({p.MOMENTO, p.USUARIO, p.IDENTIDAD, p.DESTINO, p.CORRIDA});
   write_aligned_table({{tr("Impreso el")}, {tr("Usuario")}, {tr("Identidad")}, {tr("Destino")}, {tr("Corrida")}}, cells,
                       out);
 }
@@ -84,16 +81,14 @@ HistoryRead read_cheque_history(Connection& c, const std::string& bank, const st
   std::vector<CHQ_Record> rows;
   history.prints.clear();
   if (!select_records(c, File::CHQ, where, key, rows, error)) return HistoryRead::Fault;
-  if (!rows.empty() &&
-      !select_records(c, File::CHQIMP, where + " ORDER BY MOMENTO, CORRIDA", key, history.prints, error))
+  if (!rows.empty() && !select_rows(c, where + " ORDER BY MOMENTO, CORRIDA", key, history.prints, error))
     return HistoryRead::Fault;
   if (rows.empty()) return HistoryRead::Missing;
   history.row = rows.front();
-  std::vector<CHQPAG_Record> paid;
+  std::vector<CHQPAG_Row> paid;
   history.paid.clear();
-  if (!select_records(c, File::CHQPAG, where, key, paid, error)) return HistoryRead::Fault;
-  for (const CHQPAG_Record& p : paid)
-    history.paid[{bank, branch, account, number}] = {p.FECHA_COBRO.get(), p.VALOR_COBRO.get()};
+  if (!select_rows(c, where, key, paid, error)) return HistoryRead::Fault;
+  for (const CHQPAG_Row& p : paid) history.paid[{bank, branch, account, number}] = paid_item(p);
   return HistoryRead::Found;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "data/records.hpp"
+#include "data/register_tables.hpp"
 #include "register/cheque_listing.hpp"
 #include "services/connection.hpp"
 
@@ -17,8 +18,8 @@ namespace pgw52 {
 
 struct ChequeHistory {
   CHQ_Record row;
-  std::vector<CHQIMP_Record> prints;  // in the order they happened
-  PaidItems paid;                     // the bank's payment of it, when it paid it
+  std::vector<CHQIMP_Row> prints;  // in the order they happened
+  PaidItems paid;                  // the bank's payment of it, when it paid it
 };
 
 enum class HistoryRead { Found, Missing, Fault };

@@ -16,35 +16,34 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::string utf8(std::string_view cp1252) { return to_utf8(clip(cp1252)); }
 
 }  // namespace
 
 Json cheque_json(const CHQ_Record& r, const PaidItems& paid) {
   Json o;
-  o["bank"] = utf8(r.BANCO.view());
-  o["branch"] = utf8(r.SUCURSAL.view());
-  o["account"] = utf8(r.CTA_BCO.view());
+  o["bank"] = field_utf8(r.BANCO.view());
+  o["branch"] = field_utf8(r.SUCURSAL.view());
+  o["account"] = field_utf8(r.CTA_BCO.view());
   o["number"] = std::to_string(r.N_CHEQUE.get());
-  o["voucher"] = utf8(r.N_CBTE.view());
-  o["kind"] = utf8(r.TIPO.view());
-  o["order"] = utf8(r.CNS.view());
-  o["payee"] = utf8(r.BENEFICIARIO.view());
+  o["voucher"] = field_utf8(r.N_CBTE.view());
+  o["kind"] = field_utf8(r.TIPO.view());
+  o["order"] = field_utf8(r.CNS.view());
+  o["payee"] = field_utf8(r.BENEFICIARIO.view());
   o["amount"] = double(amount_cents(r.VALOR)) / 100.0;
   o["date"] = iso_date(r.FECHA);
-  o["state"] = utf8(r.ESTADO.view());
-  o["check_output"] = utf8(r.SALIDA_CHEQUE.view());
-  o["notice_output"] = utf8(r.SALIDA_AVISO.view());
+  o["state"] = field_utf8(r.ESTADO.view());
+  o["check_output"] = field_utf8(r.SALIDA_CHEQUE.view());
+  o["notice_output"] = field_utf8(r.SALIDA_AVISO.view());
   o["reissue_of"] = number_or_empty(r.CHEQUE_ANTERIOR.get());
   o["reissued_as"] = number_or_empty(r.CHEQUE_NUEVO.get());
   o["prints"] = r.IMPRESIONES.get();
-  o["void_reason"] = utf8(r.MOTIVO.view());
-  o["voided_by"] = utf8(r.ANULADO_POR.view());
-  o["voided_identity"] = utf8(r.ANULA_IDENTIDAD.view());
-  o["voided_at"] = utf8(r.MOMENTO_ANULA.view());
-  o["reversal_voucher"] = utf8(r.CBTE_REVERSA.view());
-  const auto item =
-      paid.find({utf8(r.BANCO.view()), utf8(r.SUCURSAL.view()), utf8(r.CTA_BCO.view()), r.N_CHEQUE.get()});
+  o["void_reason"] = field_utf8(r.MOTIVO.view());
+  o["voided_by"] = field_utf8(r.ANULADO_POR.view());
+  o["voided_identity"] = field_utf8(r.ANULA_IDENTIDAD.view());
+  o["voided_at"] = field_utf8(r.MOMENTO_ANULA.view());
+  o["reversal_voucher"] = field_utf8(r.CBTE_REVERSA.view());
+  const auto item = paid.find(
+      {field_utf8(r.BANCO.view()), field_utf8(r.SUCURSAL.view()), field_utf8(r.CTA_BCO.view()), r.N_CHEQUE.get()});
   o["paid_date"] = item == paid.end() ? std::string() : iso_date(item->second.first);
   o["paid_amount"] = item == paid.end() ? Json() : Json(double(item->second.second) / 100.0);
   return o;
@@ -101,13 +100,14 @@ void write_table(const std::vector<CHQ_Record>& rows, const PaidItems& paid, std
   Int64 issued_cents = 0, void_cents = 0;
   std::size_t issued = 0, voided = 0;
   for (const CHQ_Record& r : rows) {
-    cells.push_back({account_text(r), std::to_string(r.N_CHEQUE.get()), utf8(r.N_CBTE.view()),
-                     utf8(r.TIPO.view()) + ":" + utf8(r.CNS.view()), iso_date(r.FECHA), utf8(r.BENEFICIARIO.view()),
-                     grouped_amount(amount_cents(r.VALOR)), utf8(r.ESTADO.view()), utf8(r.SALIDA_CHEQUE.view()),
-                     utf8(r.SALIDA_AVISO.view()), std::to_string(r.IMPRESIONES.get()),
-                     number_or_empty(r.CHEQUE_ANTERIOR.get()), number_or_empty(r.CHEQUE_NUEVO.get()),
-                     utf8(r.MOTIVO.view()), utf8(r.ANULADO_POR.view()), utf8(r.MOMENTO_ANULA.view()),
-                     utf8(r.CBTE_REVERSA.view()), cheque_json(r, paid).at("paid_date").get<std::string>()});
+    cells.push_back({account_text(r), std::to_string(r.N_CHEQUE.get()), field_utf8(r.N_CBTE.view()),
+                     field_utf8(r.TIPO.view()) + ":" + field_utf8(r.CNS.view()), iso_date(r.FECHA),
+                     field_utf8(r.BENEFICIARIO.view()), grouped_amount(amount_cents(r.VALOR)),
+                     field_utf8(r.ESTADO.view()), field_utf8(r.SALIDA_CHEQUE.view()), field_utf8(r.SALIDA_AVISO.view()),
+                     std::to_string(r.IMPRESIONES.get()), number_or_empty(r.CHEQUE_ANTERIOR.get()),
+                     number_or_empty(r.CHEQUE_NUEVO.get()), field_utf8(r.MOTIVO.view()),
+                     field_utf8(r.ANULADO_POR.view()), field_utf8(r.MOMENTO_ANULA.view()),
+                     field_utf8(r.CBTE_REVERSA.view()), cheque_json(r, paid).at("paid_date").get<std::string>()});
     if (same_text(r.ESTADO.view(), kChequeVoid))
       ++voided, void_cents += amount_cents(r.VALOR);
     else
@@ -178,6 +178,12 @@ void write_cheque_listing(const std::vector<CHQ_Record>& rows, ListingFormat for
     case ListingFormat::Json: write_json(rows, paid, out); break;
     case ListingFormat::Csv: write_csv(rows, paid, out); break;
   }
+}
+
+std::pair<Long, Int64> paid_item(const CHQPAG_Row& p) {
+  Long day = 0;
+  if (!parse_iso_date(p.FECHA_COBRO, day)) day = 0;
+  return {day, p.VALOR_COBRO};
 }
 
 }  // namespace pgw52

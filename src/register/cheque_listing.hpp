@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "data/records.hpp"
+#include "data/register_tables.hpp"
 
 namespace pgw52 {
 
@@ -21,6 +22,8 @@ extern const std::vector<std::string> kChequeKeys;
 
 // The paid date and amount (cents) of the paid cheques, by bank, branch, account (UTF-8) and number.
 using PaidItems = std::map<std::tuple<std::string, std::string, std::string, Int64>, std::pair<Long, Int64>>;
+// The paid date (0 when it is no date) and amount of a paid item of the register.
+std::pair<Long, Int64> paid_item(const CHQPAG_Row& p);
 
 void write_cheque_listing(const std::vector<CHQ_Record>& rows, ListingFormat format, std::ostream& out,
                           const PaidItems& paid = {});

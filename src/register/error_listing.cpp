@@ -9,18 +9,16 @@
 namespace pgw52 {
 namespace {
 
-std::string utf8(std::string_view cp1252) { return to_utf8(clip(cp1252)); }
-
 // The log's text on one line: its line breaks as blanks.
 std::string message_text(const RRU_Record& l) {
-  std::string text = utf8(l.MENSAJE.view());
+  std::string text = field_utf8(l.MENSAJE.view());
   for (char& ch : text)
     if (ch == '\r' || ch == '\n' || ch == '\t') ch = ' ';
   return text;
 }
 
 std::string order_text(const RRU_Record& l) {
-  return l.CNS.blank() ? std::string() : utf8(l.TIPO.view()) + ":" + utf8(l.CNS.view());
+  return l.CNS.blank() ? std::string() : field_utf8(l.TIPO.view()) + ":" + field_utf8(l.CNS.view());
 }
 
 }  // namespace
@@ -48,13 +46,13 @@ void write_error_listing(const std::string& run, const std::vector<RRU_Record>& 
   if (format == ListingFormat::Json) {
     nlohmann::ordered_json all = nlohmann::ordered_json::array();
     for (const RRU_Record& l : lines)
-      all.push_back({{"run", utf8(l.CORRIDA.view())},
-                     {"user", utf8(l.USUARIO.view())},
-                     {"identity", utf8(l.IDENTIDAD.view())},
-                     {"at", utf8(l.MOMENTO.view())},
-                     {"kind", utf8(l.TIPO.view())},
-                     {"cns", utf8(l.CNS.view())},
-                     {"message", utf8(l.MENSAJE.view())}});
+      all.push_back({{"run", field_utf8(l.CORRIDA.view())},
+                     {"user", field_utf8(l.USUARIO.view())},
+                     {"identity", field_utf8(l.IDENTIDAD.view())},
+                     {"at", field_utf8(l.MOMENTO.view())},
+                     {"kind", field_utf8(l.TIPO.view())},
+                     {"cns", field_utf8(l.CNS.view())},
+                     {"message", field_utf8(l.MENSAJE.view())}});
     out << all.dump(2) << "\n";
     return;
   }
@@ -64,7 +62,7 @@ void write_error_listing(const std::string& run, const std::vector<RRU_Record>& 
   if (run.empty()) return;
   std::vector<std::vector<std::string>> cells;
   for (const RRU_Record& l : lines)
-    cells.push_back({utf8(l.MOMENTO.view()), utf8(l.USUARIO.view()), order_text(l), message_text(l)});
+    cells.push_back({field_utf8(l.MOMENTO.view()), field_utf8(l.USUARIO.view()), order_text(l), message_text(l)});
   write_aligned_table({{tr("Momento")}, {tr("Usuario")}, {tr("Orden")}, {tr("Mensaje")}}, cells, out);
 }
 

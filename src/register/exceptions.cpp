@@ -5,7 +5,7 @@
 #include "cheques/cheque_register.hpp"
 #include "register/register_query.hpp"
 #include "register/register_text.hpp"
-#include "services/record_rows.hpp"
+#include "services/plain_rows.hpp"
 
 namespace pgw52 {
 namespace {
@@ -14,40 +14,38 @@ using Json = nlohmann::ordered_json;
 
 constexpr int kWaitMs = 10000;
 
-std::string utf8(std::string_view cp1252) { return to_utf8(clip(cp1252)); }
-
 const std::vector<std::string> kExceptionKeys = {"id",        "bank",   "branch",        "account", "number", "kind",
                                                  "paid_date", "amount", "issued_amount", "state",   "note"};
 
-Json exception_json(const CHQEXC_Record& r) {
+Json exception_json(const CHQEXC_Row& r) {
   Json o;
-  o["id"] = r.ID.get();
-  o["bank"] = utf8(r.BANCO.view());
-  o["branch"] = utf8(r.SUCURSAL.view());
-  o["account"] = utf8(r.CTA_BCO.view());
-  o["number"] = std::to_string(r.N_CHEQUE.get());
-  o["kind"] = utf8(r.TIPO.view());
-  o["paid_date"] = iso_date(r.FECHA_COBRO);
-  o["amount"] = double(r.VALOR_COBRO.get()) / 100.0;
-  o["issued_amount"] = double(r.VALOR_EMITIDO.get()) / 100.0;
-  o["state"] = utf8(r.ESTADO.view());
-  o["note"] = utf8(r.NOTA.view());
+  o["id"] = r.ID;
+  o["bank"] = r.BANCO;
+  o["branch"] = r.SUCURSAL;
+  o["account"] = r.CTA_BCO;
+  o["number"] = std::to_string(r.N_CHEQUE);
+  o["kind"] = r.TIPO;
+  o["paid_date"] = r.FECHA_COBRO;
+  o["amount"] = double(r.VALOR_COBRO) / 100.0;
+  o["issued_amount"] = double(r.VALOR_EMITIDO) / 100.0;
+  o["state"] = r.ESTADO;
+  o["note"] = r.NOTA;
   return o;
 }
 
 }  // namespace
 
-bool read_exceptions(Connection& c, const ExceptionQuery& q, std::vector<CHQEXC_Record>& rows, std::string& error) {
+bool read_exceptions(Connection& c, const ExceptionQuery& q, std::vector<CHQEXC_Row>& rows, std::string& error) {
   SqlFilter filter;
   filter.account(q.bank, q.branch, q.account);
   if (q.open_only) filter.require("ESTADO = ?", std::string(kExceptionOpen));
-  return select_records(c, File::CHQEXC, filter.where + " ORDER BY ID", filter.values, rows, error);
+  return select_rows(c, filter.where + " ORDER BY ID", filter.values, rows, error);
 }
 
-void write_exceptions(const std::vector<CHQEXC_Record>& rows, ListingFormat format, std::ostream& out) {
+void write_exceptions(const std::vector<CHQEXC_Row>& rows, ListingFormat format, std::ostream& out) {
   if (format == ListingFormat::Json) {
     Json all = Json::array();
-    for (const CHQEXC_Record& r : rows) all.push_back(exception_json(r));
+    for (const CHQEXC_Row& r : rows) all.push_back(exception_json(r));
     out << all.dump(2) << "\n";
     return;
   }
@@ -55,12 +53,12 @@ void write_exceptions(const std::vector<CHQEXC_Record>& rows, ListingFormat form
     std::string line;
     for (const std::string& k : kExceptionKeys) line += (line.empty() ? "" : ",") + k;
     out << line << "\r\n";
-    for (const CHQEXC_Record& r : rows) {
+    for (const CHQEXC_Row& r : rows) {
       const Json o = exception_json(r);
       line.clear();
       for (const std::string& k : kExceptionKeys) {
-        const std::string text = k == "amount"          ? amount_text(r.VALOR_COBRO.get())
-                                 : k == "issued_amount" ? amount_text(r.VALOR_EMITIDO.get())
+        const std::string text = k == "amount"          ? amount_text(r.VALOR_COBRO)
+                                 : k == "issued_amount" ? amount_text(r.VALOR_EMITIDO)
                                  : o.at(k).is_string()  ? delimited_field(o.at(k).get<std::string>())
                                                         : o.at(k).dump();
         line += (&k == &kExceptionKeys.front() ? "" : ",") + text;
@@ -81,14 +79,12 @@ void write_exceptions(const std::vector<CHQEXC_Record>& rows, ListingFormat form
                                             {"Nota"}};
   std::vector<std::vector<std::string>> cells;
   std::size_t open = 0;
-  for (const CHQEXC_Record& r : rows) {
-    const std::string account = utf8(r.BANCO.view()) + "-" + utf8(r.SUCURSAL.view()) + "-" + utf8(r.CTA_BCO.view());
-    cells.push_back({std::to_string(r.ID.get()), account, std::to_string(r.N_CHEQUE.get()), utf8(r.TIPO.view()),
-                     iso_date(r.FECHA_COBRO), grouped_amount(r.VALOR_COBRO.get()),
-                     r.VALOR_EMITIDO.get() ? grouped_amount(r.VALOR_EMITIDO.get()) : std::string(),
-                     utf8(r.ARCHIVO.view()) + ":" + std::to_string(r.LINEA.get()), utf8(r.ESTADO.view()),
-                     utf8(r.NOTA.view())});
-    if (same_text(r.ESTADO.view(), kExceptionOpen)) ++open;
+  for (const CHQEXC_Row& r : rows) {
+    const std::string account = r.BANCO + "-" + r.SUCURSAL + "-" + r.CTA_BCO;
+    cells.push_back({std::to_string(r.ID), account, std::to_string(r.N_CHEQUE), r.TIPO, r.FECHA_COBRO,
+                     grouped_amount(r.VALOR_COBRO), r.VALOR_EMITIDO ? grouped_amount(r.VALOR_EMITIDO) : std::string(),
+                     r.ARCHIVO + ":" + std::to_string(r.LINEA), r.ESTADO, r.NOTA});
+    if (same_text(r.ESTADO, kExceptionOpen)) ++open;
   }
   write_aligned_table(columns, cells, out);
   out << (rows.size() == 1 ? tr("1 excepción") : trf("{} excepciones", rows.size())) << ", "

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/records.hpp"
+#include "data/register_tables.hpp"
 #include "register/cheque_listing.hpp"
 #include "services/connection.hpp"
 
@@ -23,10 +24,10 @@ struct ExceptionQuery {
 };
 
 // The exceptions in the order they were kept.
-bool read_exceptions(Connection& c, const ExceptionQuery& q, std::vector<CHQEXC_Record>& rows, std::string& error);
+bool read_exceptions(Connection& c, const ExceptionQuery& q, std::vector<CHQEXC_Row>& rows, std::string& error);
 
 // JSON keys id, bank, branch, account, number, kind, paid_date, amount, issued_amount, state, note.
-void write_exceptions(const std::vector<CHQEXC_Record>& rows, ListingFormat format, std::ostream& out);
+void write_exceptions(const std::vector<CHQEXC_Row>& rows, ListingFormat format, std::ostream& out);
 
 enum class ResolveStatus { Done, Refused, Fault };
 

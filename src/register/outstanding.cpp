@@ -7,12 +7,11 @@
 #include "cheques/cheque_register.hpp"
 #include "register/register_query.hpp"
 #include "register/register_text.hpp"
+#include "services/plain_rows.hpp"
 #include "services/record_rows.hpp"
 
 namespace pgw52 {
 namespace {
-
-std::string utf8(std::string_view cp1252) { return to_utf8(clip(cp1252)); }
 
 // The day a void took effect: the date MOMENTO_ANULA starts with.
 Long void_day(const CHQ_Record& r) {
@@ -25,11 +24,9 @@ Long void_day(const CHQ_Record& r) {
 }  // namespace
 
 bool read_paid(Connection& c, PaidItems& paid, std::string& error) {
-  std::vector<CHQPAG_Record> rows;
-  if (!select_records(c, File::CHQPAG, "", {}, rows, error)) return false;
-  for (const CHQPAG_Record& p : rows)
-    paid[{utf8(p.BANCO.view()), utf8(p.SUCURSAL.view()), utf8(p.CTA_BCO.view()), p.N_CHEQUE.get()}] = {
-        p.FECHA_COBRO.get(), p.VALOR_COBRO.get()};
+  std::vector<CHQPAG_Row> rows;
+  if (!select_rows(c, "", {}, rows, error)) return false;
+  for (const CHQPAG_Row& p : rows) paid[{p.BANCO, p.SUCURSAL, p.CTA_BCO, p.N_CHEQUE}] = paid_item(p);
   return true;
 }
 
@@ -48,8 +45,8 @@ bool read_outstanding(Connection& c, const OutstandingQuery& q, std::vector<Outs
       const Long voided = void_day(r);
       if (voided == 0 || voided <= q.as_of) continue;
     }
-    const auto item =
-        paid.find({utf8(r.BANCO.view()), utf8(r.SUCURSAL.view()), utf8(r.CTA_BCO.view()), r.N_CHEQUE.get()});
+    const auto item = paid.find(
+        {field_utf8(r.BANCO.view()), field_utf8(r.SUCURSAL.view()), field_utf8(r.CTA_BCO.view()), r.N_CHEQUE.get()});
     if (item != paid.end() && item->second.first <= q.as_of) continue;
     const long age = long(q.as_of - r.FECHA.get());
     if (q.stale_days && age <= *q.stale_days) continue;
@@ -94,8 +91,9 @@ void write_outstanding(const std::vector<OutstandingCheque>& rows, const PaidIte
   for (const OutstandingCheque& o : rows) {
     const CHQ_Record& r = o.row;
     const Int64 cents = amount_cents(r.VALOR);
-    cells.push_back({account_text(r), std::to_string(r.N_CHEQUE.get()), iso_date(r.FECHA), utf8(r.BENEFICIARIO.view()),
-                     grouped_amount(cents), utf8(r.ESTADO.view()), std::to_string(o.age_days)});
+    cells.push_back({account_text(r), std::to_string(r.N_CHEQUE.get()), iso_date(r.FECHA),
+                     field_utf8(r.BENEFICIARIO.view()), grouped_amount(cents), field_utf8(r.ESTADO.view()),
+                     std::to_string(o.age_days)});
     if (totals.empty() || totals.back().account != account_text(r)) totals.push_back({account_text(r)});
     ++totals.back().count;
     totals.back().cents += cents;

@@ -1,13 +1,13 @@
 #include "register/paid_import.hpp"
 
-#include "data/cp1252.hpp"
 #include "data/records.hpp"
 #include "platform/messages.hpp"
 #include "register/cheque_listing.hpp"
 #include "register/cheque_void.hpp"
 #include "register/register_text.hpp"
 #include "data/run_id.hpp"
-#include "services/record_rows.hpp"
+#include "data/register_tables.hpp"
+#include "services/plain_rows.hpp"
 
 namespace pgw52 {
 namespace {
@@ -108,11 +108,6 @@ class Importer {
     return st;
   }
 
-  template <class F>
-  static void put(F& field, const std::string& utf8) {
-    field = to_cp1252(utf8);
-  }
-
   bool mark_paid(const PaidItem& item) {
     auto mark = prepared("UPDATE CHQ SET ESTADO = ?" + std::string(kKey) + " AND ESTADO = ?", item.number);
     if (!mark) return false;
@@ -128,46 +123,44 @@ class Importer {
                    cheque_name({rq_.bank, rq_.branch, rq_.account, item.number}));
       return false;
     }
-    CHQPAG_Record r{};
-    clear_record(CHQPAG_Desc, &r);
-    put(r.BANCO, rq_.bank);
-    put(r.SUCURSAL, rq_.branch);
-    put(r.CTA_BCO, rq_.account);
+    CHQPAG_Row r;
+    r.BANCO = rq_.bank;
+    r.SUCURSAL = rq_.branch;
+    r.CTA_BCO = rq_.account;
     r.N_CHEQUE = item.number;
-    r.FECHA_COBRO = item.paid_date;
+    r.FECHA_COBRO = iso_date(item.paid_date);
     r.VALOR_COBRO = item.cents;
-    put(r.CORRIDA, run_);
-    put(r.USUARIO, rq_.user);
-    put(r.IDENTIDAD, rq_.identity);
-    put(r.MOMENTO, moment_);
-    put(r.ARCHIVO, rq_.file);
-    r.LINEA = Long(item.line);
-    return insert_record(c_, File::CHQPAG, &r, error_);
+    r.CORRIDA = run_;
+    r.USUARIO = rq_.user;
+    r.IDENTIDAD = rq_.identity;
+    r.MOMENTO = moment_;
+    r.ARCHIVO = rq_.file;
+    r.LINEA = Int64(item.line);
+    return insert_row(c_, r, error_);
   }
 
   bool keep_exception(const PaidResult& result) {
     auto next = c_.prepare("SELECT COALESCE(MAX(ID), 0) + 1 FROM CHQEXC");
     if (!next || next->step() != Step::Row) return false;
-    CHQEXC_Record r{};
-    clear_record(CHQEXC_Desc, &r);
+    CHQEXC_Row r;
     r.ID = next->column_int(0);
     next.reset();
-    put(r.BANCO, rq_.bank);
-    put(r.SUCURSAL, rq_.branch);
-    put(r.CTA_BCO, rq_.account);
+    r.BANCO = rq_.bank;
+    r.SUCURSAL = rq_.branch;
+    r.CTA_BCO = rq_.account;
     r.N_CHEQUE = result.item.number;
-    put(r.TIPO, result.exception);
-    r.FECHA_COBRO = result.item.paid_date;
+    r.TIPO = result.exception;
+    r.FECHA_COBRO = iso_date(result.item.paid_date);
     r.VALOR_COBRO = result.item.cents;
     r.VALOR_EMITIDO = result.issued_cents;
-    put(r.CORRIDA, run_);
-    put(r.USUARIO, rq_.user);
-    put(r.IDENTIDAD, rq_.identity);
-    put(r.MOMENTO, moment_);
-    put(r.ARCHIVO, rq_.file);
-    r.LINEA = Long(result.item.line);
-    put(r.ESTADO, "abierta");
-    return insert_record(c_, File::CHQEXC, &r, error_);
+    r.CORRIDA = run_;
+    r.USUARIO = rq_.user;
+    r.IDENTIDAD = rq_.identity;
+    r.MOMENTO = moment_;
+    r.ARCHIVO = rq_.file;
+    r.LINEA = Int64(result.item.line);
+    r.ESTADO = "abierta";
+    return insert_row(c_, r, error_);
   }
 
  public:

@@ -28,7 +28,6 @@ constexpr std::array<std::pair<PayField, std::string_view>, 11> kFieldNames = {{
     {PayField::Text, "text"},
 }};
 
-std::string utf8(std::string_view cp1252) { return to_utf8(clip(cp1252)); }
 
 // The first `n` characters of a UTF-8 text.
 std::string first_characters(const std::string& text, std::size_t n) {
@@ -102,15 +101,15 @@ bool cell(const PositivePayLayout& layout, const PayColumn& c, std::string value
 std::string value_of(const PositivePayLayout& layout, const PayColumn& c, const CHQ_Record& r) {
   switch (c.field) {
     case PayField::Account: return account_text(r);
-    case PayField::Bank: return utf8(r.BANCO.view());
-    case PayField::Branch: return utf8(r.SUCURSAL.view());
-    case PayField::AccountNumber: return utf8(r.CTA_BCO.view());
+    case PayField::Bank: return field_utf8(r.BANCO.view());
+    case PayField::Branch: return field_utf8(r.SUCURSAL.view());
+    case PayField::AccountNumber: return field_utf8(r.CTA_BCO.view());
     case PayField::ChequeNumber: return std::to_string(r.N_CHEQUE.get());
     case PayField::IssueDate: return format_date(r.FECHA, layout.date_format);
     case PayField::Amount: return amount_text(amount_cents(r.VALOR), layout.decimal_point);
-    case PayField::Payee: return utf8(r.BENEFICIARIO.view());
+    case PayField::Payee: return field_utf8(r.BENEFICIARIO.view());
     case PayField::Status: return same_text(r.ESTADO.view(), kChequeVoid) ? layout.status_void : layout.status_issued;
-    case PayField::Voucher: return utf8(r.N_CBTE.view());
+    case PayField::Voucher: return field_utf8(r.N_CBTE.view());
     case PayField::Text: return c.value;
   }
   return {};

@@ -5,8 +5,9 @@
 #include "cheques/cheque_register.hpp"
 #include "register/register_query.hpp"
 #include "data/cp1252.hpp"
+#include "data/register_tables.hpp"
 #include "services/identity.hpp"
-#include "services/record_rows.hpp"
+#include "services/plain_rows.hpp"
 
 namespace pgw52 {
 namespace {
@@ -84,18 +85,17 @@ bool note_export(Connection& c, const std::vector<CHQ_Record>& rows, const std::
   if (!connection_identity(c, identity, error)) return false;
   const std::string moment = register_moment();
   for (const CHQ_Record& r : rows) {
-    CHQEXP_Record e;
-    clear_record(CHQEXP_Desc, &e);
-    e.BANCO = r.BANCO.view();
-    e.SUCURSAL = r.SUCURSAL.view();
-    e.CTA_BCO = r.CTA_BCO.view();
+    CHQEXP_Row e;
+    e.BANCO = field_utf8(r.BANCO.view());
+    e.SUCURSAL = field_utf8(r.SUCURSAL.view());
+    e.CTA_BCO = field_utf8(r.CTA_BCO.view());
     e.N_CHEQUE = r.N_CHEQUE.get();
     // The bank knows a paid cheque as issued.
-    e.ESTADO = same_text(r.ESTADO.view(), kChequePaid) ? kChequeIssued : r.ESTADO.view();
+    e.ESTADO = same_text(r.ESTADO.view(), kChequePaid) ? std::string(kChequeIssued) : field_utf8(r.ESTADO.view());
     e.EXPORTACION = export_id;
     e.MOMENTO = moment;
-    e.IDENTIDAD = to_cp1252(identity);
-    if (!insert_record(c, File::CHQEXP, &e, error)) return false;
+    e.IDENTIDAD = identity;
+    if (!insert_row(c, e, error)) return false;
   }
   return true;
 }

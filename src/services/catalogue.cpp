@@ -1,6 +1,7 @@
 #include "services/catalogue.hpp"
 
 #include "data/records.hpp"
+#include "data/register_tables.hpp"
 
 namespace pgw52 {
 namespace {
@@ -41,11 +42,29 @@ constexpr std::array<FileInfo, kFileCount> kFiles = {{
     {File::GCSS, "GCSS", &GEN_Desc, "GCSSLLAVE", {"CODIGO"}, 1},
     {File::CIGH, "CIGH", &GEN_Desc, "CIGHLLAVE", {"CODIGO"}, 1},
     {File::CHQ, "CHQ", &CHQ_Desc, "CHQLLAVE", {"BANCO", "SUCURSAL", "CTA_BCO", "N_CHEQUE"}, 4},
-    {File::CHQEXP, "CHQEXP", &CHQEXP_Desc, "CHQEXPLLAVE", {"BANCO", "SUCURSAL", "CTA_BCO", "N_CHEQUE", "ESTADO"}, 5},
-    {File::CHQIMP, "CHQIMP", &CHQIMP_Desc, "CHQIMPLLAVE", {"BANCO", "SUCURSAL", "CTA_BCO", "N_CHEQUE", "CORRIDA"}, 5},
-    {File::IDENT, "IDENT", &IDENT_Desc, "IDENTLLAVE", {"IDENTIDAD", "USUARIO"}, 2},
-    {File::CHQPAG, "CHQPAG", &CHQPAG_Desc, "CHQPAGLLAVE", {"BANCO", "SUCURSAL", "CTA_BCO", "N_CHEQUE"}, 4},
-    {File::CHQEXC, "CHQEXC", &CHQEXC_Desc, "CHQEXCLLAVE", {"ID"}, 1},
+    {File::CHQEXP,
+     "CHQEXP",
+     nullptr,
+     "CHQEXPLLAVE",
+     {"BANCO", "SUCURSAL", "CTA_BCO", "N_CHEQUE", "ESTADO"},
+     5,
+     &CHQEXP_Row::table},
+    {File::CHQIMP,
+     "CHQIMP",
+     nullptr,
+     "CHQIMPLLAVE",
+     {"BANCO", "SUCURSAL", "CTA_BCO", "N_CHEQUE", "CORRIDA"},
+     5,
+     &CHQIMP_Row::table},
+    {File::IDENT, "IDENT", nullptr, "IDENTLLAVE", {"IDENTIDAD", "USUARIO"}, 2, &IDENT_Row::table},
+    {File::CHQPAG,
+     "CHQPAG",
+     nullptr,
+     "CHQPAGLLAVE",
+     {"BANCO", "SUCURSAL", "CTA_BCO", "N_CHEQUE"},
+     4,
+     &CHQPAG_Row::table},
+    {File::CHQEXC, "CHQEXC", nullptr, "CHQEXCLLAVE", {"ID"}, 1, &CHQEXC_Row::table},
 }};
 
 constexpr bool catalogue_in_order() {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "data/dictionary.hpp"
+#include "data/plain_table.hpp"
 
 namespace pgw52 {
 
@@ -23,10 +24,11 @@ inline constexpr int kFileCount = static_cast<int>(File::Count);
 struct FileInfo {
   File id;
   std::string_view table;     // the file label is the table name
-  const RecordDesc* desc;     // layout of its record buffer
+  const RecordDesc* desc;     // layout of its record buffer; null for a plain table
   std::string_view key_name;  // primary key, empty when the file has none
   std::array<std::string_view, 5> key_fields;
   int key_count;
+  const PlainTable* plain = nullptr;  // the columns of an application table without a record
 };
 
 const FileInfo& file_info(File f);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "data/cp1252.hpp"
+#include "services/plain_rows.hpp"
 
 namespace pgw52 {
 namespace {
@@ -93,20 +94,17 @@ bool read_column(const Statement& st, int c, const FieldDesc& f, void* buffer, s
 }
 
 std::string column_definition(const FieldDesc& f, Backend backend) {
-  const bool pg = backend == Backend::PostgreSQL;
   switch (f.kind) {
     case Kind::String:
     case Kind::CString:
-    case Kind::Date:
-      // Texts compare and sort by their bytes on both databases, whatever the
-      // server's language: rows arrive in the same order everywhere.
-      return pg ? "TEXT COLLATE \"C\" NOT NULL DEFAULT ''" : "TEXT NOT NULL DEFAULT ''";
+    case Kind::Date: return column_definition(ColumnType::Text, backend);
     case Kind::Byte:
     case Kind::Short:
     case Kind::Long:
     case Kind::Int64:
-    case Kind::Time: return pg ? "BIGINT NOT NULL DEFAULT 0" : "INTEGER NOT NULL DEFAULT 0";
-    case Kind::Real: return pg ? "DOUBLE PRECISION NOT NULL DEFAULT 0" : "REAL NOT NULL DEFAULT 0";
+    case Kind::Time: return column_definition(ColumnType::Integer, backend);
+    case Kind::Real:
+      return backend == Backend::PostgreSQL ? "DOUBLE PRECISION NOT NULL DEFAULT 0" : "REAL NOT NULL DEFAULT 0";
     case Kind::Filler: break;
   }
   return {};

@@ -1,5 +1,6 @@
 #include "services/record_rows.hpp"
 
+#include <cassert>
 #include <memory>
 
 #include "services/field_binding.hpp"
@@ -21,9 +22,19 @@ std::string column_list(const RecordDesc& d) {
 
 }  // namespace
 
+void bind_values(Statement& st, const std::vector<SqlValue>& values) {
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (const auto* t = std::get_if<std::string>(&values[i]))
+      st.bind_text(int(i + 1), *t);
+    else
+      st.bind_int(int(i + 1), std::get<Int64>(values[i]));
+  }
+}
+
 bool select_records(Connection& c, File f, std::string_view tail, const std::vector<SqlValue>& values,
                     const std::function<void(const void* buffer)>& each, std::string& error) {
   const FileInfo& fi = file_info(f);
+  assert(fi.desc && "a plain table is read and written through plain_rows");
   const std::string sql =
       "SELECT " + column_list(*fi.desc) + " FROM " + std::string(fi.table) + " " + std::string(tail);
   std::unique_ptr<Statement> st = c.prepare(sql);
@@ -31,12 +42,7 @@ bool select_records(Connection& c, File f, std::string_view tail, const std::vec
     error = c.last_error();
     return false;
   }
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    if (const auto* t = std::get_if<std::string>(&values[i]))
-      st->bind_text(int(i + 1), *t);
-    else
-      st->bind_int(int(i + 1), std::get<Int64>(values[i]));
-  }
+  bind_values(*st, values);
   std::vector<unsigned char> buffer(fi.desc->size);
   Step r;
   while ((r = st->step()) == Step::Row) {
@@ -60,6 +66,7 @@ bool select_records(Connection& c, File f, std::string_view tail, const std::vec
 
 bool insert_record(Connection& c, File f, const void* buffer, std::string& error) {
   const FileInfo& fi = file_info(f);
+  assert(fi.desc && "a plain table is read and written through plain_rows");
   std::string marks;
   for_each_column(*fi.desc, [&](const FieldDesc&) { marks += marks.empty() ? "?" : ", ?"; });
   std::unique_ptr<Statement> st =

@@ -16,6 +16,9 @@ namespace pgw52 {
 
 using SqlValue = std::variant<std::string, Int64>;  // a text is UTF-8
 
+// Binds `values` to the statement's "?" in order.
+void bind_values(Statement& st, const std::vector<SqlValue>& values);
+
 // Runs "SELECT <every column of the record> FROM <table> " + `tail` (its
 // conditions and order, "?" bound to `values` in order) and hands every row,
 // in a cleared buffer of the record, to `each`. False with `error` when the

@@ -7,12 +7,29 @@
 #include "platform/messages.hpp"
 #include "services/catalogue.hpp"
 #include "services/field_binding.hpp"
+#include "services/plain_rows.hpp"
 
 namespace pgw52 {
 namespace {
 
 // How long init waits for runs that are writing to the database.
 constexpr int kSchemaWaitMs = 10000;
+
+struct ColumnDef {
+  std::string name;
+  std::string definition;  // SQL type and default
+};
+
+// The columns of a file's table, from its record's fields or its plain column list.
+std::vector<ColumnDef> table_columns(const FileInfo& fi, Backend b) {
+  std::vector<ColumnDef> columns;
+  if (fi.plain)
+    for (const Column& c : fi.plain->columns) columns.push_back({std::string(c.name), column_definition(c.type, b)});
+  else
+    for (const FieldDesc& f : fi.desc->fields)
+      if (f.kind != Kind::Filler) columns.push_back({f.name, column_definition(f, b)});
+  return columns;
+}
 
 std::string create_table_sql(const FileInfo& fi, Backend b) {
   std::string sql = "CREATE TABLE IF NOT EXISTS " + std::string(fi.table) + " (";
@@ -24,8 +41,7 @@ std::string create_table_sql(const FileInfo& fi, Backend b) {
   };
   if (fi.id == File::RRU)  // the run error log keeps its lines in the order written
     add(b == Backend::PostgreSQL ? "ID BIGSERIAL PRIMARY KEY" : "ID INTEGER PRIMARY KEY AUTOINCREMENT");
-  for (const FieldDesc& f : fi.desc->fields)
-    if (f.kind != Kind::Filler) add(std::string(f.name) + " " + column_definition(f, b));
+  for (const ColumnDef& col : table_columns(fi, b)) add(col.name + " " + col.definition);
   if (fi.id == File::RRU)
     add(b == Backend::PostgreSQL ? "CREADO TIMESTAMPTZ NOT NULL DEFAULT now()"
                                  : "CREADO TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP");
@@ -49,8 +65,8 @@ std::string upper(std::string s) {
 }
 
 // The fields of the dictionary that the table in the database has no column for.
-std::vector<const FieldDesc*> missing_columns(Connection& c, const FileInfo& fi, std::string& error) {
-  std::vector<const FieldDesc*> missing;
+std::vector<ColumnDef> missing_columns(Connection& c, const FileInfo& fi, std::string& error) {
+  std::vector<ColumnDef> missing;
   // Prepared, never run: the statement knows the table's columns.
   auto st = c.prepare("SELECT * FROM " + std::string(fi.table));
   if (!st) {
@@ -59,8 +75,8 @@ std::vector<const FieldDesc*> missing_columns(Connection& c, const FileInfo& fi,
   }
   std::set<std::string> present;
   for (int i = 0; i < st->column_count(); ++i) present.insert(upper(st->column_name(i)));
-  for (const FieldDesc& f : fi.desc->fields)
-    if (f.kind != Kind::Filler && !present.contains(upper(f.name))) missing.push_back(&f);
+  for (ColumnDef& col : table_columns(fi, c.backend()))
+    if (!present.contains(upper(col.name))) missing.push_back(std::move(col));
   return missing;
 }
 
@@ -71,10 +87,9 @@ bool build_schema(Connection& c, std::string& error) {
       return false;
     }
     // A table of an older version gains the new columns; its rows take their defaults.
-    for (const FieldDesc* f : missing_columns(c, fi, error)) {
-      if (!c.execute("ALTER TABLE " + std::string(fi.table) + " ADD COLUMN " + f->name + " " +
-                     column_definition(*f, c.backend()))) {
-        error = trf("no se puede agregar la columna {} a la tabla {}: {}", f->name, fi.table, c.last_error());
+    for (const ColumnDef& col : missing_columns(c, fi, error)) {
+      if (!c.execute("ALTER TABLE " + std::string(fi.table) + " ADD COLUMN " + col.name + " " + col.definition)) {
+        error = trf("no se puede agregar la columna {} a la tabla {}: {}", col.name, fi.table, c.last_error());
         return false;
       }
     }
@@ -121,7 +136,7 @@ bool schema_present(Connection& c, std::string& missing) {
       return false;
     }
     if (!columns.empty()) {
-      missing = std::string(fi.table) + "." + columns.front()->name;
+      missing = std::string(fi.table) + "." + columns.front().name;
       return false;
     }
   }

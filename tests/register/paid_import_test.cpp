@@ -96,6 +96,18 @@ TEST_F(PaidImportTest, AnIssuedChequePaidAsIssuedBecomesPaidAndASecondImportChan
   EXPECT_EQ(register_state(), after_first);
 }
 
+// The file's name is kept whole, in characters Windows-1252 has no place for.
+TEST_F(PaidImportTest, TheImportKeepsTheFilesNameWholeInPaidItemsAndExceptions) {
+  const std::string paid =
+      file("pagados-łódź.csv", std::string(kHeader) + "5001,2026-12-28,234568.00\r\n9999,2026-12-28,1.5\r\n");
+  const e2e::Outcome o = import({paid});
+  EXPECT_EQ(o.status, 1) << o.err;
+  EXPECT_EQ(rows("SELECT ARCHIVO FROM CHQPAG UNION ALL SELECT ARCHIVO FROM CHQEXC"), (Rows{{paid}, {paid}}));
+  const e2e::Outcome listed = command("exceptions", {});
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  EXPECT_NE(listed.out.find("pagados-łódź.csv:3"), std::string::npos) << listed.out;
+}
+
 TEST_F(PaidImportTest, BeingPaidIsNoNewsForTheNextPositivePayExport) {
   const std::vector<std::string> account{"--bank", "02", "--branch", "NORTE", "--account", "220-33", "--new"};
   ASSERT_EQ(command("positive-pay", account).status, 0);

@@ -39,4 +39,20 @@ TEST(Schema, InitAddsTheMissingColumnsOfAnOlderTableAndItsRowsTakeTheDefaults) {
   EXPECT_EQ(st->step(), Step::Done);
 }
 
+TEST(Schema, AnOlderTableOfTheRegisterGainsItsMissingColumn) {
+  TestDatabase db;
+  auto c = db.connect();
+  // The prints of the register as a version before identities made them.
+  ASSERT_TRUE(c->execute("DROP TABLE CHQIMP"));
+  ASSERT_TRUE(c->execute("CREATE TABLE CHQIMP (BANCO TEXT NOT NULL DEFAULT '', N_CHEQUE BIGINT NOT NULL DEFAULT 0)"));
+  ASSERT_TRUE(c->execute("INSERT INTO CHQIMP (BANCO, N_CHEQUE) VALUES ('07', 1001)"));
+  std::string missing;
+  EXPECT_FALSE(schema_present(*c, missing));
+  EXPECT_EQ(missing, "CHQIMP.SUCURSAL");
+  std::string error;
+  ASSERT_TRUE(create_schema(*c, error)) << error;
+  EXPECT_TRUE(schema_present(*c, missing)) << missing;
+  EXPECT_EQ(query_rows(*c, "SELECT BANCO, N_CHEQUE, IDENTIDAD, DESTINO FROM CHQIMP"), (Rows{{"07", "1001", "", ""}}));
+}
+
 }  // namespace

@@ -1,0 +1,71 @@
+// Rows of the application's own tables read and written over a connection as
+// plain rows (data/plain_table.hpp), every column in the order of its table's list.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/plain_table.hpp"
+#include "services/connection.hpp"
+#include "services/record_rows.hpp"
+
+namespace pgw52 {
+
+// The SQL type and default value of a column of an application table.
+std::string column_definition(ColumnType type, Backend backend);
+
+// The prepared "SELECT <every column> FROM <table> " + `tail`, its "?" bound
+// to `values` in order; null with `error` when the database refuses it.
+std::unique_ptr<Statement> select_statement(Connection& c, const PlainTable& t, std::string_view tail,
+                                            const std::vector<SqlValue>& values, std::string& error);
+// The prepared "INSERT INTO <table> (<every column>) VALUES (?, ...)".
+std::unique_ptr<Statement> insert_statement(Connection& c, const PlainTable& t, std::string& error);
+
+// One result column into a member: false when an Integer column holds no
+// whole number stored as a number (the member is then 0).
+bool read_value(const Statement& st, int column, std::string& value);
+bool read_value(const Statement& st, int column, std::int64_t& value);
+void bind_value(Statement& st, int index, const std::string& value);
+void bind_value(Statement& st, int index, std::int64_t value);
+
+// Appends every row of "SELECT ... FROM <table> " + `tail` to `rows`. False
+// with `error` when the database refuses or a number column holds no number.
+template <class Row>
+bool select_rows(Connection& c, std::string_view tail, const std::vector<SqlValue>& values, std::vector<Row>& rows,
+                 std::string& error) {
+  const std::unique_ptr<Statement> st = select_statement(c, Row::table, tail, values, error);
+  if (!st) return false;
+  Step r;
+  while ((r = st->step()) == Step::Row) {
+    Row row;
+    int column = 0;
+    bool numbers = true;
+    row.visit([&](auto& v) { numbers = read_value(*st, column++, v) && numbers; });
+    if (!numbers) {
+      error = "a number column of " + std::string(Row::table.name) + " holds no number";
+      return false;
+    }
+    rows.push_back(std::move(row));
+  }
+  if (r == Step::Error) {
+    error = c.last_error();
+    return false;
+  }
+  return true;
+}
+
+// Adds `row` as a new row of its table.
+template <class Row>
+bool insert_row(Connection& c, const Row& row, std::string& error) {
+  const std::unique_ptr<Statement> st = insert_statement(c, Row::table, error);
+  if (!st) return false;
+  int index = 1;
+  row.visit([&](const auto& v) { bind_value(*st, index++, v); });
+  if (st->step() != Step::Error) return true;
+  error = c.last_error();
+  return false;
+}
+
+}  // namespace pgw52
