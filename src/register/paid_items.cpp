@@ -228,12 +228,12 @@ bool parse_date(std::string_view text, std::string_view format, Long& day) {
   };
   for (std::size_t i = 0; i < format.size(); ++i) {
     if (format[i] == '%' && i + 1 < format.size() && format[i + 1] != '%') {
-      const char spec = format[++i];
+      const char field = format[++i];
       bool ok = false;
-      if (spec == 'Y') ok = number(4, year);
-      if (spec == 'y') ok = number(2, year) && (year += 2000, true);
-      if (spec == 'm') ok = number(2, month);
-      if (spec == 'd') ok = number(2, dom);
+      if (field == 'Y') ok = number(4, year);
+      if (field == 'y') ok = number(2, year) && (year += 2000, true);
+      if (field == 'm') ok = number(2, month);
+      if (field == 'd') ok = number(2, dom);
       if (!ok) return false;
       continue;
     }
