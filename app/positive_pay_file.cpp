@@ -52,7 +52,7 @@ PayFileStatus export_to(Connection& c, const PositivePayRequest& request, const 
     if (c.in_transaction()) c.rollback();
     return status;
   };
-  std::vector<CHQ_Record> rows;
+  std::vector<CHQ_Row> rows;
   std::string text;
   if (!positive_pay_rows(c, request, rows, why)) {
     error = trf("no se puede leer el registro de cheques: {}", why);

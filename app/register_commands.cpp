@@ -169,7 +169,7 @@ int RegisterCommands::cheques() {
   if (!state_.empty()) q.state = state_;
   read_config(list_.config, verbose_, list_.db);
   const auto c = open_register(list_.db, {"CHQ"});
-  std::vector<CHQ_Record> rows;
+  std::vector<CHQ_Row> rows;
   std::string error;
   if (!read_register(*c, q, rows, error)) return fault(trf("no se puede leer el registro de cheques: {}", error));
   PaidItems paid;

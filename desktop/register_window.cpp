@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <sstream>
 
-#include "data/cp1252.hpp"
 #include "date_field.hpp"
 #include "config/options.hpp"
 #include "config/positive_pay_config.hpp"
@@ -33,31 +32,27 @@
 namespace pgw52::desktop {
 namespace {
 
-PayAccount account_of(const CHQ_Record& r) {
-  return {field_utf8(r.BANCO.view()), field_utf8(r.SUCURSAL.view()), field_utf8(r.CTA_BCO.view())};
-}
+PayAccount account_of(const CHQ_Row& r) { return {r.BANCO, r.SUCURSAL, r.CTA_BCO}; }
 
 QString account_text(const PayAccount& a) { return from_utf8(a.bank + "-" + a.branch + "-" + a.account); }
 
-bool waits_for_check(const CHQ_Record& r) {
-  return r.ESTADO.clipped() == kChequeIssued && r.SALIDA_CHEQUE.clipped() == kOutputPending;
-}
+bool waits_for_check(const CHQ_Row& r) { return r.ESTADO == kChequeIssued && r.SALIDA_CHEQUE == kOutputPending; }
 
 // The filters of the cheques not yet paid and of the stale ones.
 const QString kUnpaid = "sin cobrar", kStale = "vencidos";
 
-QString paid_date(const PaidItems& paid, const CHQ_Record& r) {
+QString paid_date(const PaidItems& paid, const CHQ_Row& r) {
   const PayAccount a = account_of(r);
-  const auto item = paid.find({a.bank, a.branch, a.account, Int64(r.N_CHEQUE)});
+  const auto item = paid.find({a.bank, a.branch, a.account, r.N_CHEQUE});
   return item == paid.end() ? QString() : day(iso_date(item->second.first));
 }
 
 Long day_of(const QDate& d) { return d.isValid() ? day_number(d.year(), d.month(), d.day()) : 0; }
 
-QString links_text(const CHQ_Record& r) {
+QString links_text(const CHQ_Row& r) {
   QStringList parts;
-  if (Int64(r.CHEQUE_ANTERIOR) != 0) parts << qtr("reemplaza al %1").arg(Int64(r.CHEQUE_ANTERIOR));
-  if (Int64(r.CHEQUE_NUEVO) != 0) parts << qtr("reemplazado por el %1").arg(Int64(r.CHEQUE_NUEVO));
+  if (r.CHEQUE_ANTERIOR != 0) parts << qtr("reemplaza al %1").arg(r.CHEQUE_ANTERIOR);
+  if (r.CHEQUE_NUEVO != 0) parts << qtr("reemplazado por el %1").arg(r.CHEQUE_NUEVO);
   return parts.join("; ");
 }
 
@@ -257,11 +252,11 @@ RegisterWindow::RegisterWindow(DeskSession& session, QWidget* parent) : QDialog(
   table_->setFocus();
 }
 
-void RegisterWindow::fill_accounts(const std::vector<CHQ_Record>& all) {
+void RegisterWindow::fill_accounts(const std::vector<CHQ_Row>& all) {
   const int former = account_->currentIndex();
   const PayAccount chosen = former > 0 ? accounts_[std::size_t(former - 1)] : PayAccount{};
   accounts_.clear();
-  for (const CHQ_Record& r : all) {
+  for (const CHQ_Row& r : all) {
     const PayAccount a = account_of(r);
     if (std::none_of(accounts_.begin(), accounts_.end(), [&](const PayAccount& b) {
           return a.bank == b.bank && a.branch == b.branch && a.account == b.account;
@@ -283,7 +278,7 @@ void RegisterWindow::fill_accounts(const std::vector<CHQ_Record>& all) {
 
 void RegisterWindow::reload() {
   Connection& c = session_.db().connection();
-  std::vector<CHQ_Record> all;
+  std::vector<CHQ_Row> all;
   std::string error;
   if (!read_register(c, {}, all, error)) {
     refuse(qtr("Registro de cheques"), qtr("No se pudo leer el registro de cheques:\n") + from_utf8(error));
@@ -315,11 +310,10 @@ void RegisterWindow::reload() {
     std::vector<OutstandingCheque> open;
     if (!read_outstanding(c, unpaid, open, paid_, error))
       refuse(qtr("Registro de cheques"), qtr("No se pudo leer el registro de cheques:\n") + from_utf8(error));
-    std::vector<CHQ_Record> kept;
-    for (const CHQ_Record& r : rows_)
+    std::vector<CHQ_Row> kept;
+    for (const CHQ_Row& r : rows_)
       if (std::any_of(open.begin(), open.end(), [&](const OutstandingCheque& o) {
-            return Int64(o.row.N_CHEQUE) == Int64(r.N_CHEQUE) &&
-                   account_text(account_of(o.row)) == account_text(account_of(r));
+            return o.row.N_CHEQUE == r.N_CHEQUE && account_text(account_of(o.row)) == account_text(account_of(r));
           }))
         kept.push_back(r);
     rows_.swap(kept);
@@ -329,27 +323,27 @@ void RegisterWindow::reload() {
   // The cheques whose check still waits come first, in register order.
   std::stable_partition(rows_.begin(), rows_.end(), waits_for_check);
 
-  const Int64 current = selected() ? Int64(selected()->N_CHEQUE) : 0;
+  const Int64 current = selected() ? selected()->N_CHEQUE : 0;
   table_->setRowCount(int(rows_.size()));
   int waiting = 0;
   for (int row = 0; row < int(rows_.size()); ++row) {
-    const CHQ_Record& r = rows_[std::size_t(row)];
+    const CHQ_Row& r = rows_[std::size_t(row)];
     const QString cells[] = {account_text(account_of(r)),
-                             QString::number(Int64(r.N_CHEQUE)),
-                             from_1252(r.N_CBTE.clipped()),
-                             from_1252(r.TIPO.clipped()) + ":" + from_1252(r.CNS.clipped()),
-                             from_1252(r.BENEFICIARIO.clipped()),
-                             money(r.VALOR),
-                             day(iso_date(r.FECHA)),
-                             from_1252(r.ESTADO.clipped()),
-                             from_1252(r.SALIDA_CHEQUE.clipped()),
-                             from_1252(r.SALIDA_AVISO.clipped()),
+                             QString::number(r.N_CHEQUE),
+                             from_utf8(r.N_CBTE),
+                             from_utf8(r.TIPO) + ":" + from_utf8(r.CNS),
+                             from_utf8(r.BENEFICIARIO),
+                             money_cents(r.VALOR),
+                             day(r.FECHA),
+                             from_utf8(r.ESTADO),
+                             from_utf8(r.SALIDA_CHEQUE),
+                             from_utf8(r.SALIDA_AVISO),
                              links_text(r),
-                             QString::number(Long(r.IMPRESIONES)),
-                             from_1252(r.MOTIVO.clipped()),
-                             from_1252(r.ANULADO_POR.clipped()),
-                             from_1252(r.MOMENTO_ANULA.clipped()),
-                             from_1252(r.CBTE_REVERSA.clipped()),
+                             QString::number(r.IMPRESIONES),
+                             from_utf8(r.MOTIVO),
+                             from_utf8(r.ANULADO_POR),
+                             from_utf8(r.MOMENTO_ANULA),
+                             from_utf8(r.CBTE_REVERSA),
                              paid_date(paid_, r)};
     const bool waits = waits_for_check(r);
     waiting += waits ? 1 : 0;
@@ -364,7 +358,7 @@ void RegisterWindow::reload() {
       }
       table_->setItem(row, col, item);
     }
-    if (Int64(r.N_CHEQUE) == current) table_->selectRow(row);
+    if (r.N_CHEQUE == current) table_->selectRow(row);
   }
   table_->resizeColumnsToContents();
   show_totals();
@@ -376,7 +370,7 @@ void RegisterWindow::reload() {
   if (status_->text().isEmpty()) status_->setText(qtr("%1 cheques, %2 por imprimir").arg(rows_.size()).arg(waiting));
 }
 
-const CHQ_Record* RegisterWindow::selected() const {
+const CHQ_Row* RegisterWindow::selected() const {
   const QList<QTableWidgetItem*> items = table_->selectedItems();
   if (items.isEmpty()) return nullptr;
   const int row = items.front()->row();
@@ -428,28 +422,26 @@ void RegisterWindow::print_pending() {
 }
 
 void RegisterWindow::reprint() {
-  const CHQ_Record* r = selected();
+  const CHQ_Row* r = selected();
   if (!r) return refuse(qtr("Reimprimir"), qtr("Elija el cheque a reimprimir."));
   std::vector<std::string> orders;
   std::string message;
-  const ReprintCheck check = orders_to_reprint(
-      session_.db().connection(), {field_utf8(r->TIPO.view()) + ":" + field_utf8(r->CNS.view())}, orders, message);
+  const ReprintCheck check = orders_to_reprint(session_.db().connection(), {r->TIPO + ":" + r->CNS}, orders, message);
   if (check != ReprintCheck::Ready) return refuse(qtr("Reimprimir"), from_utf8(message));
   run_orders(orders);
 }
 
 void RegisterWindow::void_selected(bool cancel) {
   const QString title = cancel ? qtr("Cancelar pago") : qtr("Anular cheque");
-  const CHQ_Record* r = selected();
+  const CHQ_Row* r = selected();
   if (!r) return refuse(title, qtr("Elija el cheque."));
   if (!granted(cancel ? "PGW52REVERSA" : "PGW52ANULA")) return;
   const PayAccount a = account_of(*r);
-  VoidRequest request{
-      {a.bank, a.branch, a.account, Int64(r->N_CHEQUE)}, "", session_.user(), session_.db().identity(), false};
+  VoidRequest request{{a.bank, a.branch, a.account, r->N_CHEQUE}, "", session_.user(), session_.db().identity(), false};
   const QString name = from_utf8(cheque_name(request.cheque));
-  const QString order = from_1252(r->TIPO.clipped()) + ":" + from_1252(r->CNS.clipped());
+  const QString order = from_utf8(r->TIPO) + ":" + from_utf8(r->CNS);
   // A cheque voided without replacement is settled by a reissue or a cancel.
-  const bool settling = r->ESTADO.clipped() == kChequeVoid && Int64(r->CHEQUE_NUEVO) == 0 && r->CBTE_REVERSA.blank();
+  const bool settling = r->ESTADO == kChequeVoid && r->CHEQUE_NUEVO == 0 && r->CBTE_REVERSA.empty();
   const std::optional<Reason> reason = ask_reason(this, cancel, settling, name, order);
   if (!reason) return;
   if (cancel) {
@@ -485,7 +477,7 @@ void RegisterWindow::void_selected(bool cancel) {
 
 std::size_t RegisterWindow::chosen_account() const {
   if (account_->currentIndex() > 0) return std::size_t(account_->currentIndex() - 1);
-  if (const CHQ_Record* r = selected())
+  if (const CHQ_Row* r = selected())
     for (std::size_t i = 0; i < accounts_.size(); ++i)
       if (account_text(accounts_[i]) == account_text(account_of(*r))) return i;
   return 0;
@@ -557,17 +549,17 @@ void RegisterWindow::export_positive_pay() {
 void RegisterWindow::show_totals() {
   Int64 issued_cents = 0, void_cents = 0;
   int issued = 0, voided = 0;
-  for (const CHQ_Record& r : rows_) {
-    const bool is_void = r.ESTADO.clipped() == kChequeVoid;
+  for (const CHQ_Row& r : rows_) {
+    const bool is_void = r.ESTADO == kChequeVoid;
     (is_void ? voided : issued) += 1;
-    (is_void ? void_cents : issued_cents) += amount_cents(r.VALOR);
+    (is_void ? void_cents : issued_cents) += r.VALOR;
   }
   totals_->setText(qtr("%1 · emitidos: %2 por %3 · anulados: %4 por %5")
                        .arg(rows_.size() == 1 ? qtr("1 cheque") : qtr("%1 cheques").arg(rows_.size()))
                        .arg(issued)
-                       .arg(money(double(issued_cents) / 100.0))
+                       .arg(money_cents(issued_cents))
                        .arg(voided)
-                       .arg(money(double(void_cents) / 100.0)));
+                       .arg(money_cents(void_cents)));
 }
 
 bool RegisterWindow::write_csv(const QString& path, QString& error) const {

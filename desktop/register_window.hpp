@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "data/records.hpp"
+#include "data/register_tables.hpp"
 #include "desk_session.hpp"
 #include "register/cheque_listing.hpp"
 #include "register/positive_pay.hpp"
@@ -63,15 +63,15 @@ class RegisterWindow final : public QDialog {
   void export_positive_pay();       // "Pago positivo…"
   void export_csv();                // "Exportar CSV…": the cheques listed
   void import_paid_items();         // "Pagados del banco…"
-  const std::vector<CHQ_Record>& rows() const { return rows_; }
+  const std::vector<CHQ_Row>& rows() const { return rows_; }
   const std::optional<RunReport>& last_run() const { return last_run_; }
 
  private:
-  const CHQ_Record* selected() const;
+  const CHQ_Row* selected() const;
   void run_orders(const std::vector<std::string>& orders);  // KIND:CNS, print only
   bool granted(const char* process);
   void refuse(const QString& title, const QString& text);
-  void fill_accounts(const std::vector<CHQ_Record>& all);
+  void fill_accounts(const std::vector<CHQ_Row>& all);
   void show_status(const QString& line);
   void show_totals();
   bool write_csv(const QString& path, QString& error) const;
@@ -79,7 +79,7 @@ class RegisterWindow final : public QDialog {
   long stale_days() const;
 
   DeskSession& session_;
-  std::vector<CHQ_Record> rows_;
+  std::vector<CHQ_Row> rows_;
   PaidItems paid_;
   std::vector<PayAccount> accounts_;
   QComboBox* account_;

@@ -8,6 +8,7 @@
 #include "data/cp1252.hpp"
 #include "platform/messages.hpp"
 #include "platform/report/pictures.hpp"
+#include "register/cheque_listing.hpp"
 
 namespace pgw52::desktop {
 
@@ -33,6 +34,8 @@ QString money(double amount) {
   static const Picture voucher_value = parse_picture("N15.2");
   return from_1252(left_trim(format_picture(voucher_value, FieldValue{"", amount, true})));
 }
+
+QString money_cents(std::int64_t cents) { return from_utf8(grouped_amount(cents)); }
 
 QString day(const std::string& iso) {
   const QDate d = QDate::fromString(from_utf8(iso), Qt::ISODate);

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTranslator>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,8 @@ bool to_1252(const QString& text, std::string& cp1252);
 // grouped in threes by commas and two decimals after a period,
 // "1,900,000.00".
 QString money(double amount);
+// The same for an amount in cents, from its digits: "190000000" as "1,900,000.00".
+QString money_cents(std::int64_t cents);
 // "2026-12-22" as "22/12/2026"; any other text as it is.
 QString day(const std::string& iso);
 

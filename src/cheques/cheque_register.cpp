@@ -1,8 +1,10 @@
 #include "cheques/cheque_register.hpp"
 
+#include <cmath>
 #include <ctime>
 
 #include "data/cp1252.hpp"
+#include "data/register_tables.hpp"
 #include "orders/payee.hpp"
 #include "data/run_id.hpp"
 
@@ -18,27 +20,28 @@ std::string register_moment(std::time_t when) {
 
 bool register_issue(DataModule& db, const ChequeIssue& issue, const Destination& destination) {
   if (db.GLO.CORRIDA.empty()) db.GLO.CORRIDA = new_run_id();
-  db.clear(File::CHQ);
-  CHQ_Record& r = db.CHQ;
-  r.BANCO = issue.cheque.bank;
-  r.SUCURSAL = issue.cheque.branch;
-  r.CTA_BCO = issue.cheque.account;
+  // The register row meets the order's Windows-1252 records here: its texts
+  // go in as UTF-8, its amount in cents.
+  CHQ_Row r;
+  r.BANCO = field_utf8(issue.cheque.bank);
+  r.SUCURSAL = field_utf8(issue.cheque.branch);
+  r.CTA_BCO = field_utf8(issue.cheque.account);
   r.N_CHEQUE = issue.cheque.number;
-  r.N_CBTE = issue.voucher;
-  r.TIPO = db.GLO.QGCIG_ENTRY.TIPO.clipped();
-  r.CNS = db.GLO.individual() ? db.CIG.CNSCIG.clipped() : db.CIGT.CNSCIGT.clipped();
-  r.BENEFICIARIO = printed_payee(payee_name(db));
-  r.VALOR = issue.amount;
-  r.FECHA = issue.date;
-  r.CORRIDA = db.GLO.CORRIDA;
-  r.USUARIO = db.KVT.USUARIO.clipped();
-  r.IDENTIDAD = to_cp1252(db.identity());
+  r.N_CBTE = field_utf8(issue.voucher);
+  r.TIPO = field_utf8(db.GLO.QGCIG_ENTRY.TIPO.view());
+  r.CNS = field_utf8(db.GLO.individual() ? db.CIG.CNSCIG.view() : db.CIGT.CNSCIGT.view());
+  r.BENEFICIARIO = field_utf8(printed_payee(payee_name(db)));
+  r.VALOR = std::llround(issue.amount * 100.0);
+  r.FECHA = iso_date(issue.date);
+  r.CORRIDA = field_utf8(db.GLO.CORRIDA);
+  r.USUARIO = field_utf8(db.KVT.USUARIO.view());
+  r.IDENTIDAD = db.identity();
   r.MOMENTO = register_moment();
   r.ESTADO = kChequeIssued;
   r.SALIDA_CHEQUE = kOutputPending;
   // The run makes a notice for every order it prints; one without an address cannot be made.
   if (destination.sends_notices() && !db.PRO.EMAIL.blank()) r.SALIDA_AVISO = kOutputPending;
-  db.append(File::CHQ);
+  db.append_row(File::CHQ, r);
   return db.error_code() == kNoError;
 }
 

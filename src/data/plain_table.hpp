@@ -15,8 +15,11 @@
 
 namespace pgw52 {
 
-// Text: a std::string in UTF-8; Integer: a std::int64_t (a count, a number, cents).
-enum class ColumnType { Text, Integer };
+// Text: a std::string in UTF-8; Integer: a std::int64_t (a count, a number,
+// cents); Cents: a std::int64_t of cents kept in a column of decimal numbers
+// of units (REAL, DOUBLE PRECISION), as the cheque register always kept its
+// amounts: read back exactly to the cent from the number's decimal text.
+enum class ColumnType { Text, Integer, Cents };
 
 struct Column {
   std::string_view name;
@@ -39,6 +42,7 @@ inline std::string column_list(const PlainTable& t) {
 
 #define PGW52_PLAIN_TYPE_Text std::string
 #define PGW52_PLAIN_TYPE_Integer std::int64_t
+#define PGW52_PLAIN_TYPE_Cents std::int64_t
 #define PGW52_PLAIN_MEMBER_(NAME, TYPE) PGW52_PLAIN_TYPE_##TYPE NAME{};
 #define PGW52_PLAIN_COLUMN_(NAME, TYPE) ::pgw52::Column{#NAME, ::pgw52::ColumnType::TYPE},
 #define PGW52_PLAIN_VISIT_(NAME, TYPE) f(NAME);

@@ -212,44 +212,6 @@ PGW52_RECORD(SEQ, "SECUENCIA", PGW52_FIELDS_SEQ, 89)
 #define PGW52_FIELDS_GEN(F) F(CODIGO, CStr<41>, 0) F(DESCRIPCION, CStr<121>, 41)
 PGW52_RECORD(GEN, "GEN", PGW52_FIELDS_GEN, 162)
 
-// The cheque register: one row per cheque number issued, written by the
-// posting in the order's transaction. ESTADO "emitido" or "anulado";
-// SALIDA_CHEQUE "pendiente" until the check is on disk or with a printer,
-// then "impreso"; SALIDA_AVISO "pendiente", "en bandeja" (its message lies in
-// the outbox, file AVISO), "enviado", or empty when no notice is due.
-// CHEQUE_ANTERIOR / CHEQUE_NUEVO link a reissued cheque and its replacement
-// (0 = none); IMPRESIONES counts the check's outputs. Times are ISO 8601.
-// IDENTIDAD is the identity that issued the cheque, ANULA_IDENTIDAD the one
-// that voided it, beside the application users USUARIO and ANULADO_POR.
-#define PGW52_FIELDS_CHQ(F)              \
-  F(BANCO, CStr<5>, 0)                   \
-  F(SUCURSAL, CStr<21>, 5)               \
-  F(CTA_BCO, CStr<21>, 26)               \
-  F(N_CHEQUE, Int64F, 47)                \
-  F(N_CBTE, CStr<17>, 55)                \
-  F(TIPO, CStr<21>, 72)                  \
-  F(CNS, CStr<41>, 93)                   \
-  F(BENEFICIARIO, CStr<101>, 134)        \
-  F(VALOR, RealF, 235)                   \
-  F(FECHA, DateF, 243)                   \
-  F(CORRIDA, CStr<41>, 247)              \
-  F(USUARIO, CStr<31>, 288)              \
-  F(MOMENTO, CStr<20>, 319)              \
-  F(ESTADO, CStr<8>, 339)                \
-  F(SALIDA_CHEQUE, CStr<10>, 347)        \
-  F(SALIDA_AVISO, CStr<11>, 357)         \
-  F(AVISO, CStr<4097>, 368)              \
-  F(CHEQUE_ANTERIOR, Int64F, 4465)       \
-  F(CHEQUE_NUEVO, Int64F, 4473)          \
-  F(IMPRESIONES, LongF, 4481)            \
-  F(MOTIVO, CStr<256>, 4485)             \
-  F(ANULADO_POR, CStr<31>, 4741)         \
-  F(MOMENTO_ANULA, CStr<20>, 4772)       \
-  F(CBTE_REVERSA, CStr<17>, 4792)        \
-  F(IDENTIDAD, CStr<64>, 4809)           \
-  F(ANULA_IDENTIDAD, CStr<64>, 4873)
-PGW52_RECORD(CHQ, "CHQ", PGW52_FIELDS_CHQ, 4937)
-
 // One entry of the selection queue GLO:QGCIG.
 #define PGW52_FIELDS_QGCIG(F) F(CNS, CStr<188>, 0) F(TIPO, CStr<21>, 188)
 PGW52_RECORD(QGCIG, "QGCIG", PGW52_FIELDS_QGCIG, 209)

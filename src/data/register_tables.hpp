@@ -6,6 +6,27 @@
 namespace pgw52 {
 
 // clang-format off
+// The cheque register: one row per cheque number issued, written by the
+// posting in the order's transaction. FECHA is the date the check carries
+// (ISO 8601) and VALOR its amount in cents. ESTADO "emitido", "anulado" or
+// "cobrado"; SALIDA_CHEQUE "pendiente" until the check is on disk or with a
+// printer, then "impreso"; SALIDA_AVISO "pendiente", "en bandeja" (its
+// message lies in the outbox, file AVISO), "enviado", or empty when no notice
+// is due. CHEQUE_ANTERIOR / CHEQUE_NUEVO link a reissued cheque and its
+// replacement (0 = none); IMPRESIONES counts the check's outputs. Times are
+// ISO 8601. IDENTIDAD is the identity that issued the cheque, ANULA_IDENTIDAD
+// the one that voided it, beside the application users USUARIO and ANULADO_POR.
+#define PGW52_COLUMNS_CHQ(C)                                                     \
+  C(BANCO, Text) C(SUCURSAL, Text) C(CTA_BCO, Text) C(N_CHEQUE, Integer)        \
+  C(N_CBTE, Text) C(TIPO, Text) C(CNS, Text) C(BENEFICIARIO, Text)              \
+  C(VALOR, Cents) C(FECHA, Text) C(CORRIDA, Text) C(USUARIO, Text)              \
+  C(MOMENTO, Text) C(ESTADO, Text) C(SALIDA_CHEQUE, Text)                       \
+  C(SALIDA_AVISO, Text) C(AVISO, Text) C(CHEQUE_ANTERIOR, Integer)              \
+  C(CHEQUE_NUEVO, Integer) C(IMPRESIONES, Integer) C(MOTIVO, Text)              \
+  C(ANULADO_POR, Text) C(MOMENTO_ANULA, Text) C(CBTE_REVERSA, Text)             \
+  C(IDENTIDAD, Text) C(ANULA_IDENTIDAD, Text)
+PGW52_PLAIN_TABLE(CHQ, "CHQ", PGW52_COLUMNS_CHQ)
+
 // What the positive-pay exports with --new told the bank: one row per cheque
 // and state exported, with the export that held it, its time (ISO 8601) and
 // the identity that made it.

@@ -2,11 +2,9 @@
 
 #include <algorithm>
 
-#include "data/cp1252.hpp"
 #include "platform/messages.hpp"
 #include "register/register_text.hpp"
 #include "services/plain_rows.hpp"
-#include "services/record_rows.hpp"
 
 namespace pgw52 {
 namespace {
@@ -32,30 +30,30 @@ void write_json(const ChequeHistory& h, std::ostream& out) {
 }
 
 void write_table(const ChequeHistory& h, std::ostream& out) {
-  const CHQ_Record& r = h.row;
+  const CHQ_Row& r = h.row;
   const std::pair<std::string, std::string> lines[] = {
       {tr("Cuenta"), account_text(r)},
-      {tr("Cheque"), std::to_string(r.N_CHEQUE.get())},
-      {tr("Comprobante"), field_utf8(r.N_CBTE.view())},
-      {tr("Orden"), field_utf8(r.TIPO.view()) + ":" + field_utf8(r.CNS.view())},
-      {tr("Fecha"), iso_date(r.FECHA)},
-      {tr("Beneficiario"), field_utf8(r.BENEFICIARIO.view())},
-      {tr("Valor"), grouped_amount(amount_cents(r.VALOR))},
-      {tr("Emitido el"), field_utf8(r.MOMENTO.view())},
-      {tr("Emitido por"), field_utf8(r.USUARIO.view())},
-      {tr("Identidad"), field_utf8(r.IDENTIDAD.view())},
-      {tr("Corrida"), field_utf8(r.CORRIDA.view())},
-      {tr("Estado"), field_utf8(r.ESTADO.view())},
-      {tr("Salida"), field_utf8(r.SALIDA_CHEQUE.view())},
-      {tr("Aviso"), field_utf8(r.SALIDA_AVISO.view())},
-      {tr("Impresiones"), std::to_string(r.IMPRESIONES.get())},
-      {tr("Reemplaza"), number_or_empty(r.CHEQUE_ANTERIOR.get())},
-      {tr("Reemplazado por"), number_or_empty(r.CHEQUE_NUEVO.get())},
-      {tr("Motivo"), field_utf8(r.MOTIVO.view())},
-      {tr("Anulado por"), field_utf8(r.ANULADO_POR.view())},
-      {tr("Identidad anula"), field_utf8(r.ANULA_IDENTIDAD.view())},
-      {tr("Anulado el"), field_utf8(r.MOMENTO_ANULA.view())},
-      {tr("Reversión"), field_utf8(r.CBTE_REVERSA.view())},
+      {tr("Cheque"), std::to_string(r.N_CHEQUE)},
+      {tr("Comprobante"), r.N_CBTE},
+      {tr("Orden"), r.TIPO + ":" + r.CNS},
+      {tr("Fecha"), r.FECHA},
+      {tr("Beneficiario"), r.BENEFICIARIO},
+      {tr("Valor"), grouped_amount(r.VALOR)},
+      {tr("Emitido el"), r.MOMENTO},
+      {tr("Emitido por"), r.USUARIO},
+      {tr("Identidad"), r.IDENTIDAD},
+      {tr("Corrida"), r.CORRIDA},
+      {tr("Estado"), r.ESTADO},
+      {tr("Salida"), r.SALIDA_CHEQUE},
+      {tr("Aviso"), r.SALIDA_AVISO},
+      {tr("Impresiones"), std::to_string(r.IMPRESIONES)},
+      {tr("Reemplaza"), number_or_empty(r.CHEQUE_ANTERIOR)},
+      {tr("Reemplazado por"), number_or_empty(r.CHEQUE_NUEVO)},
+      {tr("Motivo"), r.MOTIVO},
+      {tr("Anulado por"), r.ANULADO_POR},
+      {tr("Identidad anula"), r.ANULA_IDENTIDAD},
+      {tr("Anulado el"), r.MOMENTO_ANULA},
+      {tr("Reversión"), r.CBTE_REVERSA},
       {tr("Cobrado"), paid_text(h)},
   };
   std::size_t width = 0;
@@ -78,9 +76,9 @@ HistoryRead read_cheque_history(Connection& c, const std::string& bank, const st
                                 const std::string& account, Int64 number, ChequeHistory& history, std::string& error) {
   const std::string where = "WHERE BANCO = ? AND SUCURSAL = ? AND CTA_BCO = ? AND N_CHEQUE = ?";
   const std::vector<SqlValue> key = {bank, branch, account, number};
-  std::vector<CHQ_Record> rows;
+  std::vector<CHQ_Row> rows;
   history.prints.clear();
-  if (!select_records(c, File::CHQ, where, key, rows, error)) return HistoryRead::Fault;
+  if (!select_rows(c, where, key, rows, error)) return HistoryRead::Fault;
   if (!rows.empty() && !select_rows(c, where + " ORDER BY MOMENTO, CORRIDA", key, history.prints, error))
     return HistoryRead::Fault;
   if (rows.empty()) return HistoryRead::Missing;

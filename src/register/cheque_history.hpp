@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "data/records.hpp"
 #include "data/register_tables.hpp"
 #include "register/cheque_listing.hpp"
 #include "services/connection.hpp"
@@ -17,7 +16,7 @@
 namespace pgw52 {
 
 struct ChequeHistory {
-  CHQ_Record row;
+  CHQ_Row row;
   std::vector<CHQIMP_Row> prints;  // in the order they happened
   PaidItems paid;                  // the bank's payment of it, when it paid it
 };

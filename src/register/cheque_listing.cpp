@@ -7,7 +7,6 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/messages.hpp"
-#include "data/cp1252.hpp"
 #include "cheques/cheque_register.hpp"
 #include "register/register_text.hpp"
 
@@ -19,31 +18,30 @@ using Json = nlohmann::ordered_json;
 
 }  // namespace
 
-Json cheque_json(const CHQ_Record& r, const PaidItems& paid) {
+Json cheque_json(const CHQ_Row& r, const PaidItems& paid) {
   Json o;
-  o["bank"] = field_utf8(r.BANCO.view());
-  o["branch"] = field_utf8(r.SUCURSAL.view());
-  o["account"] = field_utf8(r.CTA_BCO.view());
-  o["number"] = std::to_string(r.N_CHEQUE.get());
-  o["voucher"] = field_utf8(r.N_CBTE.view());
-  o["kind"] = field_utf8(r.TIPO.view());
-  o["order"] = field_utf8(r.CNS.view());
-  o["payee"] = field_utf8(r.BENEFICIARIO.view());
-  o["amount"] = double(amount_cents(r.VALOR)) / 100.0;
-  o["date"] = iso_date(r.FECHA);
-  o["state"] = field_utf8(r.ESTADO.view());
-  o["check_output"] = field_utf8(r.SALIDA_CHEQUE.view());
-  o["notice_output"] = field_utf8(r.SALIDA_AVISO.view());
-  o["reissue_of"] = number_or_empty(r.CHEQUE_ANTERIOR.get());
-  o["reissued_as"] = number_or_empty(r.CHEQUE_NUEVO.get());
-  o["prints"] = r.IMPRESIONES.get();
-  o["void_reason"] = field_utf8(r.MOTIVO.view());
-  o["voided_by"] = field_utf8(r.ANULADO_POR.view());
-  o["voided_identity"] = field_utf8(r.ANULA_IDENTIDAD.view());
-  o["voided_at"] = field_utf8(r.MOMENTO_ANULA.view());
-  o["reversal_voucher"] = field_utf8(r.CBTE_REVERSA.view());
-  const auto item = paid.find(
-      {field_utf8(r.BANCO.view()), field_utf8(r.SUCURSAL.view()), field_utf8(r.CTA_BCO.view()), r.N_CHEQUE.get()});
+  o["bank"] = r.BANCO;
+  o["branch"] = r.SUCURSAL;
+  o["account"] = r.CTA_BCO;
+  o["number"] = std::to_string(r.N_CHEQUE);
+  o["voucher"] = r.N_CBTE;
+  o["kind"] = r.TIPO;
+  o["order"] = r.CNS;
+  o["payee"] = r.BENEFICIARIO;
+  o["amount"] = double(r.VALOR) / 100.0;
+  o["date"] = r.FECHA;
+  o["state"] = r.ESTADO;
+  o["check_output"] = r.SALIDA_CHEQUE;
+  o["notice_output"] = r.SALIDA_AVISO;
+  o["reissue_of"] = number_or_empty(r.CHEQUE_ANTERIOR);
+  o["reissued_as"] = number_or_empty(r.CHEQUE_NUEVO);
+  o["prints"] = r.IMPRESIONES;
+  o["void_reason"] = r.MOTIVO;
+  o["voided_by"] = r.ANULADO_POR;
+  o["voided_identity"] = r.ANULA_IDENTIDAD;
+  o["voided_at"] = r.MOMENTO_ANULA;
+  o["reversal_voucher"] = r.CBTE_REVERSA;
+  const auto item = paid.find({r.BANCO, r.SUCURSAL, r.CTA_BCO, r.N_CHEQUE});
   o["paid_date"] = item == paid.end() ? std::string() : iso_date(item->second.first);
   o["paid_amount"] = item == paid.end() ? Json() : Json(double(item->second.second) / 100.0);
   return o;
@@ -59,17 +57,17 @@ std::string cheque_csv_field(const Json& o, const std::string& key) {
 
 namespace {
 
-void write_json(const std::vector<CHQ_Record>& rows, const PaidItems& paid, std::ostream& out) {
+void write_json(const std::vector<CHQ_Row>& rows, const PaidItems& paid, std::ostream& out) {
   Json all = Json::array();
-  for (const CHQ_Record& r : rows) all.push_back(cheque_json(r, paid));
+  for (const CHQ_Row& r : rows) all.push_back(cheque_json(r, paid));
   out << all.dump(2) << "\n";
 }
 
-void write_csv(const std::vector<CHQ_Record>& rows, const PaidItems& paid, std::ostream& out) {
+void write_csv(const std::vector<CHQ_Row>& rows, const PaidItems& paid, std::ostream& out) {
   std::string line;
   for (const std::string& k : kChequeKeys) line += (line.empty() ? "" : ",") + k;
   out << line << "\r\n";
-  for (const CHQ_Record& r : rows) {
+  for (const CHQ_Row& r : rows) {
     const Json o = cheque_json(r, paid);
     line.clear();
     for (const std::string& k : kChequeKeys) line += (&k == &kChequeKeys.front() ? "" : ",") + cheque_csv_field(o, k);
@@ -77,7 +75,7 @@ void write_csv(const std::vector<CHQ_Record>& rows, const PaidItems& paid, std::
   }
 }
 
-void write_table(const std::vector<CHQ_Record>& rows, const PaidItems& paid, std::ostream& out) {
+void write_table(const std::vector<CHQ_Row>& rows, const PaidItems& paid, std::ostream& out) {
   const std::vector<TableColumn> columns = {{tr("Cuenta")},
                                             {tr("Cheque"), true},
                                             {tr("Comprobante")},
@@ -99,19 +97,16 @@ void write_table(const std::vector<CHQ_Record>& rows, const PaidItems& paid, std
   std::vector<std::vector<std::string>> cells;
   Int64 issued_cents = 0, void_cents = 0;
   std::size_t issued = 0, voided = 0;
-  for (const CHQ_Record& r : rows) {
-    cells.push_back({account_text(r), std::to_string(r.N_CHEQUE.get()), field_utf8(r.N_CBTE.view()),
-                     field_utf8(r.TIPO.view()) + ":" + field_utf8(r.CNS.view()), iso_date(r.FECHA),
-                     field_utf8(r.BENEFICIARIO.view()), grouped_amount(amount_cents(r.VALOR)),
-                     field_utf8(r.ESTADO.view()), field_utf8(r.SALIDA_CHEQUE.view()), field_utf8(r.SALIDA_AVISO.view()),
-                     std::to_string(r.IMPRESIONES.get()), number_or_empty(r.CHEQUE_ANTERIOR.get()),
-                     number_or_empty(r.CHEQUE_NUEVO.get()), field_utf8(r.MOTIVO.view()),
-                     field_utf8(r.ANULADO_POR.view()), field_utf8(r.MOMENTO_ANULA.view()),
-                     field_utf8(r.CBTE_REVERSA.view()), cheque_json(r, paid).at("paid_date").get<std::string>()});
-    if (same_text(r.ESTADO.view(), kChequeVoid))
-      ++voided, void_cents += amount_cents(r.VALOR);
+  for (const CHQ_Row& r : rows) {
+    cells.push_back({account_text(r), std::to_string(r.N_CHEQUE), r.N_CBTE, r.TIPO + ":" + r.CNS, r.FECHA,
+                     r.BENEFICIARIO, grouped_amount(r.VALOR), r.ESTADO, r.SALIDA_CHEQUE, r.SALIDA_AVISO,
+                     std::to_string(r.IMPRESIONES), number_or_empty(r.CHEQUE_ANTERIOR), number_or_empty(r.CHEQUE_NUEVO),
+                     r.MOTIVO, r.ANULADO_POR, r.MOMENTO_ANULA, r.CBTE_REVERSA,
+                     cheque_json(r, paid).at("paid_date").get<std::string>()});
+    if (r.ESTADO == kChequeVoid)
+      ++voided, void_cents += r.VALOR;
     else
-      ++issued, issued_cents += amount_cents(r.VALOR);
+      ++issued, issued_cents += r.VALOR;
   }
   write_aligned_table(columns, cells, out);
   const std::string issued_total = grouped_amount(issued_cents), void_total = grouped_amount(void_cents);
@@ -171,7 +166,7 @@ std::size_t utf8_length(std::string_view text) {
   return std::size_t(std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
 }
 
-void write_cheque_listing(const std::vector<CHQ_Record>& rows, ListingFormat format, std::ostream& out,
+void write_cheque_listing(const std::vector<CHQ_Row>& rows, ListingFormat format, std::ostream& out,
                           const PaidItems& paid) {
   switch (format) {
     case ListingFormat::Table: write_table(rows, paid, out); break;

@@ -10,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-#include "data/records.hpp"
+#include "data/fields.hpp"
 #include "data/register_tables.hpp"
 
 namespace pgw52 {
@@ -25,11 +25,11 @@ using PaidItems = std::map<std::tuple<std::string, std::string, std::string, Int
 // The paid date (0 when it is no date) and amount of a paid item of the register.
 std::pair<Long, Int64> paid_item(const CHQPAG_Row& p);
 
-void write_cheque_listing(const std::vector<CHQ_Record>& rows, ListingFormat format, std::ostream& out,
+void write_cheque_listing(const std::vector<CHQ_Row>& rows, ListingFormat format, std::ostream& out,
                           const PaidItems& paid = {});
 
 // One cheque as JSON and CSV show it, with the keys of kChequeKeys.
-nlohmann::ordered_json cheque_json(const CHQ_Record& r, const PaidItems& paid);
+nlohmann::ordered_json cheque_json(const CHQ_Row& r, const PaidItems& paid);
 // A value of cheque_json as a field of a CSV line.
 std::string cheque_csv_field(const nlohmann::ordered_json& o, const std::string& key);
 

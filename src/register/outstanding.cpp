@@ -2,22 +2,19 @@
 
 #include <fmt/format.h>
 
-#include "data/cp1252.hpp"
 #include "platform/messages.hpp"
 #include "cheques/cheque_register.hpp"
 #include "register/register_query.hpp"
 #include "register/register_text.hpp"
 #include "services/plain_rows.hpp"
-#include "services/record_rows.hpp"
 
 namespace pgw52 {
 namespace {
 
 // The day a void took effect: the date MOMENTO_ANULA starts with.
-Long void_day(const CHQ_Record& r) {
+Long void_day(const CHQ_Row& r) {
   Long day = 0;
-  const std::string moment(r.MOMENTO_ANULA.clipped());
-  if (moment.size() >= 10) parse_iso_date(moment.substr(0, 10), day);
+  if (r.MOMENTO_ANULA.size() >= 10) parse_iso_date(std::string_view(r.MOMENTO_ANULA).substr(0, 10), day);
   return day;
 }
 
@@ -37,18 +34,17 @@ bool read_outstanding(Connection& c, const OutstandingQuery& q, std::vector<Outs
   rq.branch = q.branch;
   rq.account = q.account;
   rq.to = q.as_of;
-  std::vector<CHQ_Record> issued;
+  std::vector<CHQ_Row> issued;
   if (!read_register(c, rq, issued, error) || !read_paid(c, paid, error)) return false;
   rows.clear();
-  for (const CHQ_Record& r : issued) {
-    if (same_text(r.ESTADO.view(), kChequeVoid)) {
+  for (const CHQ_Row& r : issued) {
+    if (r.ESTADO == kChequeVoid) {
       const Long voided = void_day(r);
       if (voided == 0 || voided <= q.as_of) continue;
     }
-    const auto item = paid.find(
-        {field_utf8(r.BANCO.view()), field_utf8(r.SUCURSAL.view()), field_utf8(r.CTA_BCO.view()), r.N_CHEQUE.get()});
+    const auto item = paid.find({r.BANCO, r.SUCURSAL, r.CTA_BCO, r.N_CHEQUE});
     if (item != paid.end() && item->second.first <= q.as_of) continue;
-    const long age = long(q.as_of - r.FECHA.get());
+    const long age = long(q.as_of - issue_day(r));
     if (q.stale_days && age <= *q.stale_days) continue;
     rows.push_back({r, age});
   }
@@ -89,11 +85,10 @@ void write_outstanding(const std::vector<OutstandingCheque>& rows, const PaidIte
   };
   std::vector<Total> totals;
   for (const OutstandingCheque& o : rows) {
-    const CHQ_Record& r = o.row;
-    const Int64 cents = amount_cents(r.VALOR);
-    cells.push_back({account_text(r), std::to_string(r.N_CHEQUE.get()), iso_date(r.FECHA),
-                     field_utf8(r.BENEFICIARIO.view()), grouped_amount(cents), field_utf8(r.ESTADO.view()),
-                     std::to_string(o.age_days)});
+    const CHQ_Row& r = o.row;
+    const Int64 cents = r.VALOR;
+    cells.push_back({account_text(r), std::to_string(r.N_CHEQUE), r.FECHA, r.BENEFICIARIO, grouped_amount(cents),
+                     r.ESTADO, std::to_string(o.age_days)});
     if (totals.empty() || totals.back().account != account_text(r)) totals.push_back({account_text(r)});
     ++totals.back().count;
     totals.back().cents += cents;

@@ -23,7 +23,7 @@ struct OutstandingQuery {
 };
 
 struct OutstandingCheque {
-  CHQ_Record row;
+  CHQ_Row row;
   long age_days = 0;
 };
 

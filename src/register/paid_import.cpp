@@ -31,21 +31,19 @@ class Importer {
   bool match(const PaidItem& item, PaidResult& result) {
     result.item = item;
     // What the register holds of the cheque.
-    auto chq = prepared("SELECT ESTADO, VALOR, FECHA, CHEQUE_NUEVO FROM CHQ" + std::string(kKey), item.number);
-    if (!chq) return false;
-    const Step r = chq->step();
-    if (r == Step::Error) return false;
-    const bool registered = r == Step::Row;
+    std::vector<CHQ_Row> cheque;
+    if (!select_rows(c_, kKey, {rq_.bank, rq_.branch, rq_.account, item.number}, cheque, error_)) return false;
+    const bool registered = !cheque.empty();
     std::string state;
     Long issue_date = 0;
     bool replaced = false;
     if (registered) {
-      state = chq->column_text(0);
-      result.issued_cents = amount_cents(chq->column_real(1));
-      parse_iso_date(chq->column_text(2), issue_date);
-      replaced = chq->column_int(3) != 0;
+      const CHQ_Row& r = cheque.front();
+      state = r.ESTADO;
+      result.issued_cents = r.VALOR;
+      issue_date = issue_day(r);
+      replaced = r.CHEQUE_NUEVO != 0;
     }
-    chq.reset();
 
     auto paid = prepared("SELECT FECHA_COBRO, VALOR_COBRO FROM CHQPAG" + std::string(kKey), item.number);
     if (!paid) return false;

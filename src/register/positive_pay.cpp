@@ -98,18 +98,18 @@ bool cell(const PositivePayLayout& layout, const PayColumn& c, std::string value
   return true;
 }
 
-std::string value_of(const PositivePayLayout& layout, const PayColumn& c, const CHQ_Record& r) {
+std::string value_of(const PositivePayLayout& layout, const PayColumn& c, const CHQ_Row& r) {
   switch (c.field) {
     case PayField::Account: return account_text(r);
-    case PayField::Bank: return field_utf8(r.BANCO.view());
-    case PayField::Branch: return field_utf8(r.SUCURSAL.view());
-    case PayField::AccountNumber: return field_utf8(r.CTA_BCO.view());
-    case PayField::ChequeNumber: return std::to_string(r.N_CHEQUE.get());
-    case PayField::IssueDate: return format_date(r.FECHA, layout.date_format);
-    case PayField::Amount: return amount_text(amount_cents(r.VALOR), layout.decimal_point);
-    case PayField::Payee: return field_utf8(r.BENEFICIARIO.view());
-    case PayField::Status: return same_text(r.ESTADO.view(), kChequeVoid) ? layout.status_void : layout.status_issued;
-    case PayField::Voucher: return field_utf8(r.N_CBTE.view());
+    case PayField::Bank: return r.BANCO;
+    case PayField::Branch: return r.SUCURSAL;
+    case PayField::AccountNumber: return r.CTA_BCO;
+    case PayField::ChequeNumber: return std::to_string(r.N_CHEQUE);
+    case PayField::IssueDate: return format_date(issue_day(r), layout.date_format);
+    case PayField::Amount: return amount_text(r.VALOR, layout.decimal_point);
+    case PayField::Payee: return r.BENEFICIARIO;
+    case PayField::Status: return r.ESTADO == kChequeVoid ? layout.status_void : layout.status_issued;
+    case PayField::Voucher: return r.N_CBTE;
     case PayField::Text: return c.value;
   }
   return {};
@@ -198,18 +198,18 @@ std::string layout_problem(const PositivePayLayout& layout) {
   return {};
 }
 
-bool write_positive_pay(const PositivePayLayout& layout, const PayAccount& account, const std::vector<CHQ_Record>& rows,
+bool write_positive_pay(const PositivePayLayout& layout, const PayAccount& account, const std::vector<CHQ_Row>& rows,
                         Long export_date, std::string& text, std::string& error) {
   text.clear();
   Totals t;
   std::vector<std::string> lines;
-  for (const CHQ_Record& r : rows) {
+  for (const CHQ_Row& r : rows) {
     std::string line, piece;
     for (std::size_t i = 0; i < layout.columns.size(); ++i) {
       const PayColumn& c = layout.columns[i];
       const std::string value = value_of(layout, c, r);
       if (!cell(layout, c, value, piece)) {
-        error = trf("el cheque {}: {} {} no cabe en los {} caracteres de la columna {}", r.N_CHEQUE.get(),
+        error = trf("el cheque {}: {} {} no cabe en los {} caracteres de la columna {}", r.N_CHEQUE,
                     pay_field_name(c.field), value, c.width, i + 1);
         return false;
       }
@@ -217,10 +217,10 @@ bool write_positive_pay(const PositivePayLayout& layout, const PayAccount& accou
       line += piece;
     }
     lines.push_back(std::move(line));
-    if (same_text(r.ESTADO.view(), kChequeVoid))
-      ++t.voided, t.void_cents += amount_cents(r.VALOR);
+    if (r.ESTADO == kChequeVoid)
+      ++t.voided, t.void_cents += r.VALOR;
     else
-      ++t.issued, t.issued_cents += amount_cents(r.VALOR);
+      ++t.issued, t.issued_cents += r.VALOR;
   }
   if (!layout.header.empty())
     add_line(layout, line_from_template(layout, layout.header, account, t, export_date), text);

@@ -10,7 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "data/records.hpp"
+#include "data/fields.hpp"
+#include "data/register_tables.hpp"
 
 namespace pgw52 {
 
@@ -82,7 +83,7 @@ struct PayAccount {
 // The whole file for `rows` (register rows of that account, in cheque-number
 // order). False with `error` naming the cheque when one of its values does
 // not fit its column.
-bool write_positive_pay(const PositivePayLayout& layout, const PayAccount& account, const std::vector<CHQ_Record>& rows,
+bool write_positive_pay(const PositivePayLayout& layout, const PayAccount& account, const std::vector<CHQ_Row>& rows,
                         Long export_date, std::string& text, std::string& error);
 
 }  // namespace pgw52

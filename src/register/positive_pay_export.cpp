@@ -4,7 +4,6 @@
 
 #include "cheques/cheque_register.hpp"
 #include "register/register_query.hpp"
-#include "data/cp1252.hpp"
 #include "data/register_tables.hpp"
 #include "services/identity.hpp"
 #include "services/plain_rows.hpp"
@@ -30,7 +29,7 @@ std::int64_t account_lock_key(const PayAccount& a) {
 
 }  // namespace
 
-bool positive_pay_rows(Connection& c, const PositivePayRequest& request, std::vector<CHQ_Record>& rows,
+bool positive_pay_rows(Connection& c, const PositivePayRequest& request, std::vector<CHQ_Row>& rows,
                        std::string& error) {
   RegisterQuery q;
   q.bank = request.account.bank;
@@ -79,19 +78,19 @@ ExportStart start_export(Connection& c, const PayAccount& account, bool only_new
   return fail(ExportStart::Fault);
 }
 
-bool note_export(Connection& c, const std::vector<CHQ_Record>& rows, const std::string& export_id, std::string& error) {
+bool note_export(Connection& c, const std::vector<CHQ_Row>& rows, const std::string& export_id, std::string& error) {
   if (rows.empty()) return true;
   std::string identity;  // who made the export
   if (!connection_identity(c, identity, error)) return false;
   const std::string moment = register_moment();
-  for (const CHQ_Record& r : rows) {
+  for (const CHQ_Row& r : rows) {
     CHQEXP_Row e;
-    e.BANCO = field_utf8(r.BANCO.view());
-    e.SUCURSAL = field_utf8(r.SUCURSAL.view());
-    e.CTA_BCO = field_utf8(r.CTA_BCO.view());
-    e.N_CHEQUE = r.N_CHEQUE.get();
+    e.BANCO = r.BANCO;
+    e.SUCURSAL = r.SUCURSAL;
+    e.CTA_BCO = r.CTA_BCO;
+    e.N_CHEQUE = r.N_CHEQUE;
     // The bank knows a paid cheque as issued.
-    e.ESTADO = same_text(r.ESTADO.view(), kChequePaid) ? std::string(kChequeIssued) : field_utf8(r.ESTADO.view());
+    e.ESTADO = r.ESTADO == kChequePaid ? std::string(kChequeIssued) : r.ESTADO;
     e.EXPORTACION = export_id;
     e.MOMENTO = moment;
     e.IDENTIDAD = identity;

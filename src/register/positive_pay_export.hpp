@@ -20,7 +20,7 @@ struct PositivePayRequest {
 
 // The cheques of the account the export holds, in cheque-number order, each
 // with its present state. False with `error` when the register cannot be read.
-bool positive_pay_rows(Connection& c, const PositivePayRequest& request, std::vector<CHQ_Record>& rows,
+bool positive_pay_rows(Connection& c, const PositivePayRequest& request, std::vector<CHQ_Row>& rows,
                        std::string& error);
 
 enum class ExportStart {
@@ -39,6 +39,6 @@ ExportStart start_export(Connection& c, const PayAccount& account, bool only_new
 // Inside the transaction of start_export: notes that the export `export_id`
 // held these cheques in their present states. Nothing is remembered until the
 // transaction commits. False with `error` when the rows cannot be written.
-bool note_export(Connection& c, const std::vector<CHQ_Record>& rows, const std::string& export_id, std::string& error);
+bool note_export(Connection& c, const std::vector<CHQ_Row>& rows, const std::string& export_id, std::string& error);
 
 }  // namespace pgw52

@@ -1,7 +1,7 @@
 #include "register/register_query.hpp"
 
 #include "cheques/cheque_register.hpp"
-#include "services/record_rows.hpp"
+#include "services/plain_rows.hpp"
 
 namespace pgw52 {
 namespace {
@@ -23,7 +23,7 @@ void SqlFilter::account(const std::optional<std::string>& bank, const std::optio
   if (account) require("CTA_BCO = ?", *account);
 }
 
-bool read_register(Connection& c, const RegisterQuery& q, std::vector<CHQ_Record>& rows, std::string& error) {
+bool read_register(Connection& c, const RegisterQuery& q, std::vector<CHQ_Row>& rows, std::string& error) {
   SqlFilter filter;
   filter.account(q.bank, q.branch, q.account);
   std::string& where = filter.where;
@@ -49,7 +49,7 @@ bool read_register(Connection& c, const RegisterQuery& q, std::vector<CHQ_Record
             "ELSE CHQ.ESTADO END)");
     values.insert(values.end(), {std::string(kChequePaid), std::string(kChequeIssued)});
   }
-  return select_records(c, File::CHQ, where + " ORDER BY BANCO, SUCURSAL, CTA_BCO, N_CHEQUE", values, rows, error);
+  return select_rows(c, where + " ORDER BY BANCO, SUCURSAL, CTA_BCO, N_CHEQUE", values, rows, error);
 }
 
 }  // namespace pgw52

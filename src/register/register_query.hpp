@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "data/records.hpp"
+#include "data/fields.hpp"
+#include "data/register_tables.hpp"
 #include "services/connection.hpp"
 #include "services/record_rows.hpp"
 
@@ -36,6 +37,6 @@ struct RegisterQuery {
 
 // The rows, by bank, branch, account and cheque number. False with `error`
 // when the register cannot be read.
-bool read_register(Connection& c, const RegisterQuery& q, std::vector<CHQ_Record>& rows, std::string& error);
+bool read_register(Connection& c, const RegisterQuery& q, std::vector<CHQ_Row>& rows, std::string& error);
 
 }  // namespace pgw52

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "data/cp1252.hpp"
 
 namespace pgw52 {
 
@@ -28,8 +27,11 @@ std::string amount_text(Int64 cents, std::string_view point) {
   return (cents < 0 ? "-" : "") + std::to_string(magnitude / 100) + std::string(point) + decimals;
 }
 
-std::string account_text(const CHQ_Record& r) {
-  return to_utf8(r.BANCO.clipped()) + "-" + to_utf8(r.SUCURSAL.clipped()) + "-" + to_utf8(r.CTA_BCO.clipped());
+std::string account_text(const CHQ_Row& r) { return r.BANCO + "-" + r.SUCURSAL + "-" + r.CTA_BCO; }
+
+Long issue_day(const CHQ_Row& r) {
+  Long day = 0;
+  return parse_iso_date(r.FECHA, day) ? day : 0;
 }
 
 std::string number_or_empty(Int64 n) { return n == 0 ? std::string() : std::to_string(n); }

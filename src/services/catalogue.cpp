@@ -41,7 +41,7 @@ constexpr std::array<FileInfo, kFileCount> kFiles = {{
     {File::CIGN, "CIGN", &GEN_Desc, "CIGNLLAVE", {"CODIGO"}, 1},
     {File::GCSS, "GCSS", &GEN_Desc, "GCSSLLAVE", {"CODIGO"}, 1},
     {File::CIGH, "CIGH", &GEN_Desc, "CIGHLLAVE", {"CODIGO"}, 1},
-    {File::CHQ, "CHQ", &CHQ_Desc, "CHQLLAVE", {"BANCO", "SUCURSAL", "CTA_BCO", "N_CHEQUE"}, 4},
+    {File::CHQ, "CHQ", nullptr, "CHQLLAVE", {"BANCO", "SUCURSAL", "CTA_BCO", "N_CHEQUE"}, 4, &CHQ_Row::table},
     {File::CHQEXP,
      "CHQEXP",
      nullptr,

@@ -67,7 +67,6 @@ void* DataModule::buffer(File f) {
     case File::VSV: return &VSV;
     case File::PRM: return &PRM;
     case File::SECUENCIA: return &SECUENCIA;
-    case File::CHQ: return &CHQ;
     default: return nullptr;  // files the run never reads or writes
   }
 }
@@ -270,32 +269,41 @@ void DataModule::log_line() {
   write_error_log_line(RRU);
 }
 
-bool DataModule::insert_record(File f, const void* buf) {
+Statement* DataModule::append_statement(File f) {
   const FileInfo& fi = file_info(f);
   Statement*& st = append_statements_[static_cast<int>(f)];
   if (st) {
     st->reset();
+  } else if (fi.plain) {
+    st = cached(insert_sql(*fi.plain));
   } else {
     std::string cols = column_list(*fi.desc), marks;
     for (const FieldDesc& fd : fi.desc->fields)
       if (fd.kind != Kind::Filler) marks += marks.empty() ? "?" : ", ?";
     st = cached("INSERT INTO " + std::string(fi.table) + " (" + cols + ") VALUES (" + marks + ")");
   }
-  if (!st) {
+  if (!st) set_error(kDatabaseError, connection_->last_error());
+  return st;
+}
+
+bool DataModule::run_insert(Statement& st) {
+  if (st.step() == Step::Error) {
     set_error(kDatabaseError, connection_->last_error());
+    st.reset();
     return false;
   }
-  int i = 1;
-  for (const FieldDesc& fd : fi.desc->fields)
-    if (fd.kind != Kind::Filler) bind_field(*st, i++, fd, buf);
-  if (st->step() == Step::Error) {
-    set_error(kDatabaseError, connection_->last_error());
-    st->reset();
-    return false;
-  }
-  st->reset();
+  st.reset();
   set_error(kNoError, {});
   return true;
+}
+
+bool DataModule::insert_record(File f, const void* buf) {
+  Statement* st = append_statement(f);
+  if (!st) return false;
+  int i = 1;
+  for (const FieldDesc& fd : file_info(f).desc->fields)
+    if (fd.kind != Kind::Filler) bind_field(*st, i++, fd, buf);
+  return run_insert(*st);
 }
 
 void DataModule::write_error_log_line(const RRU_Record& line) {

@@ -15,6 +15,7 @@
 #include "data/records.hpp"
 #include "services/catalogue.hpp"
 #include "services/connection.hpp"
+#include "services/plain_rows.hpp"
 
 namespace pgw52 {
 
@@ -54,7 +55,6 @@ class DataModule {
   VSV_Record VSV;
   PRM_Record PRM;
   SEQ_Record SECUENCIA;
-  CHQ_Record CHQ;
 
   void* buffer(File f);
   void clear(File f);
@@ -92,6 +92,16 @@ class DataModule {
   void append(File f);
   // Appends RRU as it stands, also after a fault of the platform.
   void append_fault_line();
+  // Adds a plain row of an application table (data/register_tables.hpp),
+  // through the same seam and with the same error as append().
+  template <class Row>
+  void append_row(File f, const Row& row) {
+    if (faulted(Operation::Append, f)) return;
+    if (Statement* st = append_statement(f)) {
+      bind_row(*st, row);
+      run_insert(*st);
+    }
+  }
 
   // Transaction over the files named; waits at most `wait_seconds` for them.
   void begin(int wait_seconds, std::initializer_list<File> files);
@@ -134,6 +144,8 @@ class DataModule {
   void end_cursors();
   void log_line();
   bool insert_record(File f, const void* buffer);
+  Statement* append_statement(File f);  // the file's insert, prepared once
+  bool run_insert(Statement& st);
   void write_error_log_line(const RRU_Record& line);
 
   std::unique_ptr<Connection> connection_;

@@ -103,8 +103,7 @@ std::string column_definition(const FieldDesc& f, Backend backend) {
     case Kind::Long:
     case Kind::Int64:
     case Kind::Time: return column_definition(ColumnType::Integer, backend);
-    case Kind::Real:
-      return backend == Backend::PostgreSQL ? "DOUBLE PRECISION NOT NULL DEFAULT 0" : "REAL NOT NULL DEFAULT 0";
+    case Kind::Real: return column_definition(ColumnType::Cents, backend);  // the same column of numbers
     case Kind::Filler: break;
   }
   return {};

@@ -20,15 +20,32 @@ std::string column_definition(ColumnType type, Backend backend);
 // to `values` in order; null with `error` when the database refuses it.
 std::unique_ptr<Statement> select_statement(Connection& c, const PlainTable& t, std::string_view tail,
                                             const std::vector<SqlValue>& values, std::string& error);
-// The prepared "INSERT INTO <table> (<every column>) VALUES (?, ...)".
+// "INSERT INTO <table> (<every column>) VALUES (?, ...)", and that statement prepared.
+std::string insert_sql(const PlainTable& t);
 std::unique_ptr<Statement> insert_statement(Connection& c, const PlainTable& t, std::string& error);
 
-// One result column into a member: false when an Integer column holds no
-// whole number stored as a number (the member is then 0).
-bool read_value(const Statement& st, int column, std::string& value);
-bool read_value(const Statement& st, int column, std::int64_t& value);
-void bind_value(Statement& st, int index, const std::string& value);
-void bind_value(Statement& st, int index, std::int64_t value);
+// One result column into the member of a column of that type: false when an
+// Integer column holds no whole number or a Cents column no finite number
+// stored as a number (the member is then 0).
+bool read_value(const Statement& st, int column, ColumnType type, std::string& value);
+bool read_value(const Statement& st, int column, ColumnType type, std::int64_t& value);
+void bind_value(Statement& st, int index, ColumnType type, const std::string& value);
+void bind_value(Statement& st, int index, ColumnType type, std::int64_t value);
+
+// The cents of a decimal number's text ("1234.56", "-0.5", "1.2345e3",
+// "1234.5599999999999"), rounded half away from zero to the cent; false
+// when the text is no such number or its cents do not fit.
+bool decimal_cents(std::string_view text, std::int64_t& cents);
+
+// Binds every member of `row` to the statement's "?" in the order of its columns.
+template <class Row>
+void bind_row(Statement& st, const Row& row) {
+  int index = 1;
+  row.visit([&](const auto& v) {
+    bind_value(st, index, Row::table.columns[std::size_t(index - 1)].type, v);
+    ++index;
+  });
+}
 
 // Appends every row of "SELECT ... FROM <table> " + `tail` to `rows`. False
 // with `error` when the database refuses or a number column holds no number.
@@ -42,7 +59,10 @@ bool select_rows(Connection& c, std::string_view tail, const std::vector<SqlValu
     Row row;
     int column = 0;
     bool numbers = true;
-    row.visit([&](auto& v) { numbers = read_value(*st, column++, v) && numbers; });
+    row.visit([&](auto& v) {
+      numbers = read_value(*st, column, Row::table.columns[std::size_t(column)].type, v) && numbers;
+      ++column;
+    });
     if (!numbers) {
       error = "a number column of " + std::string(Row::table.name) + " holds no number";
       return false;
@@ -61,8 +81,7 @@ template <class Row>
 bool insert_row(Connection& c, const Row& row, std::string& error) {
   const std::unique_ptr<Statement> st = insert_statement(c, Row::table, error);
   if (!st) return false;
-  int index = 1;
-  row.visit([&](const auto& v) { bind_value(*st, index++, v); });
+  bind_row(*st, row);
   if (st->step() != Step::Error) return true;
   error = c.last_error();
   return false;

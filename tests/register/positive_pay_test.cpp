@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <set>
 
 #include "app/sample_company.hpp"
@@ -70,6 +71,35 @@ class PositivePayTest : public RegisterCompany {
     return out;
   }
 };
+
+// An amount the register keeps as a number of units comes out to the cent in
+// the bank's file and in every listing, also where the float lies just below
+// it (1234567.89 is 123456788.99999999 cents) or is a sum's seventeen digits.
+TEST_F(PositivePayTest, AmountsKeptAsNumbersOfUnitsComeOutToTheCent) {
+  db_.sql("UPDATE CHQ SET VALOR = 1234567.89 WHERE BANCO = '01' AND N_CHEQUE = 1001");
+  db_.sql("UPDATE CHQ SET VALOR = CAST(0.1 AS DOUBLE PRECISION) + CAST(0.2 AS DOUBLE PRECISION) "
+          "WHERE BANCO = '01' AND N_CHEQUE = 1002");
+  const e2e::Outcome file = export_file({});
+  ASSERT_EQ(file.status, 0) << file.err;
+  EXPECT_NE(file.out.find(",1001,2026-12-22,1234567.89,"), std::string::npos) << file.out;
+  EXPECT_NE(file.out.find(",1002,2026-12-22,0.30,"), std::string::npos) << file.out;
+
+  std::vector<std::string> args = kAccount;
+  args.insert(args.end(), {"--format", "csv"});
+  const e2e::Outcome csv = command("cheques", args);
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  EXPECT_NE(csv.out.find(",1234567.89,2026-12-22,"), std::string::npos) << csv.out;
+  EXPECT_NE(csv.out.find(",0.30,2026-12-22,"), std::string::npos) << csv.out;
+  const e2e::Outcome table = command("cheques", kAccount);
+  ASSERT_EQ(table.status, 0) << table.err;
+  EXPECT_NE(table.out.find("1,234,567.89"), std::string::npos) << table.out;
+  EXPECT_NE(table.out.find("Valor 1,234,568.19"), std::string::npos) << table.out;
+
+  const e2e::Outcome shown = e2e::run_pgw52({"cheque", "show", "--db", db_.target(), "--bank", "01", "--branch",
+                                             "CENTRO", "--account", "110-22", "--number", "1002", "--format", "json"});
+  ASSERT_EQ(shown.status, 0) << shown.err;
+  EXPECT_EQ(nlohmann::ordered_json::parse(shown.out).at("amount"), 0.3);
+}
 
 TEST_F(PositivePayTest, TheDefaultLayoutIsTheCsvFileMadeByHand) {
   void_cheque("1002", "2026-12-28T09:00:00");

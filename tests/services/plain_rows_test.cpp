@@ -2,6 +2,9 @@
 // and whole numbers, column by column in the order of the table's list.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <utility>
+
 #include "data/register_tables.hpp"
 #include "services/plain_rows.hpp"
 #include "support/test_database.hpp"
@@ -52,6 +55,37 @@ TEST(PlainRows, ANumberColumnWithoutANumberIsRefusedNamingTheTable) {
   EXPECT_FALSE(select_rows(*c, "", {}, rows, error));
   EXPECT_EQ(error, "a number column of CHQIMP holds no number");
   EXPECT_TRUE(rows.empty());
+}
+
+// The register's amounts are kept as numbers of units; their decimal text,
+// as either database gives it back, reads as the cents written.
+TEST(PlainRows, ADecimalTextReadsAsItsCentsRoundedHalfAwayFromZero) {
+  const std::pair<const char*, std::int64_t> good[] = {
+      {"1234.56", 123456},
+      {"1234.5599999999999", 123456},  // a float's seventeen digits
+      {"0.30000000000000004", 30},
+      {"1.15", 115},
+      {"7", 700},
+      {"+7.", 700},
+      {"-0.5", -50},
+      {"0.005", 1},
+      {"-0.005", -1},
+      {"0.0049999", 0},
+      {"1.2345e3", 123450},
+      {"1.0e+15", 100000000000000000},
+      {"5.0e-05", 0},
+      {"92233720368547758.07", INT64_MAX},
+  };
+  for (const auto& [text, cents] : good) {
+    std::int64_t got = -1;
+    EXPECT_TRUE(decimal_cents(text, got)) << text;
+    EXPECT_EQ(got, cents) << text;
+  }
+  for (const char* text :
+       {"", "-", ".", "1e", "1e+", "1.2.3", "12 ", "1,5", "NaN", "Infinity", "92233720368547758.08", "1e30"}) {
+    std::int64_t got = 0;
+    EXPECT_FALSE(decimal_cents(text, got)) << text;
+  }
 }
 
 TEST(PlainRows, ARefusedStatementGivesTheDatabasesMessage) {
