@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "platform/messages.hpp"
@@ -47,12 +46,24 @@ Json cheque_json(const CHQ_Row& r, const PaidItems& paid) {
   return o;
 }
 
-std::string cheque_csv_field(const Json& o, const std::string& key) {
-  const Json& v = o.at(key);
-  if (v.is_string()) return delimited_field(v.get<std::string>());
-  if (v.is_null()) return {};
-  if (key == "amount" || key == "paid_amount") return amount_text(Int64(std::llround(v.get<double>() * 100.0)));
-  return v.dump();
+std::string cheque_csv_line(const CHQ_Row& r, const PaidItems& paid) {
+  const Json o = cheque_json(r, paid);
+  const auto item = paid.find({r.BANCO, r.SUCURSAL, r.CTA_BCO, r.N_CHEQUE});
+  std::string line;
+  for (const std::string& key : kChequeKeys) {
+    const Json& v = o.at(key);
+    if (&key != &kChequeKeys.front()) line += ',';
+    // The amounts from their cents, never from the number JSON holds.
+    if (key == "amount")
+      line += amount_text(r.VALOR);
+    else if (key == "paid_amount")
+      line += item == paid.end() ? std::string() : amount_text(item->second.second);
+    else if (v.is_string())
+      line += delimited_field(v.get<std::string>());
+    else if (!v.is_null())
+      line += v.dump();
+  }
+  return line;
 }
 
 namespace {
@@ -67,12 +78,7 @@ void write_csv(const std::vector<CHQ_Row>& rows, const PaidItems& paid, std::ost
   std::string line;
   for (const std::string& k : kChequeKeys) line += (line.empty() ? "" : ",") + k;
   out << line << "\r\n";
-  for (const CHQ_Row& r : rows) {
-    const Json o = cheque_json(r, paid);
-    line.clear();
-    for (const std::string& k : kChequeKeys) line += (&k == &kChequeKeys.front() ? "" : ",") + cheque_csv_field(o, k);
-    out << line << "\r\n";
-  }
+  for (const CHQ_Row& r : rows) out << cheque_csv_line(r, paid) << "\r\n";
 }
 
 void write_table(const std::vector<CHQ_Row>& rows, const PaidItems& paid, std::ostream& out) {

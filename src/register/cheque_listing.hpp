@@ -30,8 +30,9 @@ void write_cheque_listing(const std::vector<CHQ_Row>& rows, ListingFormat format
 
 // One cheque as JSON and CSV show it, with the keys of kChequeKeys.
 nlohmann::ordered_json cheque_json(const CHQ_Row& r, const PaidItems& paid);
-// A value of cheque_json as a field of a CSV line.
-std::string cheque_csv_field(const nlohmann::ordered_json& o, const std::string& key);
+// One cheque as a CSV line without its line end: the values of cheque_json
+// in the order of kChequeKeys, its amounts written from their cents.
+std::string cheque_csv_line(const CHQ_Row& r, const PaidItems& paid);
 
 // Cents as units grouped in threes and two decimals: "1,234,567.50".
 std::string grouped_amount(Int64 cents);

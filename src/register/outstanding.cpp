@@ -67,12 +67,7 @@ void write_outstanding(const std::vector<OutstandingCheque>& rows, const PaidIte
     std::string line;
     for (const std::string& k : kChequeKeys) line += k + ",";
     out << line << "age_days\r\n";
-    for (const OutstandingCheque& o : rows) {
-      const nlohmann::ordered_json j = cheque_json(o.row, paid);
-      line.clear();
-      for (const std::string& k : kChequeKeys) line += cheque_csv_field(j, k) + ",";
-      out << line << o.age_days << "\r\n";
-    }
+    for (const OutstandingCheque& o : rows) out << cheque_csv_line(o.row, paid) << "," << o.age_days << "\r\n";
     return;
   }
   const std::vector<TableColumn> columns = {{"Cuenta"},      {"Cheque", true}, {"Fecha"},     {"Beneficiario"},
