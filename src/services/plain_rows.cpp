@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/messages.hpp"
+
 namespace pgw52 {
 
 std::string column_definition(ColumnType type, Backend backend) {
@@ -72,6 +74,10 @@ void bind_value(Statement& st, int index, ColumnType type, std::int64_t value) {
     st.bind_real(index, double(value) / 100.0);
   else
     st.bind_int(index, value);
+}
+
+std::string no_number_text(std::string_view column, std::string_view table) {
+  return trf("la columna {} de la tabla {} no tiene un número", column, table);
 }
 
 bool decimal_cents(std::string_view text, std::int64_t& cents) {

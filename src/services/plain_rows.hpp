@@ -47,6 +47,9 @@ void bind_row(Statement& st, const Row& row) {
   });
 }
 
+// "la columna C de la tabla T no tiene un número", in the user's language.
+std::string no_number_text(std::string_view column, std::string_view table);
+
 // Appends every row of "SELECT ... FROM <table> " + `tail` to `rows`. False
 // with `error` when the database refuses or a number column holds no number.
 template <class Row>
@@ -58,13 +61,14 @@ bool select_rows(Connection& c, std::string_view tail, const std::vector<SqlValu
   while ((r = st->step()) == Step::Row) {
     Row row;
     int column = 0;
-    bool numbers = true;
+    const Column* unread = nullptr;  // the first number column without a number
     row.visit([&](auto& v) {
-      numbers = read_value(*st, column, Row::table.columns[std::size_t(column)].type, v) && numbers;
+      const Column& c = Row::table.columns[std::size_t(column)];
+      if (!read_value(*st, column, c.type, v) && !unread) unread = &c;
       ++column;
     });
-    if (!numbers) {
-      error = "a number column of " + std::string(Row::table.name) + " holds no number";
+    if (unread) {
+      error = no_number_text(unread->name, Row::table.name);
       return false;
     }
     rows.push_back(std::move(row));

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "services/field_binding.hpp"
+#include "services/plain_rows.hpp"
 
 namespace pgw52 {
 namespace {
@@ -48,11 +49,12 @@ bool select_records(Connection& c, File f, std::string_view tail, const std::vec
   while ((r = st->step()) == Step::Row) {
     clear_record(*fi.desc, buffer.data());
     int column = 0;
-    bool numbers = true;
-    for_each_column(*fi.desc,
-                    [&](const FieldDesc& fd) { numbers = read_column(*st, column++, fd, buffer.data()) && numbers; });
-    if (!numbers) {
-      error = "a number column of " + std::string(fi.table) + " holds no number";
+    const FieldDesc* unread = nullptr;  // the first number column without a number
+    for_each_column(*fi.desc, [&](const FieldDesc& fd) {
+      if (!read_column(*st, column++, fd, buffer.data()) && !unread) unread = &fd;
+    });
+    if (unread) {
+      error = no_number_text(unread->name, fi.table);
       return false;
     }
     each(buffer.data());

@@ -53,7 +53,7 @@ TEST(PlainRows, ANumberColumnWithoutANumberIsRefusedNamingTheTable) {
   std::vector<CHQIMP_Row> rows;
   std::string error;
   EXPECT_FALSE(select_rows(*c, "", {}, rows, error));
-  EXPECT_EQ(error, "a number column of CHQIMP holds no number");
+  EXPECT_EQ(error, "la columna N_CHEQUE de la tabla CHQIMP no tiene un número");
   EXPECT_TRUE(rows.empty());
 }
 
