@@ -53,11 +53,13 @@ TEST_F(ReadOnlyDatabaseTest, CommandsThatOnlyReadReadItAndCommandsThatWriteSayWh
       {{"pending"}, {"--format", "json"}},
       {{"errors"}, {}},
       {{"positive-pay"}, kAccount},
+      {{"users", "list"}, {}},
   };
   const std::vector<Command> writes = {
       {{"paid-import"}, with(with(kTreasurer, kAccount), {paid_})},
       {{"exceptions", "resolve"}, with(kTreasurer, {"--id", "1", "--note", "revisado"})},
       {{"positive-pay"}, with(kAccount, {"--new"})},
+      {{"users", "grant"}, {"--identity", "auditor", "--user", "tesorero"}},
   };
   std::vector<e2e::Outcome> live;
   for (const Command& c : reads) {
