@@ -56,10 +56,12 @@ ListingFormat listing_format(const std::string& format) {
   return format == "json" ? ListingFormat::Json : format == "csv" ? ListingFormat::Csv : ListingFormat::Table;
 }
 
-std::unique_ptr<Connection> open_register(const std::string& db) {
+// A command that only reads opens the database for reading only: it reads
+// one that nobody may write.
+std::unique_ptr<Connection> open_register(const std::string& db, bool only_reads) {
   if (db.empty()) throw UsageError{tr("falta --db")};
   std::string error;
-  auto c = open_connection(db, false, error);
+  auto c = only_reads ? open_connection_to_read(db, error) : open_connection(db, false, error);
   if (!c) throw UsageError{error};
   for (std::string_view t : {"CHQ", "CHQPAG", "CHQEXC"})
     if (!c->table_exists(t))
@@ -179,7 +181,7 @@ int PaidCommands::import() {
     std::string error;
     if (!read_paid_items_file(layout, files_[i], read[i], error)) throw UsageError{error};
   }
-  const auto c = open_register(db_);
+  const auto c = open_register(db_, false);
   std::string error;
   std::string identity;
   if (const auto refused = access_refused(*c, user_, application_, verbose_, identity)) return *refused;
@@ -231,7 +233,7 @@ int PaidCommands::outstanding() {
     }
     q.stale_days = days;
   }
-  const auto c = open_register(db_);
+  const auto c = open_register(db_, true);
   std::vector<OutstandingCheque> rows;
   PaidItems paid;
   std::string error;
@@ -248,7 +250,7 @@ int PaidCommands::exceptions() {
   q.account = given(exceptions_, "--account", account_);
   q.open_only = open_;
   read_config(exceptions_, false);
-  const auto c = open_register(db_);
+  const auto c = open_register(db_, true);
   std::vector<CHQEXC_Row> rows;
   std::string error;
   if (!read_exceptions(*c, q, rows, error)) return say(trf("no se pueden leer las excepciones: {}", error), kExitFault);
@@ -260,7 +262,7 @@ int PaidCommands::resolve() {
   read_config(resolve_, true);
   if (clip(note_).empty() || note_.find_first_not_of(" \t\r\n") == std::string::npos)
     throw UsageError{tr("--note no puede estar en blanco")};
-  const auto c = open_register(db_);
+  const auto c = open_register(db_, false);
   std::string error;
   std::string identity;
   if (const auto refused = access_refused(*c, user_, application_, verbose_, identity)) return *refused;

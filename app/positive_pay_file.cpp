@@ -6,6 +6,8 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <string_view>
 
 #include "platform/atomic_file.hpp"
 #include "platform/file_links.hpp"
@@ -83,6 +85,23 @@ PayFileStatus export_to(Connection& c, const PositivePayRequest& request, const 
 
 std::string system_text(int number) { return std::strerror(number); }
 
+// An export is written under the hidden name "." NAME "." RUN-ID ".part" in
+// the folder of its file.
+constexpr std::string_view kPartEnd = ".part";
+
+std::string part_name(const fs::path& output) {
+  return "." + output.filename().string() + "." + new_run_id() + std::string(kPartEnd);
+}
+
+// Whether a file of the folder is such a name, which an export killed while
+// writing it left behind.
+bool export_leftover(const std::string& name) {
+  if (!name.starts_with('.') || !name.ends_with(kPartEnd)) return false;
+  const std::string_view stem = std::string_view(name).substr(0, name.size() - kPartEnd.size());
+  const std::size_t dot = stem.rfind('.');
+  return dot != 0 && dot != std::string_view::npos && is_run_id(stem.substr(dot + 1));
+}
+
 }  // namespace
 
 PayFileStatus write_positive_pay_file(Connection& c, const PositivePayRequest& request, const PositivePayLayout& layout,
@@ -98,8 +117,11 @@ PayFileStatus write_positive_pay_file(Connection& c, const PositivePayRequest& r
   std::error_code ec;
   if (request.only_new && fs::symlink_status(path, ec).type() != fs::file_type::not_found) return exists();
 
-  const std::string part =
-      (fs::path(folder) / ("." + path.filename().string() + "." + new_run_id() + ".part")).string();
+  // The exports into the folder share it while they write; one alone there
+  // first removes what killed exports left.
+  std::optional<FolderClaim> claim;
+  if (fs::is_directory(folder, ec)) claim.emplace(folder).remove_leftovers(export_leftover);
+  const std::string part = (fs::path(folder) / part_name(path)).string();
   // With --new a name refused when it is taken; else a rename that replaces
   // the file of that name at once.
   WholeFile file(output, {.temporary = part, .unnamed = false, .replace = !request.only_new});

@@ -3,7 +3,8 @@
 // name only when complete; an export with --new never replaces a file, is
 // remembered in the transaction that holds the account against other exports
 // with --new, and that transaction commits right after the file has its name
-// on disk.
+// on disk. An export alone in the folder first removes the hidden files that
+// exports killed there left.
 #pragma once
 
 #include <cstddef>

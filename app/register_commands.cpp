@@ -68,10 +68,13 @@ std::string read_config(const std::string& given, bool verbose, std::string& db)
   return file;
 }
 
-std::unique_ptr<Connection> open_register(const std::string& db, std::initializer_list<std::string_view> tables) {
+// A command that only reads opens the database for reading only: it reads
+// one that nobody may write.
+std::unique_ptr<Connection> open_register(const std::string& db, std::initializer_list<std::string_view> tables,
+                                          bool only_reads) {
   if (db.empty()) throw UsageError{tr("falta --db")};
   std::string error;
-  auto c = open_connection(db, false, error);
+  auto c = only_reads ? open_connection_to_read(db, error) : open_connection(db, false, error);
   if (!c) throw UsageError{error};
   for (std::string_view t : tables)
     if (!c->table_exists(t))
@@ -168,7 +171,7 @@ int RegisterCommands::cheques() {
   check_range(q.from, q.to);
   if (!state_.empty()) q.state = state_;
   read_config(list_.config, verbose_, list_.db);
-  const auto c = open_register(list_.db, {"CHQ"});
+  const auto c = open_register(list_.db, {"CHQ"}, true);
   std::vector<CHQ_Row> rows;
   std::string error;
   if (!read_register(*c, q, rows, error)) return fault(trf("no se puede leer el registro de cheques: {}", error));
@@ -190,7 +193,7 @@ int RegisterCommands::positive_pay() {
   check_range(request.from, request.to);
   const std::string file = read_config(export_.config, verbose_, export_.db);
   const PositivePayLayout layout = positive_pay_layout(file, export_.bank);
-  const auto c = open_register(export_.db, {"CHQ", "CHQEXP"});
+  const auto c = open_register(export_.db, {"CHQ", "CHQEXP"}, !only_new_);
 
   std::size_t count = 0;
   std::string error;
@@ -215,7 +218,7 @@ int RegisterCommands::positive_pay() {
 int RegisterCommands::pending() {
   const Long until = date_option(until_, "--until");
   read_config(waiting_.config, verbose_, waiting_.db);
-  const auto c = open_register(waiting_.db, {"CIG", "CIGT"});
+  const auto c = open_register(waiting_.db, {"CIG", "CIGT"}, true);
   std::vector<PendingOrder> orders;
   std::string error;
   // A run cannot settle an order whose cheque is void: no selection holds one.
@@ -233,7 +236,7 @@ int RegisterCommands::pending() {
 int RegisterCommands::show() {
   const Int64 number = number_;
   read_config(shown_.config, verbose_, shown_.db);
-  const auto c = open_register(shown_.db, {"CHQ", "CHQIMP", "CHQPAG"});
+  const auto c = open_register(shown_.db, {"CHQ", "CHQIMP", "CHQPAG"}, true);
   ChequeHistory history;
   std::string error;
   switch (read_cheque_history(*c, shown_.bank, shown_.branch, shown_.account, number, history, error)) {
@@ -251,7 +254,7 @@ int RegisterCommands::show() {
 
 int RegisterCommands::errors() {
   read_config(logged_.config, verbose_, logged_.db);
-  const auto c = open_register(logged_.db, {"RRU"});
+  const auto c = open_register(logged_.db, {"RRU"}, true);
   std::string run = run_id_, error;
   std::vector<RRU_Record> lines;
   if (run.empty() && !last_logged_run(*c, run, error))

@@ -50,10 +50,11 @@ void check_name(const std::string& text, const char* flag, std::size_t longest) 
     throw UsageError{trf("{} es demasiado largo o empieza o termina en blanco", flag)};
 }
 
-std::unique_ptr<Connection> open_ident(const std::string& db) {
+// The list only reads: it reads a database that nobody may write.
+std::unique_ptr<Connection> open_ident(const std::string& db, bool only_reads) {
   if (db.empty()) throw UsageError{tr("falta --db")};
   std::string error;
-  auto c = open_connection(db, false, error);
+  auto c = only_reads ? open_connection_to_read(db, error) : open_connection(db, false, error);
   if (!c) throw UsageError{error};
   if (!c->table_exists("IDENT"))
     throw UsageError{
@@ -121,7 +122,7 @@ std::optional<int> UsersCommands::run() {
 }
 
 int UsersCommands::list() {
-  const auto c = open_ident(db_);
+  const auto c = open_ident(db_, true);
   if (verbose_) std::cerr << "pgw52: " << trf("actúa la identidad {}", who(*c)) << "\n";
   auto st = c->prepare("SELECT IDENTIDAD, USUARIO FROM IDENT ORDER BY IDENTIDAD, USUARIO");
   if (!st) return say(trf("no se puede leer la tabla de identidades IDENT: {}", c->last_error()), kExitFault);
@@ -147,7 +148,7 @@ int UsersCommands::list() {
 int UsersCommands::change(bool grant) {
   check_name(identity_, "--identity", 63);
   check_name(user_, "--user", 30);
-  const auto c = open_ident(db_);
+  const auto c = open_ident(db_, false);
   const std::string acting = who(*c);
   if (verbose_) std::cerr << "pgw52: " << trf("actúa la identidad {}", acting) << "\n";
   auto failed = [&](const char* what) {

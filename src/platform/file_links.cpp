@@ -83,7 +83,7 @@ std::size_t make_durable(const std::vector<std::string>& files, std::string& err
   return present;
 }
 
-FolderClaim::FolderClaim(const std::string& folder) {
+FolderClaim::FolderClaim(const std::string& folder) : folder_(folder) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -94,6 +94,18 @@ FolderClaim::FolderClaim(const std::string& folder) {
 
 FolderClaim::~FolderClaim() {
   if (fd_ >= 0) ::close(fd_);
+}
+
+void FolderClaim::remove_leftovers(const std::function<bool(const std::string& name)>& leftover) {
+  if (sole_) {
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
+      std::error_code removed;
+      if (leftover(it->path().filename().string()) && it->is_regular_file(removed))
+        std::filesystem::remove(it->path(), removed);
+    }
+  }
+  share();
 }
 
 void FolderClaim::share() {

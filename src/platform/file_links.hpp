@@ -3,6 +3,7 @@
 // destination.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,8 +42,12 @@ class FolderClaim {
 
   bool sole() const { return sole_; }
   void share();
+  // Alone in the folder, removes its files whose names `leftover` picks (the
+  // unfinished files of killed users); then shares the folder.
+  void remove_leftovers(const std::function<bool(const std::string& name)>& leftover);
 
  private:
+  std::string folder_;
   int fd_ = -1;
   bool sole_ = false;
 };

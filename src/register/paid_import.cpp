@@ -1,10 +1,13 @@
 #include "register/paid_import.hpp"
 
+#include <cstdint>
+
 #include "data/records.hpp"
 #include "platform/messages.hpp"
 #include "register/cheque_listing.hpp"
 #include "register/cheque_void.hpp"
 #include "register/register_text.hpp"
+#include "register/transaction_lock.hpp"
 #include "data/run_id.hpp"
 #include "data/register_tables.hpp"
 #include "services/plain_rows.hpp"
@@ -13,6 +16,12 @@ namespace pgw52 {
 namespace {
 
 constexpr int kWaitMs = 10000;
+
+// The imports of one database follow one another, as the writers of an SQLite
+// file do: each matches its items against what the imports before it
+// committed, and takes the exceptions' next ids after theirs.
+constexpr std::int32_t kImportLockClass = 0x50474D49;  // "PGMI"
+constexpr std::int32_t kImportLockKey = 0;             // every account: the exceptions' ids are shared
 constexpr const char* kKey = " WHERE BANCO = ? AND SUCURSAL = ? AND CTA_BCO = ? AND N_CHEQUE = ?";
 
 struct Rollback {
@@ -190,6 +199,10 @@ bool import_paid_items(Connection& c, const PaidImportRequest& request, const st
     return false;
   }
   Rollback guard{c};
+  if (!hold_transaction_lock(c, kImportLockClass, kImportLockKey)) {
+    error = c.last_error();
+    return false;
+  }
   Importer importer(c, request);
   for (const PaidItem& item : items) {
     PaidResult result;

@@ -4,6 +4,7 @@
 
 #include "cheques/cheque_register.hpp"
 #include "register/register_query.hpp"
+#include "register/transaction_lock.hpp"
 #include "data/register_tables.hpp"
 #include "services/identity.hpp"
 #include "services/plain_rows.hpp"
@@ -15,10 +16,10 @@ namespace {
 constexpr int kWaitMs = 1000;
 
 // The advisory locks of positive-pay exports: a class of their own, then the account.
-constexpr std::int64_t kExportLockClass = 0x50504558;  // "PPEX"
+constexpr std::int32_t kExportLockClass = 0x50504558;  // "PPEX"
 
 // The account's key among the locks: FNV-1a of its three parts, as a signed 32-bit number.
-std::int64_t account_lock_key(const PayAccount& a) {
+std::int32_t account_lock_key(const PayAccount& a) {
   std::uint32_t h = 2166136261u;
   for (const std::string* part : {&a.bank, &a.branch, &a.account}) {
     for (unsigned char ch : *part) h = (h ^ ch) * 16777619u;
@@ -52,17 +53,11 @@ ExportStart start_export(Connection& c, const PayAccount& account, bool only_new
     if (c.in_transaction()) c.rollback();
     return why;
   };
-  if (only_new && c.backend() == Backend::PostgreSQL) {
-    // PostgreSQL lets readers on: the account's exports take a lock of their
-    // own, held to the transaction's end, which no posting waits for.
-    auto lock = c.prepare("SELECT pg_advisory_xact_lock(?, ?)");
-    if (!lock) return error = c.last_error(), fail(ExportStart::Fault);
-    lock->bind_int(1, kExportLockClass);
-    lock->bind_int(2, account_lock_key(account));
-    if (lock->step() != Step::Row) {
-      error = c.last_error();
-      return fail(c.platform_fault() ? ExportStart::Fault : ExportStart::Busy);
-    }
+  // PostgreSQL lets readers on: the account's exports take a lock of their
+  // own, which no posting waits for.
+  if (only_new && !hold_transaction_lock(c, kExportLockClass, account_lock_key(account))) {
+    error = c.last_error();
+    return fail(c.platform_fault() ? ExportStart::Fault : ExportStart::Busy);
   }
   auto known = c.prepare("SELECT 1 FROM BCT WHERE BANCO = ? AND SUCURSAL = ? AND CTA_BCO = ?");
   if (!known) return error = c.last_error(), fail(ExportStart::Fault);

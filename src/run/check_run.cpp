@@ -181,16 +181,9 @@ void CheckRun::claim_output_folder() {
   const fs::path base(output_base());
   const fs::path folder = base.has_parent_path() ? base.parent_path() : fs::path(".");
   output_claim_ = std::make_unique<FolderClaim>(folder.string());
-  if (!output_claim_->sole()) return;
   const std::string prefix = base.filename().string();
-  std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    std::error_code removed;
-    if (name.starts_with(prefix) && name.ends_with(".part") && it->is_regular_file(removed))
-      fs::remove(it->path(), removed);
-  }
-  output_claim_->share();
+  output_claim_->remove_leftovers(
+      [&](const std::string& name) { return name.starts_with(prefix) && name.ends_with(".part"); });
 }
 
 void CheckRun::claim_outbox() {

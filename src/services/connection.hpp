@@ -68,4 +68,8 @@ class Connection {
 // throws DatabaseFault instead: that is no mistake of the user's.
 std::unique_ptr<Connection> open_connection(const std::string& target, bool create, std::string& error);
 
+// The same for a command that only reads: an SQLite file is opened for
+// reading only, and read even where nobody may write it or its folder.
+std::unique_ptr<Connection> open_connection_to_read(const std::string& target, std::string& error);
+
 }  // namespace pgw52

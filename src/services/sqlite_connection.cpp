@@ -4,12 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "platform/messages.hpp"
@@ -254,9 +257,30 @@ bool write_ahead(sqlite3* db) {
   return wal;
 }
 
-}  // namespace
+enum class Access { Write, Read };
 
-std::unique_ptr<Connection> open_sqlite(const std::string& path, bool create, std::string& error) {
+// Whether the program may make files in the folder of `file`, such as the
+// database's log; 0, or the error number that says why not.
+int folder_refuses(const std::string& file) {
+  const std::string folder = std::filesystem::path(file).parent_path().string();
+  return ::access(folder.c_str(), W_OK) == 0 ? 0 : errno;
+}
+
+// The file as an SQLite URI that takes it for one that nobody changes while
+// it is open: no lock and no log beside it.
+std::string immutable_uri(const std::string& file) {
+  std::string uri = "file:";
+  for (const unsigned char ch : file) {
+    const bool plain = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9');
+    if (plain || std::string_view("/-._~").find(char(ch)) != std::string_view::npos)
+      uri += char(ch);
+    else
+      uri += fmt::format("%{:02X}", ch);
+  }
+  return uri + "?immutable=1";
+}
+
+std::unique_ptr<Connection> open_file(const std::string& path, bool create, Access access, std::string& error) {
   // The file is known by its whole path: it is checked again before every commit.
   std::error_code ec;
   const std::string file = std::filesystem::absolute(path, ec).lexically_normal().string();
@@ -272,29 +296,54 @@ std::unique_ptr<Connection> open_sqlite(const std::string& path, bool create, st
     error = trf("{} es una carpeta, no el archivo de una base de datos", path);
     return nullptr;
   }
-  sqlite3* db = nullptr;
-  const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
-  if (const int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr); rc != SQLITE_OK) {
-    const std::string why = db ? sqlite3_errmsg(db) : tr("sin memoria");
-    sqlite3_close_v2(db);
-    const std::string text = trf("no se puede abrir la base de datos {}: {}", path, why);
-    if (fault_kind(rc) || rc == SQLITE_NOMEM) throw DatabaseFault(text);
-    error = text;
-    return nullptr;
-  }
-  sqlite3_extended_result_codes(db, 1);
-  auto conn = std::make_unique<SqliteConnection>(db, file);
-  conn->wait_for_writers();
+  const bool reading = access == Access::Read;
   // A file that the program may read but not write (its permissions, a
-  // read-only file system) is opened for reading only: the run could post nothing.
-  if (sqlite3_db_readonly(db, "main") == 1) {
+  // read-only file system) is opened for reading only.
+  const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
+  sqlite3* db = nullptr;
+  auto open = [&](const std::string& name, int how) {
+    if (const int rc = sqlite3_open_v2(name.c_str(), &db, how, nullptr); rc != SQLITE_OK) {
+      const std::string why = db ? sqlite3_errmsg(db) : tr("sin memoria");
+      sqlite3_close_v2(db);
+      const std::string text = trf("no se puede abrir la base de datos {}: {}", path, why);
+      if (fault_kind(rc) || rc == SQLITE_NOMEM) throw DatabaseFault(text);
+      error = text;
+      return false;
+    }
+    return true;
+  };
+  if (!open(file, flags)) return nullptr;
+  auto connection = [&] {
+    sqlite3_extended_result_codes(db, 1);
+    auto c = std::make_unique<SqliteConnection>(db, file);
+    c->wait_for_writers();
+    return c;
+  };
+  auto conn = connection();
+  // A command that writes could do nothing there.
+  if (!reading && sqlite3_db_readonly(db, "main") == 1) {
     const std::string why = ::access(file.c_str(), W_OK) != 0 ? std::strerror(errno) : tr("abierta solo para lectura");
     throw DatabaseFault(trf("no se puede escribir en la base de datos {}: {}", path, why));
   }
   // A file that is not a database, or a database of something else, is left
   // exactly as it was: nothing is written before the check run's tables are seen.
-  if (const int rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-      rc != SQLITE_OK) {
+  const char* const first_read = "SELECT count(*) FROM sqlite_master";
+  int rc = sqlite3_exec(db, first_read, nullptr, nullptr, nullptr);
+  // A database that writes ahead into a log is read through the index of
+  // that log, beside the file. In a folder where no file can be made and
+  // neither is there, nobody can change the database: a command that only
+  // reads takes it as it is.
+  if (const int refused = (rc & 0xff) == SQLITE_CANTOPEN ? folder_refuses(file) : 0; refused != 0) {
+    if (!reading)
+      throw DatabaseFault(
+          trf("no se puede escribir en la base de datos {}: en su carpeta no se pueden crear archivos: {}", path,
+              std::strerror(refused)));
+    conn.reset();
+    if (!open(immutable_uri(file), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX)) return nullptr;
+    conn = connection();
+    rc = sqlite3_exec(db, first_read, nullptr, nullptr, nullptr);
+  }
+  if (rc != SQLITE_OK) {
     if (fault_kind(rc)) throw DatabaseFault(trf("no se puede leer la base de datos {}: {}", path, sqlite3_errmsg(db)));
     error = trf("{} no es una base de datos: {}", path, sqlite3_errmsg(db));
     return nullptr;
@@ -304,16 +353,29 @@ std::unique_ptr<Connection> open_sqlite(const std::string& path, bool create, st
                 path);
     return nullptr;
   }
-  for (const char* pragma : {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = FULL", "PRAGMA foreign_keys = ON"}) {
-    if (const int rc = sqlite3_exec(db, pragma, nullptr, nullptr, nullptr); rc != SQLITE_OK) {
-      const std::string text = trf("no se puede preparar la base de datos {}: {}", path, sqlite3_errmsg(db));
-      if (fault_kind(rc)) throw DatabaseFault(text);
-      error = text;
-      return nullptr;
+  // A command that only reads sets nothing of the file: it may be one that nobody may write.
+  if (!reading) {
+    for (const char* pragma : {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = FULL", "PRAGMA foreign_keys = ON"}) {
+      if (const int rc = sqlite3_exec(db, pragma, nullptr, nullptr, nullptr); rc != SQLITE_OK) {
+        const std::string text = trf("no se puede preparar la base de datos {}: {}", path, sqlite3_errmsg(db));
+        if (fault_kind(rc)) throw DatabaseFault(text);
+        error = text;
+        return nullptr;
+      }
     }
   }
   conn->set_write_ahead(write_ahead(db));
   return conn;
+}
+
+}  // namespace
+
+std::unique_ptr<Connection> open_sqlite(const std::string& path, bool create, std::string& error) {
+  return open_file(path, create, Access::Write, error);
+}
+
+std::unique_ptr<Connection> open_sqlite_to_read(const std::string& path, std::string& error) {
+  return open_file(path, false, Access::Read, error);
 }
 
 }  // namespace pgw52

@@ -35,10 +35,13 @@ class PaidImportTest : public RegisterCompany {
   }
   // `pgw52 paid-import` of account 02-NORTE-220-33 as the treasurer.
   e2e::Outcome import(const std::vector<std::string>& args, const std::string& user = "tesorero") const {
+    return command("paid-import", import_args(args, user));
+  }
+  static std::vector<std::string> import_args(const std::vector<std::string>& args, const std::string& user) {
     std::vector<std::string> all = as(user);
     all.insert(all.end(), {"--bank", "02", "--branch", "NORTE", "--account", "220-33"});
     all.insert(all.end(), args.begin(), args.end());
-    return command("paid-import", all);
+    return all;
   }
   // What the register and the exceptions hold, for "nothing changed" checks.
   Rows register_state() const {
@@ -175,6 +178,35 @@ TEST_F(PaidImportTest, EveryOtherPaidItemIsAnExceptionOfItsKind) {
   EXPECT_EQ(listed[2], Json::parse(R"({"id": 3, "bank": "02", "branch": "NORTE", "account": "220-33",
       "number": "5003", "kind": "valor distinto", "paid_date": "2026-12-28", "amount": 100.01,
       "issued_amount": 100.0, "state": "abierta", "note": ""})"));
+}
+
+// Two clerks import the paid items of two files at the same moment: each
+// import ends as it would alone, and every exception is kept once, under an
+// id of its own.
+TEST_F(PaidImportTest, TwoImportsAtOnceBothKeepEveryExceptionOnce) {
+  constexpr int kItems = 300;
+  std::string first_text = kHeader, second_text = kHeader;
+  for (int i = 0; i < kItems; ++i) {
+    first_text += std::to_string(10000 + i) + ",2026-12-28,1.00\r\n";
+    second_text += std::to_string(20000 + i) + ",2026-12-28,2.00\r\n";
+  }
+  const std::string first = file("primero.csv", first_text), second = file("segundo.csv", second_text);
+  auto start = [&](const std::string& path) {
+    std::vector<std::string> all{"paid-import", "--db", db_.target()};
+    for (std::string& a : import_args({path}, "tesorero")) all.push_back(std::move(a));
+    return std::make_unique<e2e::Pgw52Process>(all);
+  };
+  auto one = start(first), two = start(second);
+  for (auto* p : {one.get(), two.get()}) {
+    const e2e::Outcome o = p->wait();
+    EXPECT_EQ(o.status, 1) << o.err;
+    EXPECT_EQ(o.err,
+              "pgw52: pagados importados: 0 cobrados, 0 ya registrados, " + std::to_string(kItems) + " excepciones\n");
+  }
+  EXPECT_EQ(value("SELECT COUNT(*) FROM CHQEXC"), std::to_string(2 * kItems));
+  EXPECT_EQ(value("SELECT COUNT(DISTINCT ID) FROM CHQEXC"), std::to_string(2 * kItems));
+  EXPECT_EQ(rows("SELECT ARCHIVO, COUNT(DISTINCT N_CHEQUE) FROM CHQEXC GROUP BY ARCHIVO ORDER BY ARCHIVO"),
+            (Rows{{first, std::to_string(kItems)}, {second, std::to_string(kItems)}}));
 }
 
 TEST_F(PaidImportTest, ATableLineTellsEachNewException) {

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "app/sample_company.hpp"
+#include "platform/file_links.hpp"
 #include "register/positive_pay_export.hpp"
 #include "register/register_company.hpp"
 
@@ -276,6 +277,35 @@ TEST_F(PositivePayTest, TwoNewExportsAtOnceGiveEveryChequeToExactlyOneFile) {
   EXPECT_EQ(value("SELECT count(*) FROM CHQEXP"), std::to_string(issued.size()));
   EXPECT_EQ(value("SELECT count(DISTINCT N_CHEQUE) FROM CHQEXP"), std::to_string(issued.size()));
   for (const auto& entry : fs::directory_iterator(folder)) EXPECT_EQ(entry.path().extension(), ".csv") << entry.path();
+}
+
+// An export killed while it wrote leaves its hidden file beside the file it
+// meant to write. The next export alone in the folder removes it and nothing
+// else; while another user shares the folder, it stays.
+TEST_F(PositivePayTest, TheNextExportRemovesWhatAKilledExportLeftAndNothingElse) {
+  const fs::path folder = db_.dir().path() / "banco";
+  fs::create_directory(folder);
+  const std::string killed = ".ayer.csv.20270101T101010Z-0a1b2c3d.part";
+  const std::set<std::string> others = {"ayer.csv.20270101T101010Z-0a1b2c3d.part", ".ayer.csv.part",
+                                        ".ayer.csv.20270101T101010Z-0a1b2c3d.tmp", ".notas.20270101T1010Z-0a1b.part",
+                                        "cheques-1.wmf.part"};
+  for (const std::string& name : others) e2e::write_text(folder / name, "otro\n");
+  e2e::write_text(folder / killed, "account,cheque_number,issue_date,amount,payee,status\r\n01-CENTRO");
+  auto names = [&] {
+    std::set<std::string> out;
+    for (const auto& e : fs::directory_iterator(folder)) out.insert(e.path().filename().string());
+    return out;
+  };
+  {
+    FolderClaim user(folder.string());
+    user.share();
+    ASSERT_EQ(export_file({"--new", "--output", (folder / "hoy.csv").string()}).status, 0);
+    EXPECT_TRUE(fs::exists(folder / killed));
+  }
+  ASSERT_EQ(export_file({"--output", (folder / "manana.csv").string()}).status, 0);
+  std::set<std::string> left = others;
+  left.insert({"hoy.csv", "manana.csv"});
+  EXPECT_EQ(names(), left);
 }
 
 // An export with --new that finds its file, its account missing, or another

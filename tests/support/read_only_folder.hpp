@@ -27,7 +27,8 @@ class ReadOnlyFolder {
 
 // An existing file that no one can write, whoever runs the test: the file
 // bound onto itself read-only when the test runs as root, without its write
-// permission otherwise. It is writable again afterwards.
+// permission otherwise. It is writable again afterwards. Given a folder, no
+// file can be made in it (as root, neither can its files be written).
 class ReadOnlyFile {
  public:
   explicit ReadOnlyFile(std::filesystem::path path);
