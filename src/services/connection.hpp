@@ -68,4 +68,7 @@ class Connection {
 // throws DatabaseFault instead: that is no mistake of the user's.
 std::unique_ptr<Connection> open_connection(const std::string& target, bool create, std::string& error);
 
+// True for a libpq connection URI (postgresql:// or postgres://).
+bool is_postgres_uri(std::string_view target);
+
 }  // namespace pgw52

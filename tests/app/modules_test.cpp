@@ -1,0 +1,71 @@
+// The pgw52 program's modules (the PostgreSQL connection, the mail transport,
+// the print server's client): a run on an SQLite file to page metafiles needs
+// none of them nor their libraries, and one that cannot be loaded stops the
+// command with the loader's reason before anything is posted.
+#include <gtest/gtest.h>
+
+#include "app/sample_company.hpp"
+
+namespace pgw52::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Pgw52Modules, MetaFileRunOnSqliteNeedsNoModuleNorTheirLibraries) {
+  SampleCompany company;
+  const fs::path none = company.folder() / "no-modules";
+  fs::create_directory(none);
+  const Outcome o =
+      company.run({"--destination", "MetaFile", "--mode", "post", "--tmpfile", company.base(), "N:OP-0001"},
+                  {{"PGW52_MODULE_DIR", none.string()}});
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.closing().find("errores en el registro RRU: 0"), std::string::npos) << o.err;
+  EXPECT_TRUE(fs::exists(company.base() + "001.wmf"));
+
+  // What the dynamic loader maps for the program before it starts.
+  const Outcome loaded = run_program(PGW52_BINARY, {}, {{"LD_TRACE_LOADED_OBJECTS", "1"}});
+  ASSERT_NE(loaded.out.find("libsqlite3"), std::string::npos) << loaded.out;
+  for (const char* library : {"libpq.", "libcurl", "libgmime", "libcups", "libgnutls", "libldap"})
+    EXPECT_EQ(loaded.out.find(library), std::string::npos) << library << " in\n" << loaded.out;
+}
+
+struct ModuleCase {
+  const char* module;
+  std::vector<std::string> args;  // after `run`, the sample user's flags and --tmpfile
+};
+
+TEST(Pgw52Modules, AModuleThatCannotBeLoadedStopsWithTheLoadersReasonExit3AndNothingPosted) {
+  SampleCompany company;
+  const ModuleCase cases[] = {
+      {"pgw52-postgresql.so", {"--db", "postgresql://pgw52@127.0.0.1:9/empresa", "--destination", "MetaFile"}},
+      {"pgw52-mail.so", {"--db", company.db(), "--destination", "Email", "--mode", "post"}},
+      {"pgw52-cups.so", {"--db", company.db(), "--destination", "Impresora", "--mode", "post", "--print", "yes"}},
+  };
+  const fs::path none = company.folder() / "no-modules";
+  const fs::path broken = company.folder() / "broken-modules";
+  fs::create_directory(none);
+  fs::create_directory(broken);
+  for (const char* file : {"pgw52-postgresql.so", "pgw52-mail.so", "pgw52-cups.so"})
+    write_text(broken / file, std::string(4096, 'x'));  // no shared object
+  const std::pair<fs::path, const char*> folders[] = {{none, "cannot open shared object file"},
+                                                      {broken, "invalid ELF header"}};
+  for (const ModuleCase& c : cases)
+    for (const auto& [folder, reason] : folders) {
+      SCOPED_TRACE(std::string(c.module) + " in " + folder.filename().string());
+      std::vector<std::string> args{"run",       "--user", "tesorero",  "--application", "TESORERIA",
+                                    "--company", "EMP01",  "--tmpfile", company.base()};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      args.push_back("N:OP-0001");
+      const Outcome o = run_pgw52(args, {{"PGW52_MODULE_DIR", folder.string()}});
+      EXPECT_EQ(o.signal, 0);
+      EXPECT_EQ(o.status, 3) << o.err;
+      const std::string said =
+          "no se puede cargar el módulo " + std::string(c.module) + ": " + (folder / c.module).string() + ": " + reason;
+      EXPECT_NE(o.err.find(said), std::string::npos) << o.err;
+      EXPECT_EQ(company.scalar("SELECT CONTABILIZADO FROM CIG WHERE CNSCIG = 'OP-0001'"), "0");
+      EXPECT_FALSE(fs::exists(company.base() + "001.wmf"));
+    }
+}
+
+}  // namespace
+}  // namespace pgw52::e2e
