@@ -2,6 +2,7 @@
 // database of an older version.
 #include <gtest/gtest.h>
 
+#include "services/catalogue.hpp"
 #include "services/schema.hpp"
 #include "support/test_database.hpp"
 
@@ -53,6 +54,16 @@ TEST(Schema, AnOlderTableOfTheRegisterGainsItsMissingColumn) {
   ASSERT_TRUE(create_schema(*c, error)) << error;
   EXPECT_TRUE(schema_present(*c, missing)) << missing;
   EXPECT_EQ(query_rows(*c, "SELECT BANCO, N_CHEQUE, IDENTIDAD, DESTINO FROM CHQIMP"), (Rows{{"07", "1001", "", ""}}));
+}
+
+TEST(Schema, AMissingTableIsNamedThoughEveryTableBeforeItIsWhole) {
+  TestDatabase db;
+  auto c = db.connect();
+  const std::string last(all_files().back().table);
+  ASSERT_TRUE(c->execute("DROP TABLE " + last));
+  std::string missing;
+  EXPECT_FALSE(schema_present(*c, missing));
+  EXPECT_EQ(missing, last);
 }
 
 }  // namespace
