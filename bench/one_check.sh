@@ -55,7 +55,7 @@ one_run() {
   awk '{printf "%.2f\n", $1 * 1000}' "$dir/run.$2/time.txt"
 }
 
-# measure PROGRAM LABEL: the shared objects the one-check run maps and its instructions.
+# measure PROGRAM LABEL: the shared objects the one-check run of PROGRAM maps and its instructions.
 measure() {
   local mapped instructions=""
   mapped=$(one_command "$1" "$dir/run.ld.$2" "$dir/cache" env LD_DEBUG=files 2>&1 >/dev/null;
@@ -66,7 +66,7 @@ measure() {
     instructions=$(callgrind_annotate "$dir/run.cg.$2/callgrind.out" 2>/dev/null |
       awk '/PROGRAM TOTALS/ {gsub(",", "", $1); printf ", %.1f M instructions", $1 / 1e6}')
   fi
-  echo "one-check run of $2: $mapped shared objects mapped (the program's own included)$instructions"
+  echo "one-check run of $1: $mapped shared objects mapped (the program's own included)$instructions"
 }
 
 fill "$dir/one.db" 1
@@ -76,7 +76,7 @@ if [ -z "$BEFORE" ]; then
   cached=$(for ((i = 0; i < RUNS; i++)); do sync; one_run "$PGW52" "c$i" "$dir/cache"; done | median)
   uncached=$(for ((i = 0; i < (RUNS + 3) / 4; i++)); do sync; one_run "$PGW52" "u$i" "$dir/no-cache"; done | median)
   echo "one-check run (1 order, post, MetaFile): median ${cached} ms of $RUNS runs; ${uncached} ms with no font cache"
-  measure "$PGW52" "$BUILD"
+  measure "$PGW52" run
 else
   # pairs I CACHE COUNT: COUNT alternated pairs, the one of BEFORE first in
   # odd pairs; prints "BEFORE_MS AFTER_MS" a line.
@@ -103,8 +103,8 @@ else
   pairs u "$dir/no-cache" $(((RUNS + 3) / 4)) >"$dir/pairs-uncached.txt"
   report "one-check run, $RUNS alternated pairs, font cache" "$dir/pairs-cached.txt"
   report "one-check run, $(((RUNS + 3) / 4)) alternated pairs, no font cache" "$dir/pairs-uncached.txt"
-  measure "$BEFORE/pgw52" "$BEFORE"
-  measure "$PGW52" "$BUILD"
+  measure "$BEFORE/pgw52" before
+  measure "$PGW52" after
   exit 0
 fi
 

@@ -13,15 +13,13 @@ namespace pgw52 {
 
 class CupsPart {
  public:
+  virtual ~CupsPart() = default;
   // See cups_default_printer, cups_find_printer, cups_print_pdf and cups_server_name.
   virtual CupsAnswer default_printer() const = 0;
   virtual CupsAnswer find_printer(std::string_view name) const = 0;
   virtual CupsAnswer print_pdf(std::string_view printer, const std::string& pdf, std::string_view title,
                                int copies) const = 0;
   virtual std::string server_name() const = 0;
-
- protected:
-  ~CupsPart() = default;
 };
 
 // The part of this process; throws ModuleFault when its module cannot be loaded.

@@ -13,6 +13,7 @@ namespace pgw52 {
 
 class PostgresPart {
  public:
+  virtual ~PostgresPart() = default;
   // A connection to the database of `uri`, with the password the user typed
   // at a login or none (see open_postgres).
   virtual std::unique_ptr<Connection> open(const std::string& uri, const std::string& password, std::string& error,
@@ -21,9 +22,6 @@ class PostgresPart {
   virtual std::string role(const std::string& uri) const = 0;
   // libpq's version as this process loaded it: "15.4".
   virtual std::string library_version() const = 0;
-
- protected:
-  ~PostgresPart() = default;
 };
 
 // The part of this process; throws ModuleFault when its module cannot be loaded.

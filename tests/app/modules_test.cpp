@@ -55,7 +55,7 @@ TEST(Pgw52Modules, AModuleThatCannotBeLoadedStopsWithTheLoadersReasonExit3AndNot
       std::vector<std::string> args{"run",       "--user", "tesorero",  "--application", "TESORERIA",
                                     "--company", "EMP01",  "--tmpfile", company.base()};
       args.insert(args.end(), c.args.begin(), c.args.end());
-      args.push_back("N:OP-0001");
+      args.emplace_back("N:OP-0001");
       const Outcome o = run_pgw52(args, {{"PGW52_MODULE_DIR", folder.string()}});
       EXPECT_EQ(o.signal, 0);
       EXPECT_EQ(o.status, 3) << o.err;

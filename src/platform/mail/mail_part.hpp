@@ -16,6 +16,7 @@ namespace pgw52 {
 
 class MailPart {
  public:
+  virtual ~MailPart() = default;
   // See compose_message.
   virtual bool compose(const NoticeMessage& notice, std::string& eml, std::string& error) const = 0;
   // See send_message.
@@ -28,9 +29,6 @@ class MailPart {
   virtual bool smtp_url_usable(const std::string& url, std::string& error) const = 0;
   // libcurl's version as this process loaded it.
   virtual std::string library_version() const = 0;
-
- protected:
-  ~MailPart() = default;
 };
 
 // The part of this process; throws ModuleFault when its module cannot be loaded.
