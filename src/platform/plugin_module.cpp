@@ -33,7 +33,7 @@ void* module_factory(const std::string& file, const char* factory) {
   void* address = ::dlsym(module, factory);
   if (!address) {
     const char* reason = ::dlerror();
-    throw ModuleFault(trf("el módulo {} no tiene {}: {}", path, factory, reason ? reason : tr("causa desconocida")));
+    throw ModuleFault(trf("el módulo {} no tiene {}: {}", file, factory, reason ? reason : tr("causa desconocida")));
   }
   return address;
 }

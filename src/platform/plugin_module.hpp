@@ -17,9 +17,10 @@ class ModuleFault : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The folder the modules are loaded from: the one PGW52_MODULE_DIR names when
+// Where module `file` is loaded from: the folder PGW52_MODULE_DIR names when
 // it is set; else the program's own folder when the module is there (the
-// build folder), else the installed library folder relative to the program.
+// build folder), else the program's library folder, found from the program's
+// place as installed (bin/pgw52 -> lib/<multiarch>/pgw52/).
 std::string module_path(const std::string& file);
 
 // The address of the function `factory` of module `file`; throws ModuleFault.

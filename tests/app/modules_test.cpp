@@ -31,26 +31,38 @@ TEST(Pgw52Modules, MetaFileRunOnSqliteNeedsNoModuleNorTheirLibraries) {
 
 struct ModuleCase {
   const char* module;
+  const char* factory;
+  const char* other;              // a module of the build without that factory
   std::vector<std::string> args;  // after `run`, the sample user's flags and --tmpfile
 };
 
 TEST(Pgw52Modules, AModuleThatCannotBeLoadedStopsWithTheLoadersReasonExit3AndNothingPosted) {
   SampleCompany company;
   const ModuleCase cases[] = {
-      {"pgw52-postgresql.so", {"--db", "postgresql://pgw52@127.0.0.1:9/empresa", "--destination", "MetaFile"}},
-      {"pgw52-mail.so", {"--db", company.db(), "--destination", "Email", "--mode", "post"}},
-      {"pgw52-cups.so", {"--db", company.db(), "--destination", "Impresora", "--mode", "post", "--print", "yes"}},
+      {"pgw52-postgresql.so",
+       "pgw52_postgresql_part",
+       "pgw52-cups.so",
+       {"--db", "postgresql://pgw52@127.0.0.1:9/empresa", "--destination", "MetaFile"}},
+      {"pgw52-mail.so",
+       "pgw52_mail_part",
+       "pgw52-postgresql.so",
+       {"--db", company.db(), "--destination", "Email", "--mode", "post"}},
+      {"pgw52-cups.so",
+       "pgw52_cups_part",
+       "pgw52-mail.so",
+       {"--db", company.db(), "--destination", "Impresora", "--mode", "post", "--print", "yes"}},
   };
+  const fs::path built = fs::path(PGW52_BINARY).parent_path();
   const fs::path none = company.folder() / "no-modules";
   const fs::path broken = company.folder() / "broken-modules";
-  fs::create_directory(none);
-  fs::create_directory(broken);
-  for (const char* file : {"pgw52-postgresql.so", "pgw52-mail.so", "pgw52-cups.so"})
-    write_text(broken / file, std::string(4096, 'x'));  // no shared object
-  const std::pair<fs::path, const char*> folders[] = {{none, "cannot open shared object file"},
-                                                      {broken, "invalid ELF header"}};
+  const fs::path swapped = company.folder() / "swapped-modules";
+  for (const fs::path& folder : {none, broken, swapped}) fs::create_directory(folder);
+  for (const ModuleCase& c : cases) {
+    write_text(broken / c.module, std::string(4096, 'x'));  // no shared object
+    fs::copy_file(built / c.other, swapped / c.module);
+  }
   for (const ModuleCase& c : cases)
-    for (const auto& [folder, reason] : folders) {
+    for (const fs::path& folder : {none, broken, swapped}) {
       SCOPED_TRACE(std::string(c.module) + " in " + folder.filename().string());
       std::vector<std::string> args{"run",       "--user", "tesorero",  "--application", "TESORERIA",
                                     "--company", "EMP01",  "--tmpfile", company.base()};
@@ -59,8 +71,12 @@ TEST(Pgw52Modules, AModuleThatCannotBeLoadedStopsWithTheLoadersReasonExit3AndNot
       const Outcome o = run_pgw52(args, {{"PGW52_MODULE_DIR", folder.string()}});
       EXPECT_EQ(o.signal, 0);
       EXPECT_EQ(o.status, 3) << o.err;
-      const std::string said =
-          "no se puede cargar el módulo " + std::string(c.module) + ": " + (folder / c.module).string() + ": " + reason;
+      const std::string path = (folder / c.module).string();
+      const std::string said = folder == swapped
+                                   ? "el módulo " + std::string(c.module) + " no tiene " + c.factory + ": " + path +
+                                         ": undefined symbol: " + c.factory
+                                   : "no se puede cargar el módulo " + std::string(c.module) + ": " + path + ": " +
+                                         (folder == none ? "cannot open shared object file" : "invalid ELF header");
       EXPECT_NE(o.err.find(said), std::string::npos) << o.err;
       EXPECT_EQ(company.scalar("SELECT CONTABILIZADO FROM CIG WHERE CNSCIG = 'OP-0001'"), "0");
       EXPECT_FALSE(fs::exists(company.base() + "001.wmf"));
