@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -79,13 +80,31 @@ bool columns_of(Connection& c, std::string_view table, ColumnNames& present, std
   return true;
 }
 
-// Every table of an SQLite file with its columns, read from the schema in one
-// statement instead of a statement prepared for each table.
-bool sqlite_tables(Connection& c, std::map<std::string, ColumnNames, std::less<>>& tables, std::string& error) {
-  auto st =
-      c.prepare("SELECT m.name, p.name FROM sqlite_master AS m, pragma_table_info(m.name) AS p WHERE m.type = 'table'");
+// Every table of the database with its columns.
+using Tables = std::map<std::string, ColumnNames, std::less<>>;
+
+// The tables read in one statement instead of statements prepared for each
+// table: on SQLite every table of its schema; on PostgreSQL the catalogue's
+// tables as the search path finds their unquoted names (as table_exists does).
+bool database_tables(Connection& c, Tables& tables, std::string& error) {
+  std::unique_ptr<Statement> st;
+  if (c.backend() == Backend::SQLite) {
+    st = c.prepare(
+        "SELECT m.name, p.name FROM sqlite_master AS m, pragma_table_info(m.name) AS p WHERE m.type = 'table'");
+  } else {
+    std::string names;
+    for (const FileInfo& fi : all_files()) names += (names.empty() ? "{" : ",") + std::string(fi.table);
+    st = c.prepare(
+        "SELECT t.name, a.attname FROM unnest(CAST(? AS text[])) AS t(name)"
+        " JOIN pg_catalog.pg_class AS r ON r.oid = to_regclass(t.name) AND r.relkind IN ('r', 'p')"
+        " LEFT JOIN pg_catalog.pg_attribute AS a ON a.attrelid = r.oid AND a.attnum > 0 AND NOT a.attisdropped");
+    if (st) st->bind_text(1, names + "}");
+  }
   Step step = st ? st->step() : Step::Error;
-  for (; step == Step::Row; step = st->step()) tables[st->column_text(0)].insert(upper(st->column_text(1)));
+  for (; step == Step::Row; step = st->step()) {
+    ColumnNames& columns = tables[st->column_text(0)];
+    if (!st->column_null(1)) columns.insert(upper(st->column_text(1)));
+  }
   if (step == Step::Done) return true;
   error = trf("no se pueden leer las tablas de la base de datos: {}", c.last_error());
   return false;
@@ -150,25 +169,17 @@ bool create_schema(Connection& c, std::string& error) {
 }
 
 bool schema_present(Connection& c, std::string& missing) {
-  std::map<std::string, ColumnNames, std::less<>> sqlite;
+  Tables tables;
   std::string error;
-  const bool from_sqlite = c.backend() == Backend::SQLite;
-  if (from_sqlite && !sqlite_tables(c, sqlite, error)) {
+  if (!database_tables(c, tables, error)) {
     missing = std::string(all_files().front().table);
     return false;
   }
   for (const FileInfo& fi : all_files()) {
     missing = std::string(fi.table);
-    ColumnNames read;
-    const ColumnNames* present = &read;
-    if (from_sqlite) {
-      const auto table = sqlite.find(fi.table);
-      if (table == sqlite.end()) return false;
-      present = &table->second;
-    } else if (!c.table_exists(fi.table) || !columns_of(c, fi.table, read, error)) {
-      return false;
-    }
-    if (const auto columns = missing_of(fi, c.backend(), *present); !columns.empty()) {
+    const auto table = tables.find(fi.table);
+    if (table == tables.end()) return false;
+    if (const auto columns = missing_of(fi, c.backend(), table->second); !columns.empty()) {
       missing += "." + columns.front().name;
       return false;
     }
