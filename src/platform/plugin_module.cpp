@@ -16,7 +16,7 @@ std::string module_path(const std::string& file) {
     return (fs::path(folder) / file).string();
   std::error_code ec;
   const fs::path program = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return (fs::path(PGW52_INSTALLED_MODULE_DIR) / file).string();
+  if (ec) return (fs::path(PGW52_PACKAGED_MODULE_DIR) / file).string();  // no /proc: where the package puts it
   const fs::path beside = program.parent_path() / file;
   if (fs::exists(beside, ec)) return beside.string();
   return (program.parent_path() / PGW52_MODULE_DIR_FROM_PROGRAM / file).lexically_normal().string();
