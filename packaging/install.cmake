@@ -36,6 +36,9 @@ endfunction()
 
 # ---- pgw52: the command line
 install(TARGETS pgw52 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT pgw52)
+# Its modules (PostgreSQL, mail, CUPS) in its private library folder, where it
+# finds them from its own place; dpkg-shlibdeps reads them as it reads the program.
+install(TARGETS ${PGW52_MODULES} LIBRARY DESTINATION ${PGW52_INSTALL_MODULEDIR} COMPONENT pgw52)
 foreach(lang IN LISTS PGW52_LANGUAGES)
   install(FILES ${CMAKE_BINARY_DIR}/locale/${lang}/LC_MESSAGES/pgw52.mo
     DESTINATION ${CMAKE_INSTALL_LOCALEDIR}/${lang}/LC_MESSAGES COMPONENT pgw52)
@@ -108,7 +111,8 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_SET_DESTDIR ON)
 set(CPACK_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
-# The shared libraries come from dpkg-shlibdeps, for each package its own.
+# The shared libraries come from dpkg-shlibdeps, for each package its own
+# (for pgw52 those of its modules too).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 set(CPACK_DEBIAN_PGW52_PACKAGE_NAME pgw52)

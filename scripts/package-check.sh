@@ -48,6 +48,14 @@ programs_of() {
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 package_version=$(dpkg-deb -f "$deb" Version)
 
+# The program's modules in a package, as their paths in the root.
+modules_of() {
+  dpkg-deb -c "$1" | awk '$6 ~ /^\.\/usr\/lib\/[^\/]+\/pgw52\/[^\/]+\.so$/ {sub(/^\./, "", $6); print $6}'
+}
+modules=$(modules_of "$deb" | xargs -r -n1 basename | sort | tr '\n' ' ')
+[ "$modules" = "pgw52-cups.so pgw52-mail.so pgw52-postgresql.so " ] ||
+  fail "$deb holds the modules '$modules', not pgw52-cups.so pgw52-mail.so pgw52-postgresql.so in usr/lib/<multiarch>/pgw52"
+
 # A package's names in its Depends, one a line.
 depends_of() {
   dpkg-deb -f "$1" Depends | tr ',|' '\n\n' | sed 's/(.*)//; s/^ *//; s/ *$//' | sed '/^$/d' | sort -u
@@ -62,7 +70,7 @@ check_depends() {
     [ "$p" = pgw52 ] && continue
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || fail "dependency $p is not installed here"
   done
-  for program in $(programs_of "$package"); do
+  for program in $(programs_of "$package") $(modules_of "$package"); do
     for lib in $(objdump -p "$root$program" | awk '$1 == "NEEDED" {print $2}'); do
       owners=$( (dpkg -S "*/$lib" 2>/dev/null || true) | cut -d: -f1 | tr ', ' '\n\n' | sed '/^$/d' | sort -u)
       [ -n "$owners" ] || fail "no installed package holds $lib, which $(basename "$program") loads"
@@ -96,6 +104,8 @@ while [ -s "$closure.todo" ]; do
 done
 ! grep -i 'qt' "$closure" >/dev/null || fail "pgw52 pulls Qt through its dependencies: $(grep -i qt "$closure" | tr '\n' ' ')"
 ! ldd "$bin" | grep -i 'libQt' >/dev/null || fail "pgw52 loads a Qt library"
+# libpq, libcurl, GMime and CUPS come only with the module that needs them.
+! ldd "$bin" | grep -E 'lib(pq|curl|gmime|cups)' >/dev/null || fail "pgw52 loads what only its modules need"
 echo "pgw52 alone: $(wc -l <"$closure") packages in its dependencies, none of Qt"
 
 [ "$("$bin" --version)" = "pgw52 $version" ] || fail "--version says '$("$bin" --version)', not 'pgw52 $version'"

@@ -2,6 +2,7 @@
 
 #include "platform/messages.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/file.h>
@@ -25,17 +26,26 @@ constexpr std::string_view kUnlocked = ".pgw52-pages-new-";
 
 int open_folder(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
 
+// Removes the page folders below `parent` whose lock nobody holds. The
+// entries are read as the folder lists them, and only those of the prefix are
+// looked at further: a temporary folder may hold thousands of other files.
 void remove_abandoned(const std::string& parent) {
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(parent, ec)) {
-    const std::string name = entry.path().filename().string();
-    if (name.rfind(kPrefix, 0) != 0 || !entry.is_directory(ec)) continue;
-    const int fd = open_folder(entry.path().string());
+  DIR* folder = ::opendir(parent.c_str());
+  if (!folder) return;
+  while (const dirent* entry = ::readdir(folder)) {
+    if (std::string_view(entry->d_name).substr(0, kPrefix.size()) != kPrefix) continue;
+    if (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN) continue;
+    // A link of that name is no folder of a run: it is not followed.
+    const int fd = ::openat(::dirfd(folder), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) continue;
     // The lock of a living run is taken: that folder stays.
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) fs::remove_all(entry.path(), ec);
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      std::error_code ec;
+      fs::remove_all(fs::path(parent) / entry->d_name, ec);
+    }
     ::close(fd);
   }
+  ::closedir(folder);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include <fmt/format.h>
 
 #include "data/fields.hpp"
-#include "platform/cups_printer.hpp"
+#include "platform/cups_part.hpp"
 #include "platform/atomic_file.hpp"
 #include "platform/messages.hpp"
 #include "platform/textfile.hpp"
@@ -63,7 +63,7 @@ bool write_copies(const std::string& pdf, const std::string& to, int copies, std
 
 std::string Printer::current_name() const {
   if (!selected_.empty()) return selected_;
-  const CupsAnswer a = cups_default_printer();
+  const CupsAnswer a = cups_part().default_printer();
   return a.ok ? a.value : std::string();
 }
 
@@ -87,14 +87,14 @@ PrintResult Printer::print_pdf(const std::string& pdf, std::string_view title) c
   PrintResult r;
   std::string name = selected_;
   if (name.empty()) {
-    const CupsAnswer d = cups_default_printer();
+    const CupsAnswer d = cups_part().default_printer();
     if (!d.ok || d.value.empty()) {
       r.message = trf("No se pudo imprimir: {}", d.ok ? std::string(tr("no hay impresora predeterminada")) : d.message);
       return r;
     }
     name = d.value;
   }
-  const CupsAnswer a = cups_print_pdf(name, pdf, title, copies_);
+  const CupsAnswer a = cups_part().print_pdf(name, pdf, title, copies_);
   r.ok = a.ok;
   r.job_id = a.job_id;
   if (!a.ok) r.message = trf("No se pudo imprimir: {}", a.message);

@@ -1,9 +1,10 @@
 #include "run/destination_check.hpp"
 
 #include "platform/messages.hpp"
-#include "platform/cups_printer.hpp"
+#include "platform/cups_part.hpp"
 #include "platform/folder_probe.hpp"
 #include "platform/mail/mail_check.hpp"
+#include "platform/mail/mail_part.hpp"
 #include "platform/textfile.hpp"
 
 namespace pgw52 {
@@ -13,13 +14,13 @@ namespace {
 std::string printer_problem(const Printer& printer) {
   std::string name = printer.selected();
   if (name.empty()) {
-    const CupsAnswer d = cups_default_printer();
+    const CupsAnswer d = cups_part().default_printer();
     if (!d.ok) return d.message;
     if (d.value.empty())
-      return trf("El servidor de impresoras {} no tiene impresora predeterminada", cups_server_name());
+      return trf("El servidor de impresoras {} no tiene impresora predeterminada", cups_part().server_name());
     name = d.value;
   }
-  const CupsAnswer a = cups_find_printer(name);
+  const CupsAnswer a = cups_part().find_printer(name);
   return a.ok ? std::string() : a.message;
 }
 
@@ -36,6 +37,8 @@ std::string destination_problem(const DestinationNeeds& needs) {
     const std::string problem = printing_problem(needs.printer);
     if (!problem.empty()) return problem;
   }
+  // A mail module that cannot be loaded stops the run here, before anything is posted.
+  if (needs.destination.sends_notices()) mail_part();
   if (needs.destination.sends_notices() && needs.mail && !mail_settings_usable(*needs.mail, why))
     return trf("La configuración del correo no sirve para enviar los avisos de pago: {}", why);
   return {};

@@ -71,5 +71,7 @@ std::unique_ptr<Connection> open_connection(const std::string& target, bool crea
 // The same for a command that only reads: an SQLite file is opened for
 // reading only, and read even where nobody may write it or its folder.
 std::unique_ptr<Connection> open_connection_to_read(const std::string& target, std::string& error);
+// True for a libpq connection URI (postgresql:// or postgres://).
+bool is_postgres_uri(std::string_view target);
 
 }  // namespace pgw52

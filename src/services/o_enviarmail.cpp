@@ -6,6 +6,7 @@
 
 #include "data/cp1252.hpp"
 #include "platform/mail/address_list.hpp"
+#include "platform/mail/mail_part.hpp"
 #include "platform/mail/notice_message.hpp"
 #include "platform/mail/outbox.hpp"
 #include "platform/mail/outbox_delivery.hpp"
@@ -130,7 +131,8 @@ NoticeDraft MailService::compose(std::string_view company, std::string_view reci
       d.who = to_utf8(clip(recipients));  // the report is UTF-8, as every text of the notice
       if (settings_.outbox.empty())
         d.error = tr("mail.outbox no está definido");
-      else if (compose_message(d.message, d.eml, d.error) && Outbox(settings_.outbox).stage(d.eml, d.staged, d.error))
+      else if (mail_part().compose(d.message, d.eml, d.error) &&
+               Outbox(settings_.outbox).stage(d.eml, d.staged, d.error))
         std::string().swap(d.eml);  // on disk now: the text is not needed again
     } catch (const std::exception& e) {
       d.fault = e.what();

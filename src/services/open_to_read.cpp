@@ -1,5 +1,4 @@
 #include "services/connection.hpp"
-#include "services/postgres_connection.hpp"
 #include "services/sqlite_connection.hpp"
 
 namespace pgw52 {

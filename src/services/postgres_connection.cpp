@@ -629,8 +629,6 @@ bool PgConnection::table_exists(std::string_view table) {
 
 }  // namespace
 
-bool is_postgres_uri(std::string_view t) { return t.starts_with("postgresql://") || t.starts_with("postgres://"); }
-
 std::unique_ptr<Connection> open_postgres(const std::string& uri, std::string& error) {
   bool needs_password = false;
   return open_postgres(uri, std::string(), error, needs_password);

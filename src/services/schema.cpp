@@ -1,6 +1,8 @@
 #include "services/schema.hpp"
 
 #include <cctype>
+#include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -64,20 +66,63 @@ std::string upper(std::string s) {
   return s;
 }
 
-// The fields of the dictionary that the table in the database has no column for.
-std::vector<ColumnDef> missing_columns(Connection& c, const FileInfo& fi, std::string& error) {
-  std::vector<ColumnDef> missing;
+// The names of a table's columns in capitals, as the database has them.
+using ColumnNames = std::set<std::string, std::less<>>;
+
+bool columns_of(Connection& c, std::string_view table, ColumnNames& present, std::string& error) {
   // Prepared, never run: the statement knows the table's columns.
-  auto st = c.prepare("SELECT * FROM " + std::string(fi.table));
+  auto st = c.prepare("SELECT * FROM " + std::string(table));
   if (!st) {
-    error = trf("no se pueden leer las columnas de la tabla {}: {}", fi.table, c.last_error());
-    return missing;
+    error = trf("no se pueden leer las columnas de la tabla {}: {}", table, c.last_error());
+    return false;
   }
-  std::set<std::string> present;
   for (int i = 0; i < st->column_count(); ++i) present.insert(upper(st->column_name(i)));
-  for (ColumnDef& col : table_columns(fi, c.backend()))
+  return true;
+}
+
+// Every table of the database with its columns.
+using Tables = std::map<std::string, ColumnNames, std::less<>>;
+
+// The tables read in one statement instead of statements prepared for each
+// table: on SQLite every table of its schema; on PostgreSQL the catalogue's
+// tables as the search path finds their unquoted names (as table_exists does).
+bool database_tables(Connection& c, Tables& tables, std::string& error) {
+  std::unique_ptr<Statement> st;
+  if (c.backend() == Backend::SQLite) {
+    st = c.prepare(
+        "SELECT m.name, p.name FROM sqlite_master AS m, pragma_table_info(m.name) AS p WHERE m.type = 'table'");
+  } else {
+    std::string names;
+    for (const FileInfo& fi : all_files()) names += (names.empty() ? "{" : ",") + std::string(fi.table);
+    st = c.prepare(
+        "SELECT t.name, a.attname FROM unnest(CAST(? AS text[])) AS t(name)"
+        " JOIN pg_catalog.pg_class AS r ON r.oid = to_regclass(t.name) AND r.relkind IN ('r', 'p')"
+        " LEFT JOIN pg_catalog.pg_attribute AS a ON a.attrelid = r.oid AND a.attnum > 0 AND NOT a.attisdropped");
+    if (st) st->bind_text(1, names + "}");
+  }
+  Step step = st ? st->step() : Step::Error;
+  for (; step == Step::Row; step = st->step()) {
+    ColumnNames& columns = tables[st->column_text(0)];
+    if (!st->column_null(1)) columns.insert(upper(st->column_text(1)));
+  }
+  if (step == Step::Done) return true;
+  error = trf("no se pueden leer las tablas de la base de datos: {}", c.last_error());
+  return false;
+}
+
+// The fields of the dictionary that `present` has no column for.
+std::vector<ColumnDef> missing_of(const FileInfo& fi, Backend b, const ColumnNames& present) {
+  std::vector<ColumnDef> missing;
+  for (ColumnDef& col : table_columns(fi, b))
     if (!present.contains(upper(col.name))) missing.push_back(std::move(col));
   return missing;
+}
+
+// The fields of the dictionary that the table in the database has no column for.
+std::vector<ColumnDef> missing_columns(Connection& c, const FileInfo& fi, std::string& error) {
+  ColumnNames present;
+  if (!columns_of(c, fi.table, present, error)) return {};
+  return missing_of(fi, c.backend(), present);
 }
 
 bool build_schema(Connection& c, std::string& error) {
@@ -124,22 +169,22 @@ bool create_schema(Connection& c, std::string& error) {
 }
 
 bool schema_present(Connection& c, std::string& missing) {
+  Tables tables;
+  std::string error;
+  if (!database_tables(c, tables, error)) {
+    missing = std::string(all_files().front().table);
+    return false;
+  }
   for (const FileInfo& fi : all_files()) {
-    if (!c.table_exists(fi.table)) {
-      missing = std::string(fi.table);
-      return false;
-    }
-    std::string error;
-    const auto columns = missing_columns(c, fi, error);
-    if (!error.empty()) {
-      missing = std::string(fi.table);
-      return false;
-    }
-    if (!columns.empty()) {
-      missing = std::string(fi.table) + "." + columns.front().name;
+    missing = std::string(fi.table);
+    const auto table = tables.find(fi.table);
+    if (table == tables.end()) return false;
+    if (const auto columns = missing_of(fi, c.backend(), table->second); !columns.empty()) {
+      missing += "." + columns.front().name;
       return false;
     }
   }
+  missing.clear();
   return true;
 }
 

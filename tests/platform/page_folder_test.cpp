@@ -38,6 +38,9 @@ TEST(PageFolder, TheNextRunRemovesWhatAKilledRunLeftAndNothingOfALivingOne) {
   test::write_file(killed / "page0007.wmf", "page");
   test::write_file(parent.path() / "pgw52-pages-notes.txt", "not a folder");
   test::write_file(parent.path() / "other.txt", "someone else's");
+  fs::create_directory(parent.path() / "theirs");
+  test::write_file(parent.path() / "theirs" / "keep.txt", "someone else's");
+  fs::create_directory_symlink(parent.path() / "theirs", parent.path() / "pgw52-pages-link");
 
   PageFolder living(parent.path().string());
   ASSERT_EQ(living.error(), "");
@@ -47,8 +50,13 @@ TEST(PageFolder, TheNextRunRemovesWhatAKilledRunLeftAndNothingOfALivingOne) {
   PageFolder next(parent.path().string());
   ASSERT_EQ(next.error(), "");
   EXPECT_TRUE(fs::exists(fs::path(living.path()) / "page0001.wmf"));
-  std::vector<std::string> expected{"other.txt", fs::path(living.path()).filename().string(),
-                                    fs::path(next.path()).filename().string(), "pgw52-pages-notes.txt"};
+  EXPECT_TRUE(fs::exists(parent.path() / "theirs" / "keep.txt"));
+  std::vector<std::string> expected{"other.txt",
+                                    "theirs",
+                                    fs::path(living.path()).filename().string(),
+                                    fs::path(next.path()).filename().string(),
+                                    "pgw52-pages-link",
+                                    "pgw52-pages-notes.txt"};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(names_in(parent.path()), expected);
 }

@@ -4,6 +4,7 @@
 
 #include "data/register_tables.hpp"
 #include "services/plain_rows.hpp"
+#include "services/catalogue.hpp"
 #include "services/schema.hpp"
 #include "support/test_database.hpp"
 
@@ -118,6 +119,16 @@ TEST(Schema, TheRegisterOfAnOlderVersionReadsAsItIsAndInitMakesTheSameTable) {
   EXPECT_EQ(rows[1], written);
   // Other programs read the amount as the number of units it always was.
   EXPECT_EQ(query_rows(*c, "SELECT VALOR * 100 FROM CHQ WHERE N_CHEQUE = 1001 AND VALOR = 1234567.89").size(), 1u);
+}
+
+TEST(Schema, AMissingTableIsNamedThoughEveryTableBeforeItIsWhole) {
+  TestDatabase db;
+  auto c = db.connect();
+  const std::string last(all_files().back().table);
+  ASSERT_TRUE(c->execute("DROP TABLE " + last));
+  std::string missing;
+  EXPECT_FALSE(schema_present(*c, missing));
+  EXPECT_EQ(missing, last);
 }
 
 }  // namespace

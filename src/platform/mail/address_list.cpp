@@ -1,6 +1,6 @@
 #include "platform/mail/address_list.hpp"
 
-#include "platform/mail/mime_library.hpp"
+#include "platform/mail/mail_part.hpp"
 
 namespace pgw52 {
 namespace {
@@ -38,22 +38,12 @@ bool host_name(std::string_view s) {
   return labels >= 2;
 }
 
-// The text is one bare address by RFC 5322, exactly as written: no display
-// name, comment or angle brackets around it, nothing the parser left out.
-bool one_bare_address(std::string_view a) {
-  AddressParsing parsing;
-  const GObjectPtr<InternetAddressList> list(internet_address_list_parse(parsing.options(), std::string(a).c_str()));
-  if (!list || !parsing.rejected().empty() || internet_address_list_length(list.get()) != 1) return false;
-  InternetAddress* only = internet_address_list_get_address(list.get(), 0);
-  return INTERNET_ADDRESS_IS_MAILBOX(only) && internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(only)) == a;
-}
-
 }  // namespace
 
 bool valid_address(std::string_view a) {
   const std::size_t at = a.rfind('@');  // npos, no '@', is beyond 64 too
   if (at > 64 || a.size() > 254 || !printable_ascii(a)) return false;
-  return host_name(a.substr(at + 1)) && one_bare_address(a);
+  return host_name(a.substr(at + 1)) && mail_part().bare_address(a);
 }
 
 std::string addresses_within(std::string_view whole, std::size_t width, std::string& dropped) {

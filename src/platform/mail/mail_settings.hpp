@@ -20,4 +20,7 @@ struct MailSettings {
 // The folder "outbox" beside the run's temporary file name (KVT:TMPFILE).
 std::string default_outbox_dir(std::string_view tmpfile);
 
+// "the mail server did not answer within mail.timeout", in the words of the reports.
+std::string no_answer_reason(const MailSettings& settings);
+
 }  // namespace pgw52

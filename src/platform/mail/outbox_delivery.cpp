@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/mail/mail_part.hpp"
 #include "platform/mail/smtp_password.hpp"
 
 namespace fs = std::filesystem;
@@ -30,7 +31,7 @@ SendOutcome deliver_from_outbox(Outbox& outbox, const MailSettings& settings, co
                                 const fs::path& eml) {
   std::string content;
   if (!read_whole(eml, content)) return {SendStatus::Retry, trf("no se puede leer {}", eml.string())};
-  SendOutcome outcome = send_message(settings, password, content);
+  SendOutcome outcome = mail_part().send(settings, password, content);
   std::string error;
   bool filed = true;
   switch (outcome.status) {

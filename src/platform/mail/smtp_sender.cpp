@@ -76,10 +76,6 @@ void end_silent_connection(CURL* easy) {
 
 }  // namespace
 
-std::string no_answer_reason(const MailSettings& settings) {
-  return trf("el servidor de correo no respondió en {} s (mail.timeout)", settings.timeout_seconds);
-}
-
 SendOutcome send_message(const MailSettings& settings, const std::string& password, std::string_view eml) {
   Envelope envelope;
   std::string error;

@@ -25,7 +25,4 @@ struct SendOutcome {
 // it when there is a login.
 SendOutcome send_message(const MailSettings& settings, const std::string& password, std::string_view eml);
 
-// "the mail server did not answer within mail.timeout", in the words of the reports.
-std::string no_answer_reason(const MailSettings& settings);
-
 }  // namespace pgw52
