@@ -10,7 +10,9 @@
 #include "orders/check_amount.hpp"
 #include "orders/lineas_contables.hpp"
 #include "orders/payee.hpp"
+#include "orders/read_ahead.hpp"
 #include "orders/run_settings.hpp"
+#include "services/cont_cig.hpp"
 #include "platform/mail/address_list.hpp"
 
 namespace pgw52 {
@@ -142,6 +144,12 @@ bool registered_cheque_printable(OrderContext& ctx, const std::string& K) {
   std::string error;
   switch (ctx.cheques.for_print(key, error)) {
     case ChequeForPrint::Void:
+      if (ctx.db.rows_answered_ahead(File::CIGD)) {
+        // A reissue may have given the order a new cheque since its rows were read ahead.
+        ctx.read_again = true;
+        ctx.db.rollback();
+        return false;
+      }
       fail(ctx, "ERROR ORDEN " + K + " CHEQUE " + std::to_string(number) + " ANULADO: NO SE IMPRIME");
       return false;
     case ChequeForPrint::Unreadable:
@@ -221,6 +229,11 @@ void process_order(OrderContext& ctx) {
   ctx.notice_due = true;
   if (same_text(L.IMPRIME.view(), "0")) {
     L.ERROR = ctx.CONT_CIG(ctx.QCIG, ctx.QMCH, ctx.DTO);
+    if (L.ERROR == kReadAheadStale) {
+      ctx.read_again = true;
+      db.rollback();
+      return;
+    }
     L.N_CBTE = ctx.DTO.N_CBTE.clipped();
     L.N_CHEQUE = ctx.DTO.N_CHEQUE.clipped();
   } else if (!registered_cheque_printable(ctx, K)) {
@@ -273,7 +286,8 @@ void GENERAR_CHEQUES(OrderContext& ctx) {
           to_cp1252(trf("Generación cancelada: {} órdenes no procesadas", std::to_string(count - pos + 1))));
       break;
     }
-    if (const auto cause = platform_fault(ctx)) {  // met before the first order
+    if ((pos - 1) % kReadAheadBatch == 0) read_ahead_orders(ctx, pos, pos + kReadAheadBatch - 1);
+    if (const auto cause = platform_fault(ctx)) {  // met before the first order, or by its read-ahead
       stop_on_fault(ctx, *cause, count - pos + 1);
       break;
     }
@@ -281,7 +295,16 @@ void GENERAR_CHEQUES(OrderContext& ctx) {
     ctx.db.GLO.get_qgcig(pos);
     ctx.db.RRU.TIPO = ctx.db.GLO.QGCIG_ENTRY.TIPO.view();  // the order that the run error log lines are about
     ctx.db.RRU.CNS = ctx.db.GLO.QGCIG_ENTRY.CNS.view();
+    ctx.read_again = false;
     process_order(ctx);
+    if (ctx.read_again && !platform_fault(ctx)) {
+      // What was read ahead for the order has changed: the order is worked
+      // again with every row read inside its transaction.
+      --ctx.CTR.HALLADAS;
+      ctx.db.use_read_ahead(false);
+      process_order(ctx);
+      ctx.db.use_read_ahead(true);
+    }
     const auto cause = platform_fault(ctx);
     if (cause) undo_order_in_flight(ctx, *cause);
     ctx.hooks.order_finished(ctx.LOC.ERROR == 0);
@@ -290,6 +313,7 @@ void GENERAR_CHEQUES(OrderContext& ctx) {
       break;
     }
   }
+  ctx.db.drop_read_ahead();
   ctx.db.RRU.TIPO.clear();
   ctx.db.RRU.CNS.clear();
 }

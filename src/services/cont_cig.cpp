@@ -67,6 +67,22 @@ Failure busy(DataModule& db, const Order& o) {
                                     to_cp1252(db.connection().last_error()) + ")"};
 }
 
+// Claims the order for this posting in one statement: marks it posted and
+// returns it as it is now. False when another posting got there first. An
+// order read ahead of its transaction that has changed since is stale.
+bool claim(DataModule& db, const Order& o) {
+  const File f = o.individual ? File::CIG : File::CIGT;
+  Statement& st = statement(db, "UPDATE " + o.table + " SET CONTABILIZADO = 1 WHERE " + o.key +
+                                    " = ? AND CONTABILIZADO = 0 RETURNING " + db.record_columns(f));
+  st.bind_text(1, to_utf8(o.cns));
+  const Step r = st.step();
+  const bool changed = r == Step::Row && db.answered_ahead(f) && !db.row_matches(f, st, db.buffer(f), "CONTABILIZADO");
+  st.reset();
+  if (r == Step::Error) throw busy(db, o);
+  if (changed) throw Failure{kReadAheadStale, {}};
+  return r == Step::Row;
+}
+
 // Marks the order posted; false when another posting got there first.
 bool mark_posted(DataModule& db, const Order& o) {
   Statement& st =
@@ -79,14 +95,27 @@ bool mark_posted(DataModule& db, const Order& o) {
   return changed > 0;
 }
 
+// The order's detail lines as they are now. Rows the order cycle had from
+// the read-ahead must be these, one for one, or the order is stale.
 std::vector<PaidLine> paid_lines(DataModule& db, const Order& o) {
-  Statement& st = statement(db, "SELECT CNSFCT, VALOR FROM CIGD WHERE " + o.key + " = ? ORDER BY CNSCIG, CNSFCT");
+  const std::string columns = db.record_columns(File::CIGD);
+  Statement& st = statement(db, "SELECT " + columns + " FROM CIGD WHERE " + o.key + " = ? ORDER BY CNSCIG, CNSFCT");
   st.bind_text(1, to_utf8(o.cns));
+  const auto* ahead = db.rows_answered_ahead(File::CIGD);
   std::vector<PaidLine> lines;
+  bool stale = false;
   Step r;
-  while ((r = st.step()) == Step::Row) lines.push_back({to_cp1252(st.column_text(0)), st.column_real(1), {}, {}, {}});
+  while ((r = st.step()) == Step::Row) {
+    CIGD_Record row;
+    db.read_row(File::CIGD, st, &row);
+    if (ahead)
+      stale = stale || lines.size() >= ahead->size() ||
+              !db.same_fields(File::CIGD, &row, (*ahead)[lines.size()].bytes.data());
+    lines.push_back({row.CNSFCT.str(), row.VALOR, {}, {}, {}});
+  }
   st.reset();
   if (r == Step::Error) throw Failure{kPostingFault, fault_text(db, o, "DETALLE NO LEIDO")};
+  if (ahead && (stale || lines.size() != ahead->size())) throw Failure{kReadAheadStale, {}};
   for (PaidLine& l : lines) {
     db.clear(File::FCT);
     db.FCT.CNSFCT = l.cnsfct;
@@ -291,7 +320,7 @@ void mark_settled_orders(DataModule& db, const Order& o, const std::vector<QCIG_
 Byte post(DataModule& db, IssuedCheques& cheques, const std::vector<QCIG_Record>& QCIG, std::vector<QMCH_Record>& QMCH,
           DTO_Record& DTO) {
   const Order o = current_order(db);
-  if (!mark_posted(db, o)) throw Failure{kAlreadyPosted, "ERROR ORDEN " + o.cns + " YA CONTABILIZADA"};
+  if (!claim(db, o)) throw Failure{kAlreadyPosted, "ERROR ORDEN " + o.cns + " YA CONTABILIZADA"};
   if (!o.individual) mark_settled_orders(db, o, QCIG);
 
   db.clear(File::BCT);
@@ -365,6 +394,7 @@ Byte CONT_CIG(DataModule& db, IssuedCheques& cheques, std::vector<QCIG_Record>& 
     return post(db, cheques, QCIG, QMCH, DTO);
   } catch (const Failure& f) {
     QMCH.clear();
+    if (f.code == kReadAheadStale) return f.code;
     db.RRU.MENSAJE = f.text;
     db.append(File::RRU);
     return f.code;
