@@ -47,13 +47,6 @@ Statement& statement(DataModule& db, const std::string& sql) {
   return *st;
 }
 
-void run(DataModule& db, Statement& st) {
-  const Step r = st.step();
-  st.reset();
-  if (r == Step::Error)
-    throw Failure{kPostingFault, "ERROR AL CONTABILIZAR: " + to_cp1252(db.connection().last_error())};
-}
-
 std::string fault_text(DataModule& db, const Order& o, const std::string& what) {
   return "ERROR AL CONTABILIZAR ORDEN " + o.cns + ": " + what + " " + to_cp1252(db.connection().last_error());
 }
@@ -207,15 +200,16 @@ Int64 next_cheque(DataModule& db, const Order& o, const DTO_Record& DTO) {
   throw refused_order(db, o, "CUENTA BANCARIA " + account, n);
 }
 
+// Queued with the posting's other writes.
 void update_numbers(DataModule& db, const Order& o, const std::string& voucher, const std::string& cheque) {
   Statement& a = statement(db, "UPDATE " + o.table + " SET N_CBTE = ? WHERE " + o.key + " = ?");
   a.bind_text(1, to_utf8(voucher));
   a.bind_text(2, to_utf8(o.cns));
-  run(db, a);
+  db.queue(a);
   Statement& b = statement(db, "UPDATE CIGD SET N_CHEQUE = ? WHERE " + o.key + " = ?");
   b.bind_text(1, to_utf8(cheque));
   b.bind_text(2, to_utf8(o.cns));
-  run(db, b);
+  db.queue(b);
 }
 
 struct Voucher {
@@ -224,17 +218,23 @@ struct Voucher {
   std::string bank_account;  // ledger account credited
 };
 
-// The cheque's row in the register, in the same transaction as its number; a
-// number the register already holds is never given again.
-void record_cheque(DataModule& db, IssuedCheques& cheques, const Order& o, const Voucher& v, const DTO_Record& DTO) {
+// The failure of a cheque's row that the register did not take: a number
+// the register already holds is never given again.
+Failure cheque_refused(DataModule& db, IssuedCheques& cheques, const Order& o, const ChequeKey& cheque) {
+  if (cheques.registered(cheque)) return Failure{kNumberingRefused, cheque_registered_refusal(o.cns, cheque)};
+  return Failure{kPostingFault, fault_text(db, o, "REGISTRO DE CHEQUES")};
+}
+
+// The cheque's row in the register, in the same transaction as its number,
+// queued with the posting's other writes.
+ChequeKey record_cheque(DataModule& db, IssuedCheques& cheques, const Order& o, const Voucher& v,
+                        const DTO_Record& DTO) {
   const ChequeIssue issue{{DTO.BANCO.str(), DTO.SUCURSAL.str(), DTO.CTA_BCO.str(), std::stoll(v.cheque)},
                           v.number,
                           round_units(o.valor),
                           o.fecha};
-  if (cheques.issue(issue)) return;
-  if (cheques.registered(issue.cheque))
-    throw Failure{kNumberingRefused, cheque_registered_refusal(o.cns, issue.cheque)};
-  throw Failure{kPostingFault, fault_text(db, o, "REGISTRO DE CHEQUES")};
+  if (!cheques.issue(issue)) throw cheque_refused(db, cheques, o, issue.cheque);
+  return issue.cheque;
 }
 
 MCH_Record movement(DataModule& db, const Order& o, const Voucher& v, const DTO_Record& DTO) {
@@ -349,10 +349,18 @@ Byte post(DataModule& db, IssuedCheques& cheques, const std::vector<QCIG_Record>
   const Int64 number = next_in_sequence(db, o, sequence, kNumberWidth - std::min(prefix.size(), kNumberWidth));
   v.number = prefix + std::to_string(number);
   v.cheque = std::to_string(next_cheque(db, o, DTO));
-  record_cheque(db, cheques, o, v, DTO);
 
+  // The writes go out together: the cheque's row, the movements, the numbers.
+  db.hold_writes();
+  const ChequeKey cheque = record_cheque(db, cheques, o, v, DTO);
   write_voucher(db, o, v, DTO, lines, QMCH);
+  const int movements = int(QMCH.size());
   update_numbers(db, o, v.number, v.cheque);
+  const int failed = db.send_writes();
+  if (failed == 0) throw cheque_refused(db, cheques, o, cheque);
+  if (failed > 0 && failed <= movements) throw Failure{kPostingFault, fault_text(db, o, "MOVIMIENTO")};
+  if (failed > movements)
+    throw Failure{kPostingFault, "ERROR AL CONTABILIZAR: " + to_cp1252(db.connection().last_error())};
   if (o.individual)
     db.CIG.N_CBTE = v.number;
   else
@@ -394,6 +402,7 @@ Byte CONT_CIG(DataModule& db, IssuedCheques& cheques, std::vector<QCIG_Record>& 
     return post(db, cheques, QCIG, QMCH, DTO);
   } catch (const Failure& f) {
     QMCH.clear();
+    if (db.holding_writes()) db.send_writes();  // the order is rolled back: what they write does not stay
     if (f.code == kReadAheadStale) return f.code;
     db.RRU.MENSAJE = f.text;
     db.append(File::RRU);

@@ -503,6 +503,16 @@ void DataModule::append(File f) {
 
 void DataModule::append_fault_line() { log_line(); }
 
+int DataModule::send_writes() {
+  holding_ = false;
+  const int failed = connection_->run_queued();
+  if (failed >= 0)
+    set_error(kDatabaseError, connection_->last_error());
+  else
+    set_error(kNoError, {});
+  return failed;
+}
+
 void DataModule::log_line() {
   RRU.MOMENTO = iso_timestamp_now();
   if (on_error_log_line) on_error_log_line(RRU);
@@ -532,6 +542,11 @@ bool DataModule::insert_record(File f, const void* buf) {
   int i = 1;
   for (const FieldDesc& fd : fi.desc->fields)
     if (fd.kind != Kind::Filler) bind_field(*st, i++, fd, buf);
+  if (holding_ && f != File::RRU) {
+    st->queue();
+    set_error(kNoError, {});
+    return true;
+  }
   if (st->step() == Step::Error) {
     set_error(kDatabaseError, connection_->last_error());
     st->reset();

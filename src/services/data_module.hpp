@@ -144,6 +144,16 @@ class DataModule {
   // Appends RRU as it stands, also after a fault of the platform.
   void append_fault_line();
 
+  // Writes whose only answer is "done": from hold_writes() on, appends (but
+  // the run error log's) and statements given to queue() wait, and
+  // send_writes() sends them together, one round trip on a server. It gives
+  // the position (from 0) of the first that failed, error_code() and
+  // file_error() telling why, or -1 when all were written.
+  void hold_writes() { holding_ = true; }
+  bool holding_writes() const { return holding_; }
+  void queue(Statement& st) { st.queue(); }
+  int send_writes();
+
   // Transaction over the files named; waits at most `wait_seconds` for them.
   void begin(int wait_seconds, std::initializer_list<File> files);
   void commit();
@@ -205,6 +215,7 @@ class DataModule {
   std::unordered_map<std::string, std::optional<AheadRecord>> ahead_keys_[kFileCount];
   std::unordered_map<std::string, std::vector<AheadRecord>> ahead_rows_[kFileCount];
   bool ahead_on_ = true;
+  bool holding_ = false;
   bool answered_ahead_[kFileCount] = {};
   const std::vector<AheadRecord>* rows_answered_[kFileCount] = {};
   int open_[kFileCount] = {};

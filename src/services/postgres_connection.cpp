@@ -164,6 +164,12 @@ class Session {
   // sync) and undoes the savepoint when the statement failed.
   void end_guarded(bool statement_ok);
 
+  // Statements queued to go out together (Statement::queue, run_queued).
+  void queue(const std::string& name, const std::vector<std::optional<std::string>>& values) {
+    queued_.push_back({name, values});
+  }
+  int run_queued();
+
   // A savepoint before a statement inside a transaction, resolved after it.
   bool open_savepoint() { return !in_transaction() || run(kSavepoint); }
   void close_savepoint(bool statement_ok) {
@@ -198,6 +204,11 @@ class Session {
   std::string lock_wait_;  // its lock wait, sent after it in a pipeline
   long statement_count_ = 0;
   std::vector<std::string> stale_;
+  struct Queued {
+    std::string name;
+    std::vector<std::optional<std::string>> values;
+  };
+  std::vector<Queued> queued_;
 
   // Reads the pipeline up to its sync and leaves pipeline mode; the first
   // result read, if any.
@@ -248,6 +259,11 @@ class PgStatement final : public Statement {
     return column_null(c) ? 0.0 : std::strtod(PQgetvalue(row_.get(), 0, c), nullptr);
   }
   std::int64_t changes() const override { return changes_; }
+  void queue() override {
+    discard();
+    session_->queue(name_, params_);
+    for (auto& p : params_) p.reset();
+  }
 
   // Reads the rest of this statement's results so the connection is free.
   void park();
@@ -335,6 +351,81 @@ void Session::end_guarded(bool statement_ok) {
     error = refusal_of(release.get(), conn_);
     note_failure(release.get(), false);
   }
+}
+
+int Session::run_queued() {
+  std::vector<Queued> queued;
+  queued.swap(queued_);
+  if (queued.empty()) return -1;
+  settle();
+  const auto values_of = [](const Queued& q) {
+    std::vector<const char*> v;
+    for (const auto& p : q.values) v.push_back(p ? p->c_str() : nullptr);
+    return v;
+  };
+  const auto refused = [this](const PGresult* r) {
+    error = refusal_of(r, conn_);
+    note_failure(r, false);
+  };
+  if (!in_transaction()) {  // each on its own, as it would run alone
+    for (std::size_t i = 0; i < queued.size(); ++i) {
+      const auto v = values_of(queued[i]);
+      Result r(PQexecPrepared(conn_, queued[i].name.c_str(), int(v.size()), v.data(), nullptr, nullptr, 0));
+      if (!r || !result_ok(r.get())) {
+        refused(r.get());
+        return int(i);
+      }
+    }
+    return -1;
+  }
+  // The held begin if any, a savepoint, the statements, its release and a
+  // sync: one round trip. A failed statement makes the server skip the rest;
+  // the savepoint then undoes what the first ones did.
+  if (!PQenterPipelineMode(conn_)) {
+    refused(nullptr);
+    return 0;
+  }
+  const bool begins = !begin_.empty();
+  begin_.clear();
+  bool sent = (!begins || (PQsendQueryParams(conn_, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) &&
+                           PQsendQueryParams(conn_, lock_wait_.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0))) &&
+              PQsendQueryPrepared(conn_, kSavepointName, 0, nullptr, nullptr, nullptr, 0);
+  for (const Queued& q : queued) {
+    const auto v = values_of(q);
+    sent = sent && PQsendQueryPrepared(conn_, q.name.c_str(), int(v.size()), v.data(), nullptr, nullptr, 0);
+  }
+  sent = sent && PQsendQueryPrepared(conn_, kReleaseName, 0, nullptr, nullptr, nullptr, 0) && PQpipelineSync(conn_);
+  if (!sent) {
+    refused(nullptr);
+    drain_pipeline();
+    return 0;
+  }
+  for (int command = 0; command < (begins ? 3 : 1); ++command) {
+    Result made(PQgetResult(conn_));
+    if (!made || !result_ok(made.get())) {
+      refused(made.get());
+      drain_pipeline();
+      return 0;
+    }
+    Result end(PQgetResult(conn_));  // closes the command's results
+  }
+  int failed = -1;
+  for (std::size_t i = 0; i < queued.size(); ++i) {
+    Result r(PQgetResult(conn_));
+    if (r) Result end(PQgetResult(conn_));
+    if (failed < 0 && (!r || !result_ok(r.get()))) {
+      refused(r.get());
+      failed = int(i);
+    }
+  }
+  const Result release = drain_pipeline();
+  if (failed >= 0) {
+    if (!run_quietly(kUndoSavepoint)) note_failure(nullptr, false);
+  } else if (!release || !result_ok(release.get())) {
+    refused(release.get());
+    failed = int(queued.size()) - 1;
+  }
+  return failed;
 }
 
 Result Session::drain_pipeline() {
@@ -506,6 +597,7 @@ class PgConnection final : public Connection {
   bool commit() override;
   bool rollback() override;
   bool in_transaction() const override { return session_->in_transaction(); }
+  int run_queued() override { return session_->run_queued(); }
   bool table_exists(std::string_view table) override;
   std::string last_error() const override { return session_->error; }
   const std::optional<std::string>& platform_fault() const override { return session_->faults.cause(); }
