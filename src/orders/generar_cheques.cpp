@@ -185,6 +185,10 @@ void queue_notice(OrderContext& ctx) {
 void commit_and_print(OrderContext& ctx, const std::string& K) {
   DataModule& db = ctx.db;
   db.commit();
+  if (db.writes_refused()) {  // the posting's writes, sent with the commit: the posting told why
+    ctx.LOC.ERROR = Byte(db.writes_refused());
+    return;
+  }
   if (db.error_code() != kNoError) {
     // Nothing is printed for an order whose work did not reach the database.
     log_error(db, "ERROR ORDEN " + K + " NO CONFIRMADA: " + std::string(clip(db.file_error())));
@@ -277,6 +281,7 @@ void stop_on_fault(OrderContext& ctx, const std::string& cause, std::size_t left
 void GENERAR_CHEQUES(OrderContext& ctx) {
   clear_record(DTO_Desc, &ctx.DTO);
   LEER_AJUSTES_CONTABLES(ctx.db, ctx.CTR);
+  ctx.db.commit_sends_writes = true;  // each order's writes go out with its commit
   const std::size_t count = ctx.db.GLO.QGCIG.size();
   // Room for one notice entry per order, made once.
   if (ctx.hooks.sends_notices()) ctx.QUEEMAIL.reserve(ctx.QUEEMAIL.size() + count);
@@ -314,6 +319,7 @@ void GENERAR_CHEQUES(OrderContext& ctx) {
     }
   }
   ctx.db.drop_read_ahead();
+  ctx.db.commit_sends_writes = false;
   ctx.db.RRU.TIPO.clear();
   ctx.db.RRU.CNS.clear();
 }

@@ -61,6 +61,13 @@ class Connection {
   // not run, its own changes are undone). Its position from 0, with
   // last_error() telling why; -1 when all ran.
   virtual int run_queued() = 0;
+  // Runs the queued statements as run_queued() does and, when all ran,
+  // commits in the same round trip: -1 when committed; the position of the
+  // statement that failed (the transaction stays open, as run_queued leaves
+  // it); or the number of statements queued when the commit failed.
+  virtual int commit_queued() = 0;
+  // Forgets the queued statements that have not run.
+  virtual void drop_queued() = 0;
   virtual bool table_exists(std::string_view table) = 0;
   virtual std::string last_error() const = 0;
   // The fault of the platform that this connection met, UTF-8: the database

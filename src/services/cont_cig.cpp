@@ -237,6 +237,15 @@ ChequeKey record_cheque(DataModule& db, IssuedCheques& cheques, const Order& o, 
   return issue.cheque;
 }
 
+// The failure of the posting's write at position `failed` of those sent
+// together: the cheque's row first, then the movements, then the numbers.
+Failure write_failure(DataModule& db, IssuedCheques& cheques, const Order& o, const ChequeKey& cheque, int movements,
+                      int failed) {
+  if (failed == 0) return cheque_refused(db, cheques, o, cheque);
+  if (failed <= movements) return Failure{kPostingFault, fault_text(db, o, "MOVIMIENTO")};
+  return Failure{kPostingFault, "ERROR AL CONTABILIZAR: " + to_cp1252(db.connection().last_error())};
+}
+
 MCH_Record movement(DataModule& db, const Order& o, const Voucher& v, const DTO_Record& DTO) {
   MCH_Record m;
   clear_record(MCH_Desc, &m);
@@ -356,11 +365,17 @@ Byte post(DataModule& db, IssuedCheques& cheques, const std::vector<QCIG_Record>
   write_voucher(db, o, v, DTO, lines, QMCH);
   const int movements = int(QMCH.size());
   update_numbers(db, o, v.number, v.cheque);
-  const int failed = db.send_writes();
-  if (failed == 0) throw cheque_refused(db, cheques, o, cheque);
-  if (failed > 0 && failed <= movements) throw Failure{kPostingFault, fault_text(db, o, "MOVIMIENTO")};
-  if (failed > movements)
-    throw Failure{kPostingFault, "ERROR AL CONTABILIZAR: " + to_cp1252(db.connection().last_error())};
+  if (db.commit_sends_writes) {
+    // They go with the order's commit; a refused one still fails the posting with its own line.
+    db.send_writes_with_commit([&db, &cheques, o, cheque, movements](int failed) -> int {
+      const Failure f = write_failure(db, cheques, o, cheque, movements, failed);
+      db.RRU.MENSAJE = f.text;
+      db.append(File::RRU);
+      return f.code;
+    });
+  } else if (const int failed = db.send_writes(); failed >= 0) {
+    throw write_failure(db, cheques, o, cheque, movements, failed);
+  }
   if (o.individual)
     db.CIG.N_CBTE = v.number;
   else

@@ -503,8 +503,11 @@ void DataModule::append(File f) {
 
 void DataModule::append_fault_line() { log_line(); }
 
+void DataModule::send_writes_with_commit(std::function<int(int failed)> refused) { refused_ = std::move(refused); }
+
 int DataModule::send_writes() {
   holding_ = false;
+  refused_ = nullptr;
   const int failed = connection_->run_queued();
   if (failed >= 0)
     set_error(kDatabaseError, connection_->last_error());
@@ -543,7 +546,7 @@ bool DataModule::insert_record(File f, const void* buf) {
   for (const FieldDesc& fd : fi.desc->fields)
     if (fd.kind != Kind::Filler) bind_field(*st, i++, fd, buf);
   if (holding_ && f != File::RRU) {
-    st->queue();
+    queue(*st);
     set_error(kNoError, {});
     return true;
   }
@@ -599,8 +602,26 @@ void DataModule::end_cursors() {
 
 void DataModule::commit() {
   end_cursors();
+  writes_refused_ = 0;
+  const bool held = holding_;
+  const auto refused = std::move(refused_);
+  holding_ = false;
+  refused_ = nullptr;
+  int failed = -1;
   if (faulted(Operation::Commit, File::MCP)) {
+    if (held) connection_->drop_queued();
     connection_->rollback();
+  } else if (held && (failed = connection_->commit_queued()) >= 0) {
+    set_error(kDatabaseError, connection_->last_error());
+    if (failed < held_ && refused) {
+      // A write the commit carried was refused: its writer tells why, as if it had sent it itself.
+      const std::string text = file_error_;
+      writes_refused_ = refused(failed);
+      set_error(kDatabaseError, text);
+    }
+    if (connection_->in_transaction()) connection_->rollback();
+  } else if (held) {
+    set_error(kNoError, {});
   } else if (!connection_->commit()) {
     set_error(kDatabaseError, connection_->last_error());
     connection_->rollback();
@@ -615,6 +636,9 @@ void DataModule::commit() {
 
 void DataModule::rollback() {
   end_cursors();
+  if (holding_) connection_->drop_queued();
+  holding_ = false;
+  refused_ = nullptr;
   if (!connection_->rollback())
     set_error(kDatabaseError, connection_->last_error());
   else

@@ -149,10 +149,26 @@ class DataModule {
   // send_writes() sends them together, one round trip on a server. It gives
   // the position (from 0) of the first that failed, error_code() and
   // file_error() telling why, or -1 when all were written.
-  void hold_writes() { holding_ = true; }
+  void hold_writes() {
+    holding_ = true;
+    held_ = 0;
+  }
   bool holding_writes() const { return holding_; }
-  void queue(Statement& st) { st.queue(); }
+  void queue(Statement& st) {
+    st.queue();
+    ++held_;
+  }
   int send_writes();
+  // Whether the writes held may wait for the commit and go out with it (the
+  // order cycle's transactions); set by the one who commits.
+  bool commit_sends_writes = false;
+  // Leaves the writes held for the commit: should one be refused, the commit
+  // undoes the transaction and `refused` is given its position; it tells why
+  // in the run error log and gives the result the writer would have given
+  // (non-zero), which writes_refused() then returns.
+  void send_writes_with_commit(std::function<int(int failed)> refused);
+  // The result of the writes the last commit refused; 0 when none was.
+  int writes_refused() const { return writes_refused_; }
 
   // Transaction over the files named; waits at most `wait_seconds` for them.
   void begin(int wait_seconds, std::initializer_list<File> files);
@@ -216,6 +232,9 @@ class DataModule {
   std::unordered_map<std::string, std::vector<AheadRecord>> ahead_rows_[kFileCount];
   bool ahead_on_ = true;
   bool holding_ = false;
+  int held_ = 0;
+  std::function<int(int failed)> refused_;
+  int writes_refused_ = 0;
   bool answered_ahead_[kFileCount] = {};
   const std::vector<AheadRecord>* rows_answered_[kFileCount] = {};
   int open_[kFileCount] = {};

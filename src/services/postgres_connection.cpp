@@ -168,7 +168,10 @@ class Session {
   void queue(const std::string& name, const std::vector<std::optional<std::string>>& values) {
     queued_.push_back({name, values});
   }
-  int run_queued();
+  // With `commit`, the commit follows the statements in the same pipeline.
+  int run_queued(bool commit);
+  void drop_queued() { queued_.clear(); }
+  bool has_queued() const { return !queued_.empty(); }
 
   // A savepoint before a statement inside a transaction, resolved after it.
   bool open_savepoint() { return !in_transaction() || run(kSavepoint); }
@@ -353,10 +356,10 @@ void Session::end_guarded(bool statement_ok) {
   }
 }
 
-int Session::run_queued() {
+int Session::run_queued(bool commit) {
   std::vector<Queued> queued;
   queued.swap(queued_);
-  if (queued.empty()) return -1;
+  if (queued.empty() && !commit) return -1;
   settle();
   const auto values_of = [](const Queued& q) {
     std::vector<const char*> v;
@@ -367,7 +370,7 @@ int Session::run_queued() {
     error = refusal_of(r, conn_);
     note_failure(r, false);
   };
-  if (!in_transaction()) {  // each on its own, as it would run alone
+  if (!in_transaction() || queued.empty()) {  // each on its own, as it would run alone
     for (std::size_t i = 0; i < queued.size(); ++i) {
       const auto v = values_of(queued[i]);
       Result r(PQexecPrepared(conn_, queued[i].name.c_str(), int(v.size()), v.data(), nullptr, nullptr, 0));
@@ -394,7 +397,9 @@ int Session::run_queued() {
     const auto v = values_of(q);
     sent = sent && PQsendQueryPrepared(conn_, q.name.c_str(), int(v.size()), v.data(), nullptr, nullptr, 0);
   }
-  sent = sent && PQsendQueryPrepared(conn_, kReleaseName, 0, nullptr, nullptr, nullptr, 0) && PQpipelineSync(conn_);
+  sent = sent && PQsendQueryPrepared(conn_, kReleaseName, 0, nullptr, nullptr, nullptr, 0) &&
+         (!commit || PQsendQueryParams(conn_, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0)) &&
+         PQpipelineSync(conn_);
   if (!sent) {
     refused(nullptr);
     drain_pipeline();
@@ -418,13 +423,23 @@ int Session::run_queued() {
       failed = int(i);
     }
   }
-  const Result release = drain_pipeline();
+  Result release(PQgetResult(conn_));
+  if (release) Result end(PQgetResult(conn_));
+  const Result committed = drain_pipeline();  // the commit's answer, when it was sent
   if (failed >= 0) {
     if (!run_quietly(kUndoSavepoint)) note_failure(nullptr, false);
   } else if (!release || !result_ok(release.get())) {
     refused(release.get());
     failed = int(queued.size()) - 1;
+  } else if (commit && (!committed || !result_ok(committed.get()))) {
+    refused(committed.get());
+    failed = int(queued.size());
+  } else if (commit && std::string_view(PQcmdStatus(committed.get())) == "ROLLBACK") {
+    error = tr("la transacción se deshizo: una de sus sentencias falló");
+    failed = int(queued.size());
   }
+  if (commit && failed == int(queued.size()) && PQtransactionStatus(conn_) != PQTRANS_IDLE) run_quietly("ROLLBACK");
+  if (commit) forget_stale();
   return failed;
 }
 
@@ -597,7 +612,17 @@ class PgConnection final : public Connection {
   bool commit() override;
   bool rollback() override;
   bool in_transaction() const override { return session_->in_transaction(); }
-  int run_queued() override { return session_->run_queued(); }
+  int run_queued() override { return session_->run_queued(false); }
+  int commit_queued() override {
+    if (!in_transaction()) {
+      session_->drop_queued();
+      session_->error = tr("no hay una transacción abierta");
+      return 0;
+    }
+    if (!session_->has_queued()) return commit() ? -1 : 0;
+    return session_->run_queued(true);
+  }
+  void drop_queued() override { session_->drop_queued(); }
   bool table_exists(std::string_view table) override;
   std::string last_error() const override { return session_->error; }
   const std::optional<std::string>& platform_fault() const override { return session_->faults.cause(); }

@@ -208,6 +208,13 @@ class SqliteConnection final : public Connection {
     queued_ = {};
     return failed;
   }
+  int commit_queued() override {
+    const int count = queued_.count;
+    const int failed = run_queued();
+    if (failed >= 0) return failed;
+    return commit() ? -1 : count;
+  }
+  void drop_queued() override { queued_ = {}; }  // each ran when queued: the rollback undoes it
 
   bool table_exists(std::string_view table) override {
     auto st = prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
