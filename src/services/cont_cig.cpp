@@ -157,6 +157,14 @@ ChequeNumbering numbering_refused(const StatementFor& statement, std::string_vie
                      : std::string("ULTIMO NUMERO NO VALIDO"))};
 }
 
+// Why the paying bank account's counter gave no next cheque number.
+ChequeNumbering cheque_number_refused(const StatementFor& statement, std::string_view cns, const std::string& bank,
+                                      const std::string& branch, const std::string& account) {
+  return numbering_refused(statement, cns, "CUENTA BANCARIA " + bank + " " + branch + " " + account,
+                           "SELECT CHEQUE FROM BCT WHERE BANCO = ? AND SUCURSAL = ? AND CTA_BCO = ?",
+                           {bank, branch, account});
+}
+
 // The posting's failure for a counter that gave no number.
 Failure refused_order(DataModule& db, const Order& o, const std::string& counter, const ChequeNumbering& n) {
   if (n.outcome == ChequeNumbering::Refused) return Failure{kNumberingRefused, n.refusal};
@@ -168,36 +176,75 @@ StatementFor cache_of(DataModule& db) {
   return [&db](const std::string& sql) -> Statement& { return statement(db, sql); };
 }
 
-// Next number of a sequence, of at most `digits` digits; a sequence that does
-// not exist yet starts at 1. A last number that is no whole number of at least
-// 0, or whose next has more digits, refuses the order and stays as stored.
-Int64 next_in_sequence(DataModule& db, const Order& o, const std::string& name, std::size_t digits) {
-  Statement& st = statement(db, "INSERT INTO SECUENCIA (NOMBRE, ULTIMO) VALUES (?, 1) ON CONFLICT (NOMBRE) "
-                                "DO UPDATE SET ULTIMO = SECUENCIA.ULTIMO + 1 WHERE SECUENCIA.ULTIMO >= 0 AND "
-                                "SECUENCIA.ULTIMO < ? AND SECUENCIA.ULTIMO = CAST(SECUENCIA.ULTIMO AS BIGINT) "
-                                "RETURNING ULTIMO");
+constexpr const char* kTakeVoucher =
+    "INSERT INTO SECUENCIA (NOMBRE, ULTIMO) VALUES (?, 1) ON CONFLICT (NOMBRE) DO UPDATE SET ULTIMO = SECUENCIA.ULTIMO "
+    "+ 1 WHERE SECUENCIA.ULTIMO >= 0 AND SECUENCIA.ULTIMO < ? AND SECUENCIA.ULTIMO = CAST(SECUENCIA.ULTIMO AS BIGINT) "
+    "RETURNING ULTIMO";
+constexpr const char* kTakeCheque = "UPDATE BCT SET CHEQUE = CHEQUE + 1 WHERE BANCO = ? AND SUCURSAL = ? AND CTA_BCO = "
+                                    "? AND CHEQUE >= 0 AND CHEQUE < ? "
+                                    "AND CHEQUE = CAST(CHEQUE AS BIGINT) RETURNING CHEQUE";
+
+// The refusal of a sequence that gave no next number.
+Failure voucher_refused(DataModule& db, const Order& o, const std::string& name) {
+  const std::string counter = "SECUENCIA " + name;
+  return refused_order(
+      db, o, counter,
+      numbering_refused(cache_of(db), o.cns, counter, "SELECT ULTIMO FROM SECUENCIA WHERE NOMBRE = ?", {name}));
+}
+
+// The refusal of a paying bank account's counter that gave no next cheque number.
+Failure cheque_counter_refused(DataModule& db, const Order& o, const DTO_Record& DTO, const ChequeNumbering& n) {
+  const std::string account = DTO.BANCO.str() + " " + DTO.SUCURSAL.str() + " " + DTO.CTA_BCO.str();
+  return refused_order(db, o, "CUENTA BANCARIA " + account, n);
+}
+
+struct Numbers {
+  Int64 voucher = 0;
+  Int64 cheque = 0;
+};
+
+// The next number of the voucher sequence `name` (of at most `digits`
+// digits; a sequence that does not exist yet starts at 1) and the next
+// cheque number of the paying bank account (found before numbering began),
+// the sequence first, as every run takes them. A last number that is no whole
+// number of at least 0, or whose next does not fit, refuses the order and
+// stays as stored. On a server both are taken by one statement, one round
+// trip, so that the two counters, which every posting of every run takes, are
+// held from their taking only until the commit that follows with the
+// order's writes.
+Numbers take_numbers(DataModule& db, const Order& o, const std::string& name, std::size_t digits,
+                     const DTO_Record& DTO) {
+  const std::string bank = DTO.BANCO.str(), branch = DTO.SUCURSAL.str(), account = DTO.CTA_BCO.str();
+  if (db.connection().backend() == Backend::PostgreSQL) {
+    Statement& st = statement(db, std::string("WITH voucher AS (") + kTakeVoucher + "), cheque AS (" + kTakeCheque +
+                                      ") SELECT (SELECT ULTIMO FROM voucher), (SELECT CHEQUE FROM cheque)");
+    st.bind_text(1, to_utf8(name));
+    st.bind_int(2, largest_number(digits));
+    st.bind_text(3, to_utf8(bank));
+    st.bind_text(4, to_utf8(branch));
+    st.bind_text(5, to_utf8(account));
+    st.bind_int(6, kLargestChequeNumber);
+    const Step r = st.step();
+    const bool voucher = r == Step::Row && !st.column_null(0), cheque = r == Step::Row && !st.column_null(1);
+    const Numbers n{voucher ? st.column_int(0) : 0, cheque ? st.column_int(1) : 0};
+    st.reset();
+    if (r != Step::Row) throw busy(db, o);
+    if (!voucher) throw voucher_refused(db, o, name);
+    if (!cheque)
+      throw cheque_counter_refused(db, o, DTO, cheque_number_refused(cache_of(db), o.cns, bank, branch, account));
+    return n;
+  }
+  Statement& st = statement(db, kTakeVoucher);
   st.bind_text(1, to_utf8(name));
   st.bind_int(2, largest_number(digits));
   const Step r = st.step();
-  const Int64 n = r == Step::Row ? st.column_int(0) : 0;
+  const Int64 voucher = r == Step::Row ? st.column_int(0) : 0;
   st.reset();
   if (r == Step::Error) throw busy(db, o);
-  if (r != Step::Row) {
-    const std::string counter = "SECUENCIA " + name;
-    throw refused_order(
-        db, o, counter,
-        numbering_refused(cache_of(db), o.cns, counter, "SELECT ULTIMO FROM SECUENCIA WHERE NOMBRE = ?", {name}));
-  }
-  return n;
-}
-
-// The next cheque number of the paying bank account (found before numbering began).
-Int64 next_cheque(DataModule& db, const Order& o, const DTO_Record& DTO) {
-  const ChequeNumbering n =
-      take_cheque_number(cache_of(db), o.cns, DTO.BANCO.str(), DTO.SUCURSAL.str(), DTO.CTA_BCO.str());
-  if (n.outcome == ChequeNumbering::Taken) return n.number;
-  const std::string account = DTO.BANCO.str() + " " + DTO.SUCURSAL.str() + " " + DTO.CTA_BCO.str();
-  throw refused_order(db, o, "CUENTA BANCARIA " + account, n);
+  if (r != Step::Row) throw voucher_refused(db, o, name);
+  const ChequeNumbering n = take_cheque_number(cache_of(db), o.cns, bank, branch, account);
+  if (n.outcome != ChequeNumbering::Taken) throw cheque_counter_refused(db, o, DTO, n);
+  return {voucher, n.number};
 }
 
 // Queued with the posting's other writes.
@@ -355,9 +402,9 @@ Byte post(DataModule& db, IssuedCheques& cheques, const std::vector<QCIG_Record>
                                    ? "EGRESO:" + DTO.BANCO.str() + ":" + DTO.SUCURSAL.str() + ":" + DTO.CTA_BCO.str()
                                    : std::string("EGRESO");
   const std::string prefix = DTO.GEN_EGRESO == 2 ? std::to_string(calendar_date(o.fecha).year) + "-" : "";
-  const Int64 number = next_in_sequence(db, o, sequence, kNumberWidth - std::min(prefix.size(), kNumberWidth));
-  v.number = prefix + std::to_string(number);
-  v.cheque = std::to_string(next_cheque(db, o, DTO));
+  const Numbers numbers = take_numbers(db, o, sequence, kNumberWidth - std::min(prefix.size(), kNumberWidth), DTO);
+  v.number = prefix + std::to_string(numbers.voucher);
+  v.cheque = std::to_string(numbers.cheque);
 
   // The writes go out together: the cheque's row, the movements, the numbers.
   db.hold_writes();
@@ -389,9 +436,7 @@ Byte post(DataModule& db, IssuedCheques& cheques, const std::vector<QCIG_Record>
 
 ChequeNumbering take_cheque_number(const StatementFor& statement, std::string_view cns, const std::string& bank,
                                    const std::string& branch, const std::string& account) {
-  Statement& st = statement(
-      "UPDATE BCT SET CHEQUE = CHEQUE + 1 WHERE BANCO = ? AND SUCURSAL = ? AND CTA_BCO = ? AND CHEQUE >= 0 AND "
-      "CHEQUE < ? AND CHEQUE = CAST(CHEQUE AS BIGINT) RETURNING CHEQUE");
+  Statement& st = statement(kTakeCheque);
   st.bind_text(1, to_utf8(clip(bank)));
   st.bind_text(2, to_utf8(clip(branch)));
   st.bind_text(3, to_utf8(clip(account)));
@@ -401,9 +446,7 @@ ChequeNumbering take_cheque_number(const StatementFor& statement, std::string_vi
   st.reset();
   if (r == Step::Error) return {ChequeNumbering::Failed, 0, {}};
   if (r == Step::Row) return {ChequeNumbering::Taken, n, {}};
-  return numbering_refused(statement, cns, "CUENTA BANCARIA " + bank + " " + branch + " " + account,
-                           "SELECT CHEQUE FROM BCT WHERE BANCO = ? AND SUCURSAL = ? AND CTA_BCO = ?",
-                           {bank, branch, account});
+  return cheque_number_refused(statement, cns, bank, branch, account);
 }
 
 std::string cheque_registered_refusal(std::string_view cns, const ChequeKey& key) {
