@@ -57,8 +57,11 @@ pg_latency_bench() {
     lat_once "$mode" "$small" 0
     local few=$lat_rt
     lat_once "$mode" "$n" 0
-    printf '  %-5s round trips per order %s (%d in the whole run of %d orders)\n' "$mode" \
-      "$(awk "BEGIN{printf \"%.1f\", ($lat_rt - $few) / ($n - $small)}")" "$lat_rt" "$n"
+    local per target=4
+    [ "$mode" = post ] && target=8
+    per=$(awk "BEGIN{printf \"%.2f\", ($lat_rt - $few) / ($n - $small)}")
+    printf '  %-5s round trips per order %s (target <= %d: %s; %d in the whole run of %d orders)\n' "$mode" "$per" \
+      "$target" "$(awk "BEGIN{print ($per <= $target) ? \"met\" : \"MISSED\"}")" "$lat_rt" "$n"
   done
   : >"$work/latency/ms.txt"
   for _ in $(seq "$LATENCY_REPEAT"); do
@@ -71,10 +74,15 @@ pg_latency_bench() {
   done
   for mode in print post; do
     for delay in 0 500 1000; do
-      local target=""
-      [ "$delay" = 1000 ] && target=$([ $mode = print ] && echo " (target 5)" || echo " (target 10)")
-      printf '  %-5s %4s ms each way: %s ms an order%s\n' "$mode" "$(awk "BEGIN{print $delay / 1000}")" \
-        "$(awk -v m="$mode" -v d="$delay" '$1 == m && $2 == d {print $3}' "$work/latency/ms.txt" | lat_stats)" "$target"
+      local target="" stats
+      stats=$(awk -v m="$mode" -v d="$delay" '$1 == m && $2 == d {print $3}' "$work/latency/ms.txt" | lat_stats)
+      if [ "$delay" = 1000 ]; then
+        local most=5
+        [ $mode = post ] && most=10
+        target=" (target <= $most: $(awk -v s="${stats%% *}" -v t=$most 'BEGIN{print (s <= t) ? "met" : "MISSED"}'))"
+      fi
+      printf '  %-5s %4s ms each way: %s ms an order%s\n' "$mode" "$(awk "BEGIN{print $delay / 1000}")" "$stats" \
+        "$target"
     done
   done
 }
