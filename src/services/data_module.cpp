@@ -611,20 +611,15 @@ void DataModule::commit() {
   if (faulted(Operation::Commit, File::MCP)) {
     if (held) connection_->drop_queued();
     connection_->rollback();
-  } else if (held && (failed = connection_->commit_queued()) >= 0) {
+  } else if (held ? (failed = connection_->commit_queued()) >= 0 : !connection_->commit()) {
     set_error(kDatabaseError, connection_->last_error());
-    if (failed < held_ && refused) {
+    if (failed >= 0 && failed < held_ && refused) {
       // A write the commit carried was refused: its writer tells why, as if it had sent it itself.
       const std::string text = file_error_;
       writes_refused_ = refused(failed);
       set_error(kDatabaseError, text);
     }
     if (connection_->in_transaction()) connection_->rollback();
-  } else if (held) {
-    set_error(kNoError, {});
-  } else if (!connection_->commit()) {
-    set_error(kDatabaseError, connection_->last_error());
-    connection_->rollback();
   } else {
     set_error(kNoError, {});
   }

@@ -184,7 +184,7 @@ long cycle_round_trips(int orders, bool posting) {
   TestDatabase db;
   fill_bulk_orders(*db.connect(), BulkSpec{.orders = orders, .posted = !posting});
   std::smatch m;
-  const std::string target = db.target();
+  const std::string& target = db.target();
   if (!std::regex_search(target, m, std::regex(":([0-9]+)/"))) return -1;
   Relay relay(db.dir(), m[1]);
   if (relay.port().empty()) return -1;
