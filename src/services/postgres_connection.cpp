@@ -155,6 +155,11 @@ class Session {
     return r && result_ok(r.get());
   }
 
+  // Prepares a statement under `name` and reads its description, in one
+  // round trip: inside a transaction under a savepoint (and after a held
+  // begin), which a refused statement undoes. False with `error` set.
+  bool prepare_statement(const std::string& name, const std::string& sql, Result& description);
+
   // Sends a prepared statement under its own savepoint in one round trip: the
   // savepoint, the statement, the release and a sync go out together, and the
   // savepoint's answer is read. False with `error` set when the savepoint
@@ -343,6 +348,65 @@ bool Session::send_guarded(const std::string& name, const std::vector<const char
     return false;
   }
   Result end(PQgetResult(conn_));  // closes the savepoint's results
+  return true;
+}
+
+bool Session::prepare_statement(const std::string& name, const std::string& sql, Result& description) {
+  const bool wrapped = in_transaction();
+  if (!PQenterPipelineMode(conn_)) {
+    error = message_of(PQerrorMessage(conn_));
+    note_failure(nullptr, false);
+    return false;
+  }
+  const bool begins = !begin_.empty();
+  begin_.clear();
+  const bool sent =
+      (!begins || (PQsendQueryParams(conn_, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) &&
+                   PQsendQueryParams(conn_, lock_wait_.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0))) &&
+      (!wrapped || PQsendQueryPrepared(conn_, kSavepointName, 0, nullptr, nullptr, nullptr, 0)) &&
+      PQsendPrepare(conn_, name.c_str(), sql.c_str(), 0, nullptr) && PQsendDescribePrepared(conn_, name.c_str()) &&
+      (!wrapped || PQsendQueryPrepared(conn_, kReleaseName, 0, nullptr, nullptr, nullptr, 0)) && PQpipelineSync(conn_);
+  if (!sent) {
+    error = message_of(PQerrorMessage(conn_));
+    note_failure(nullptr, false);
+    drain_pipeline();
+    if (begins && PQtransactionStatus(conn_) != PQTRANS_IDLE) run_quietly("ROLLBACK");
+    return false;
+  }
+  // The begin, its wait and the savepoint: a failure there leaves nothing to undo but the transaction.
+  for (int command = 0; command < (begins ? 2 : 0) + (wrapped ? 1 : 0); ++command) {
+    Result r(PQgetResult(conn_));
+    if (!r || !result_ok(r.get())) {
+      error = refusal_of(r.get(), conn_);
+      note_failure(r.get(), false);
+      drain_pipeline();
+      if (begins && PQtransactionStatus(conn_) != PQTRANS_IDLE) run_quietly("ROLLBACK");
+      return false;
+    }
+    Result end(PQgetResult(conn_));
+  }
+  Result made(PQgetResult(conn_));
+  if (made) Result end(PQgetResult(conn_));
+  Result described(PQgetResult(conn_));
+  if (described) Result end(PQgetResult(conn_));
+  const Result release = drain_pipeline();  // the release, when there was a savepoint
+  const bool ok = made && result_ok(made.get()) && described && result_ok(described.get());
+  if (!ok) {
+    const PGresult* failed = made && !result_ok(made.get()) ? made.get() : described.get();
+    error = refusal_of(failed, conn_);
+    note_failure(failed, true);
+    if (wrapped) {
+      if (!run_quietly(kUndoSavepoint)) note_failure(nullptr, false);
+    }
+    if (made && result_ok(made.get())) run_quietly(("DEALLOCATE " + name).c_str());
+    return false;
+  }
+  if (wrapped && (!release || !result_ok(release.get()))) {
+    error = refusal_of(release.get(), conn_);
+    note_failure(release.get(), false);
+    return false;
+  }
+  description = std::move(described);
   return true;
 }
 
@@ -651,25 +715,9 @@ std::unique_ptr<Statement> PgConnection::prepare(std::string_view sql) {
     return nullptr;
   }
   session_->settle();
-  const bool wrapped = session_->in_transaction();
-  if (wrapped && !session_->open_savepoint()) return nullptr;
-  PGconn* conn = session_->conn();
   const std::string name = session_->new_statement_name();
-  Result made(PQprepare(conn, name.c_str(), text.c_str(), 0, nullptr));
   Result description;
-  bool ok = made && result_ok(made.get());
-  if (ok) {
-    description.reset(PQdescribePrepared(conn, name.c_str()));
-    ok = description && result_ok(description.get());
-    if (!ok) session_->run_quietly(("DEALLOCATE " + name).c_str());
-  }
-  if (!ok) {
-    const PGresult* failed = made && !result_ok(made.get()) ? made.get() : description.get();
-    session_->error = refusal_of(failed, conn);
-    session_->note_failure(failed, true);
-  }
-  if (wrapped) session_->close_savepoint(ok);
-  if (!ok) return nullptr;
+  if (!session_->prepare_statement(name, text, description)) return nullptr;
   return std::make_unique<PgStatement>(session_, name, params, std::move(description), is_select(text));
 }
 
