@@ -155,6 +155,12 @@ class Session {
     return r && result_ok(r.get());
   }
 
+  // Enters pipeline mode; false with `error` set when the connection cannot.
+  bool enter_pipeline();
+  // Sends a held begin, with its lock wait, first in a pipeline; `begins`
+  // tells whether there was one. False when it could not be sent.
+  bool send_held_begin(bool& begins);
+
   // Prepares a statement under `name` and reads its description, in one
   // round trip: inside a transaction under a savepoint (and after a held
   // begin), which a refused statement undoes. False with `error` set.
@@ -307,21 +313,27 @@ void Session::settle() {
   if (streaming_) streaming_->park();
 }
 
-bool Session::send_guarded(const std::string& name, const std::vector<const char*>& values) {
-  if (!PQenterPipelineMode(conn_)) {
-    error = message_of(PQerrorMessage(conn_));
-    note_failure(nullptr, false);
-    return false;
-  }
-  // A held begin goes first, with its lock wait.
-  const bool begins = !begin_.empty();
+bool Session::enter_pipeline() {
+  if (PQenterPipelineMode(conn_)) return true;
+  error = message_of(PQerrorMessage(conn_));
+  note_failure(nullptr, false);
+  return false;
+}
+
+bool Session::send_held_begin(bool& begins) {
+  begins = !begin_.empty();
   begin_.clear();
-  const bool sent =
-      (!begins || (PQsendQueryParams(conn_, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) &&
-                   PQsendQueryParams(conn_, lock_wait_.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0))) &&
-      PQsendQueryPrepared(conn_, kSavepointName, 0, nullptr, nullptr, nullptr, 0) &&
-      PQsendQueryPrepared(conn_, name.c_str(), int(values.size()), values.data(), nullptr, nullptr, 0) &&
-      PQsendQueryPrepared(conn_, kReleaseName, 0, nullptr, nullptr, nullptr, 0) && PQpipelineSync(conn_);
+  return !begins || (PQsendQueryParams(conn_, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) &&
+                     PQsendQueryParams(conn_, lock_wait_.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0));
+}
+
+bool Session::send_guarded(const std::string& name, const std::vector<const char*>& values) {
+  if (!enter_pipeline()) return false;
+  bool begins = false;
+  const bool sent = send_held_begin(begins) &&
+                    PQsendQueryPrepared(conn_, kSavepointName, 0, nullptr, nullptr, nullptr, 0) &&
+                    PQsendQueryPrepared(conn_, name.c_str(), int(values.size()), values.data(), nullptr, nullptr, 0) &&
+                    PQsendQueryPrepared(conn_, kReleaseName, 0, nullptr, nullptr, nullptr, 0) && PQpipelineSync(conn_);
   if (!sent) {
     error = message_of(PQerrorMessage(conn_));
     note_failure(nullptr, false);
@@ -353,16 +365,10 @@ bool Session::send_guarded(const std::string& name, const std::vector<const char
 
 bool Session::prepare_statement(const std::string& name, const std::string& sql, Result& description) {
   const bool wrapped = in_transaction();
-  if (!PQenterPipelineMode(conn_)) {
-    error = message_of(PQerrorMessage(conn_));
-    note_failure(nullptr, false);
-    return false;
-  }
-  const bool begins = !begin_.empty();
-  begin_.clear();
+  if (!enter_pipeline()) return false;
+  bool begins = false;
   const bool sent =
-      (!begins || (PQsendQueryParams(conn_, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) &&
-                   PQsendQueryParams(conn_, lock_wait_.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0))) &&
+      send_held_begin(begins) &&
       (!wrapped || PQsendQueryPrepared(conn_, kSavepointName, 0, nullptr, nullptr, nullptr, 0)) &&
       PQsendPrepare(conn_, name.c_str(), sql.c_str(), 0, nullptr) && PQsendDescribePrepared(conn_, name.c_str()) &&
       (!wrapped || PQsendQueryPrepared(conn_, kReleaseName, 0, nullptr, nullptr, nullptr, 0)) && PQpipelineSync(conn_);
@@ -448,15 +454,9 @@ int Session::run_queued(bool commit) {
   // The held begin if any, a savepoint, the statements, its release and a
   // sync: one round trip. A failed statement makes the server skip the rest;
   // the savepoint then undoes what the first ones did.
-  if (!PQenterPipelineMode(conn_)) {
-    refused(nullptr);
-    return 0;
-  }
-  const bool begins = !begin_.empty();
-  begin_.clear();
-  bool sent = (!begins || (PQsendQueryParams(conn_, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) &&
-                           PQsendQueryParams(conn_, lock_wait_.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0))) &&
-              PQsendQueryPrepared(conn_, kSavepointName, 0, nullptr, nullptr, nullptr, 0);
+  if (!enter_pipeline()) return 0;
+  bool begins = false;
+  bool sent = send_held_begin(begins) && PQsendQueryPrepared(conn_, kSavepointName, 0, nullptr, nullptr, nullptr, 0);
   for (const Queued& q : queued) {
     const auto v = values_of(q);
     sent = sent && PQsendQueryPrepared(conn_, q.name.c_str(), int(v.size()), v.data(), nullptr, nullptr, 0);
