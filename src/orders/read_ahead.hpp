@@ -13,7 +13,7 @@
 namespace pgw52 {
 
 // Orders read ahead at a time.
-inline constexpr std::size_t kReadAheadBatch = 64;
+inline constexpr std::size_t kReadAheadBatch = 256;
 
 // Reads ahead for the selected orders at positions `first` to `last` (from 1),
 // in place of what was read ahead before.

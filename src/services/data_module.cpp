@@ -36,7 +36,7 @@ std::string column_list(const RecordDesc& d) {
 
 // Keys and values of one bulk read: many are given in one statement, the
 // last repeated to fill it, so that the statement is prepared once.
-constexpr std::size_t kAheadChunk = 64;
+constexpr std::size_t kAheadChunk = 256;
 
 bool text_field(const FieldDesc& f) { return f.kind == Kind::String || f.kind == Kind::CString; }
 
