@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <unordered_set>
 
 #include "data/cp1252.hpp"
 #include "platform/messages.hpp"
@@ -355,6 +356,7 @@ void DataModule::read_ahead(File f, const std::vector<std::vector<std::string>>&
   // The distinct keys not yet held, as the fetch will bind them.
   std::vector<std::vector<std::string>> wanted;
   std::vector<std::string> names;
+  std::unordered_set<std::string> named;
   for (const auto& k : keys) {
     if (k.size() != key_fields.size()) continue;
     std::vector<std::string> bound;
@@ -363,7 +365,7 @@ void DataModule::read_ahead(File f, const std::vector<std::vector<std::string>>&
       bound.push_back(bound_text(*key_fields[i], k[i]));
       add_key_part(name, bound.back());
     }
-    if (held.contains(name) || std::find(names.begin(), names.end(), name) != names.end()) continue;
+    if (held.contains(name) || !named.insert(name).second) continue;
     names.push_back(std::move(name));
     wanted.push_back(std::move(bound));
   }
