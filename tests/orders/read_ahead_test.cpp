@@ -1,7 +1,8 @@
 // The order cycle's read-ahead: what is read in bulk before the orders'
 // transactions never decides money once the database holds something else,
-// a bulk read that fails costs nothing but its speed, and on a server an order
-// takes only a few round trips.
+// a bulk read that fails costs nothing but its speed, a posting's writes sent
+// with its commit fail it as when each was sent alone, and on a server an
+// order takes only a few round trips.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -136,6 +137,49 @@ TEST(ReadAhead, AFailedBulkReadLeavesEachOrderToItsOwnFetches) {
     EXPECT_EQ(h.printed.size(), c.printed);
     EXPECT_EQ(h.error_log(), c.lines);
     EXPECT_EQ(db.value("SELECT COUNT(*) FROM CIG WHERE CONTABILIZADO = 1"), std::to_string(c.printed));
+  }
+}
+
+// The database refuses one of a posting's writes, which went out with the
+// commit: the order is rolled back whole, its numbers go to the next order,
+// and the line names the write.
+TEST(PostingWrites, ARefusedWriteSentWithTheCommitFailsItsOrderWithItsOwnLine) {
+  struct Case {
+    const char* name;
+    const char* sqlite;
+    const char* postgres;
+    const char* line;  // how the run error log line begins
+  };
+  const Case cases[] = {
+      {"the voucher's credit",
+       "CREATE TRIGGER refused BEFORE INSERT ON MCH WHEN NEW.TIPO = 'CR' AND NEW.MCPCNS = 'OP-000002' "
+       "BEGIN SELECT RAISE(ABORT, 'credito rechazado'); END",
+       "ALTER TABLE MCH ADD CONSTRAINT refused CHECK (TIPO <> 'CR' OR MCPCNS <> 'OP-000002')",
+       "ERROR AL CONTABILIZAR ORDEN OP-000002: MOVIMIENTO "},
+      {"the cheque number on the detail lines",
+       "CREATE TRIGGER refused BEFORE UPDATE OF N_CHEQUE ON CIGD WHEN NEW.CNSCIG = 'OP-000002' "
+       "BEGIN SELECT RAISE(ABORT, 'cheque rechazado'); END",
+       "ALTER TABLE CIGD ADD CONSTRAINT refused CHECK (CNSCIG <> 'OP-000002' OR N_CHEQUE = '')",
+       "ERROR AL CONTABILIZAR: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestDatabase db;
+    fill(db);
+    db.sql(db.postgres() ? c.postgres : c.sqlite);
+    CycleHarness h(db);
+    h.run(bulk_selection(1, 3), true);
+    const std::vector<std::string> lines = h.error_log();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].starts_with(c.line)) << lines[0];
+    EXPECT_GT(lines[0].size(), std::string_view(c.line).size()) << "the database's own words follow";
+    EXPECT_EQ(h.printed.size(), 2u);
+    EXPECT_EQ(db.value("SELECT CONTABILIZADO FROM CIG WHERE CNSCIG = 'OP-000002'"), "0");
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM MCH WHERE MCPCNS = 'OP-000002'"), "0");
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM CHQ WHERE CNS = 'OP-000002'"), "0");
+    // Two orders numbered: the refused one's numbers were given back.
+    EXPECT_EQ(db.value("SELECT SUM(ULTIMO) FROM SECUENCIA"), "2");
+    EXPECT_EQ(db.value("SELECT SUM(CHEQUE) FROM BCT"), "2");
   }
 }
 
