@@ -43,8 +43,11 @@ clerks_case() {
     [ "$posted" -eq $((k * CLERK_ORDERS)) ] || fail "$label: $k clerks posted $posted of $((k * CLERK_ORDERS))"
     if [ "$k" = 1 ]; then one=$clerk_secs; else eight=$clerk_secs; fi
   done
-  printf '  %-10s one clerk %6.2f s, %d clerks %6.2f s: %.2f x one run (target %s)\n' "$label" "$one" "$CLERKS" \
-    "$eight" "$(awk "BEGIN{print $CLERKS * $one / $eight}")" "$([ "$label" = sqlite ] && echo '>= 1.0' || echo '>= 2.5')"
+  local ratio least=2.5
+  [ "$label" = sqlite ] && least=1.0
+  ratio=$(awk "BEGIN{printf \"%.2f\", $CLERKS * $one / $eight}")
+  printf '  %-10s one clerk %6.2f s, %d clerks %6.2f s: %s x one run (target >= %s: %s)\n' "$label" "$one" "$CLERKS" \
+    "$eight" "$ratio" "$least" "$(awk "BEGIN{print ($ratio >= $least) ? \"met\" : \"MISSED\"}")"
 }
 
 sqlite_clerk_copy() { cp "$work/clerks/base.db" "$work/clerks/copy-$1.db" && echo "$work/clerks/copy-$1.db"; }
@@ -56,6 +59,27 @@ pg_clerk_copy() {
   echo "$pg_base/$db"
 }
 pg_clerk_posted() { pg_sql "$1" -c "SELECT count(*) FROM CIG WHERE CONTABILIZADO = 1"; }
+
+# The PostgreSQL floor, one and eight at once over the same selections: what
+# the shared counters leave of eight runs when nothing else is done.
+pg_floor_clerks() {
+  local dir=$work/clerks one eight k i target
+  for k in 1 $CLERKS; do
+    target=$(pg_clerk_copy "$k")
+    local pids=() t0 t1
+    t0=$(date +%s.%N)
+    for ((i = 0; i < k; i++)); do
+      "$PG_FLOOR" --db "$target" --orders "$dir/selection-$i.txt" --mode post >/dev/null 2>"$dir/floor-$k-$i.txt" &
+      pids+=($!)
+    done
+    for ((i = 0; i < k; i++)); do wait "${pids[$i]}" || fail "floor $i of $k failed: $(tail -3 "$dir/floor-$k-$i.txt")"; done
+    t1=$(date +%s.%N)
+    [ "$(pg_clerk_posted "$target")" -eq $((k * CLERK_ORDERS)) ] || fail "the floor of $k clerks did not post every order"
+    if [ "$k" = 1 ]; then one=$(awk "BEGIN{print $t1 - $t0}"); else eight=$(awk "BEGIN{print $t1 - $t0}"); fi
+  done
+  printf '  %-10s one floor %6.2f s, %d floors %6.2f s: %.2f x one floor\n' pg-floor "$one" "$CLERKS" "$eight" \
+    "$(awk "BEGIN{print $CLERKS * $one / $eight}")"
+}
 
 clerks_bench() {
   local dir=$work/clerks total=$((CLERKS * CLERK_ORDERS))
@@ -69,5 +93,6 @@ clerks_bench() {
   if [ "$postgres" != 0 ]; then
     pg_prepare "$total" "b${CLERK_ORDERS}x8"
     clerks_case postgresql pg_clerk_copy pg_clerk_posted
+    pg_floor_clerks
   fi
 }

@@ -4,7 +4,8 @@
 # and counts the run's round trips (each time the run sends after an answer).
 #   pg-print, pg-post at 0, 0.5 and 1 ms each way, N orders each (default 200)
 # Round trips per order are the difference between a run of N orders and one
-# of N/4, over the orders between: the start of the run is left out. Each
+# of N/4, over the orders between: the start of the run is left out; so are
+# the ms an order (the whole run's ms over N are shown besides). Each
 # case runs alternately with the others, R times (default 5), and prints the
 # median with min and max.
 
@@ -57,24 +58,40 @@ pg_latency_bench() {
     lat_once "$mode" "$small" 0
     local few=$lat_rt
     lat_once "$mode" "$n" 0
-    printf '  %-5s round trips per order %s (%d in the whole run of %d orders)\n' "$mode" \
-      "$(awk "BEGIN{printf \"%.1f\", ($lat_rt - $few) / ($n - $small)}")" "$lat_rt" "$n"
+    local per target=4
+    [ "$mode" = post ] && target=8
+    per=$(awk "BEGIN{printf \"%.2f\", ($lat_rt - $few) / ($n - $small)}")
+    printf '  %-5s round trips per order %s (target <= %d: %s; %d in the whole run of %d orders)\n' "$mode" "$per" \
+      "$target" "$(awk "BEGIN{print ($per <= $target) ? \"met\" : \"MISSED\"}")" "$lat_rt" "$n"
   done
+  # The ms an order, as the round trips: the difference between a run of N
+  # orders and one of N/4 over the orders between (the start of a run, its
+  # connection, checks and statements prepared, is left out); and the whole
+  # run of N over N.
   : >"$work/latency/ms.txt"
   for _ in $(seq "$LATENCY_REPEAT"); do
     for delay in 0 500 1000; do
       for mode in print post; do
+        lat_once "$mode" "$small" "$delay"
+        local few_secs=$lat_secs
         lat_once "$mode" "$n" "$delay"
-        echo "$mode $delay $(awk "BEGIN{print $lat_secs * 1000 / $n}")" >>"$work/latency/ms.txt"
+        echo "$mode $delay $(awk "BEGIN{print ($lat_secs - $few_secs) * 1000 / ($n - $small)}")" \
+          "$(awk "BEGIN{print $lat_secs * 1000 / $n}")" >>"$work/latency/ms.txt"
       done
     done
   done
   for mode in print post; do
     for delay in 0 500 1000; do
-      local target=""
-      [ "$delay" = 1000 ] && target=$([ $mode = print ] && echo " (target 5)" || echo " (target 10)")
-      printf '  %-5s %4s ms each way: %s ms an order%s\n' "$mode" "$(awk "BEGIN{print $delay / 1000}")" \
-        "$(awk -v m="$mode" -v d="$delay" '$1 == m && $2 == d {print $3}' "$work/latency/ms.txt" | lat_stats)" "$target"
+      local target="" stats whole
+      stats=$(awk -v m="$mode" -v d="$delay" '$1 == m && $2 == d {print $3}' "$work/latency/ms.txt" | lat_stats)
+      whole=$(awk -v m="$mode" -v d="$delay" '$1 == m && $2 == d {print $4}' "$work/latency/ms.txt" | lat_stats)
+      if [ "$delay" = 1000 ]; then
+        local most=5
+        [ $mode = post ] && most=10
+        target=" (target <= $most: $(awk -v s="${stats%% *}" -v t=$most 'BEGIN{print (s <= t) ? "met" : "MISSED"}'))"
+      fi
+      printf '  %-5s %4s ms each way: %s ms an order%s; the whole run %s ms an order\n' "$mode" \
+        "$(awk "BEGIN{print $delay / 1000}")" "$stats" "$target" "$whole"
     done
   done
 }

@@ -13,9 +13,11 @@
 #   pg-*         the print and post runs and their floors on a PostgreSQL server
 #                (bench/pg_bench.sh; --no-postgres leaves them out), and the same
 #                through a relay that delays each way by 0, 0.5 and 1 ms, with
-#                the round trips per order (bench/latency_bench.sh)
-#   clerks       eight posting runs at once on one database, against one run
-#                (bench/clerks_bench.sh, on SQLite and PostgreSQL)
+#                the round trips and ms per order against their targets
+#                (bench/latency_bench.sh)
+#   clerks       eight posting runs at once on one database, against one run and
+#                against the target (bench/clerks_bench.sh, on SQLite and
+#                PostgreSQL; on PostgreSQL also the floor eight at once)
 #   floor-print-pages, floor-post-pages  the floors with the run's page output (bench/page_floor.sh)
 # and, after the table, the one-check run and instructions per order (bench/one_check.sh).
 # Each figure is the best of R runs (default 3 up to 10,000 orders, 1 above).

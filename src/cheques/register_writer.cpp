@@ -94,32 +94,35 @@ void RegisterWriter::pages_output(const std::vector<std::size_t>& pages) {
     if (done.contains(p.page)) printed.push_back(&p);
   if (printed.empty()) return;
   write(tr("que los cheques se imprimieron"), [&] {
-    // The print is logged first, for a registered cheque only: a page output
-    // twice in one run (its copy, then the printer) counts once.
+    // One print a run for a registered cheque: a page output twice in one
+    // run (its copy, then the printer) counts once. The count goes first,
+    // while the run has not logged the print, then the log; neither waits
+    // for the other's answer, so all go to the database together.
+    Statement* st = db_.cached(std::string("UPDATE CHQ SET SALIDA_CHEQUE = ?, IMPRESIONES = IMPRESIONES + 1") + kKey +
+                               " AND NOT EXISTS (SELECT 1 FROM CHQIMP WHERE CHQIMP.BANCO = CHQ.BANCO AND "
+                               "CHQIMP.SUCURSAL = CHQ.SUCURSAL AND CHQIMP.CTA_BCO = CHQ.CTA_BCO AND "
+                               "CHQIMP.N_CHEQUE = CHQ.N_CHEQUE AND CHQIMP.CORRIDA = ?)");
     Statement* log = db_.cached(std::string("INSERT INTO CHQIMP (BANCO, SUCURSAL, CTA_BCO, N_CHEQUE, CORRIDA, USUARIO, "
                                             "MOMENTO, DESTINO, IDENTIDAD) SELECT BANCO, SUCURSAL, CTA_BCO, N_CHEQUE, "
                                             "?, ?, ?, ?, ? FROM CHQ") +
                                 kKey + " ON CONFLICT (BANCO, SUCURSAL, CTA_BCO, N_CHEQUE, CORRIDA) DO NOTHING");
-    Statement* st = db_.cached(std::string("UPDATE CHQ SET SALIDA_CHEQUE = ?, IMPRESIONES = IMPRESIONES + 1") + kKey);
     if (!st || !log) return false;
+    const std::string& identity = db_.identity();
     for (const Placed* p : printed) {
       const ChequeKey k = cheque_of(*p);
+      st->bind_text(1, kCheckPrinted);
+      bind_key(*st, 2, k);
+      st->bind_text(6, db_.GLO.CORRIDA);
+      db_.queue(*st);
       log->bind_text(1, db_.GLO.CORRIDA);
       log->bind_text(2, to_utf8(db_.KVT.USUARIO.clipped()));
       log->bind_text(3, register_moment(p->at));
       log->bind_text(4, to_utf8(db_.KVT.DESTINO.clipped()));
-      log->bind_text(5, db_.identity());
+      log->bind_text(5, identity);
       bind_key(*log, 6, k);
-      const bool logged = log->step() != Step::Error;
-      const bool first = log->changes() > 0;
-      log->reset();
-      if (!logged) return false;
-      if (!first) continue;
-      st->bind_text(1, kCheckPrinted);
-      bind_key(*st, 2, k);
-      if (!run(*st)) return false;
+      db_.queue(*log);
     }
-    return true;
+    return db_.connection().run_queued() < 0;
   });
 }
 

@@ -6,15 +6,19 @@
 #include "services/fnsqlfmt.hpp"
 
 namespace pgw52 {
+
+std::string detail_statement(bool individual, std::string_view cns) {
+  return std::string(individual ? "SELECT * FROM CIGD  WHERE CIGD.CNSCIG = "
+                                : "SELECT * FROM CIGD  WHERE CIGD.CNSCIGT = ") +
+         FNSQLFMT(cns) + " ORDER BY CIGD.CNSCIG,CIGD.CNSFCT";
+}
+
 namespace {
 
-std::string detail_statement(OrderContext& ctx) {
+std::string order_detail_statement(OrderContext& ctx) {
   DataModule& db = ctx.db;
-  if (db.GLO.individual())
-    return "SELECT * FROM CIGD  WHERE CIGD.CNSCIG = " + FNSQLFMT(db.CIG.CNSCIG.view()) +
-           " ORDER BY CIGD.CNSCIG,CIGD.CNSFCT";
-  return "SELECT * FROM CIGD  WHERE CIGD.CNSCIGT = " + FNSQLFMT(db.CIGT.CNSCIGT.view()) +
-         " ORDER BY CIGD.CNSCIG,CIGD.CNSFCT";
+  return db.GLO.individual() ? detail_statement(true, db.CIG.CNSCIG.view())
+                             : detail_statement(false, db.CIGT.CNSCIGT.view());
 }
 
 void refuse(OrderContext& ctx, const std::string& text) {
@@ -96,7 +100,7 @@ void gather(OrderContext& ctx) {
 
 void CARGAR_DETALLE(OrderContext& ctx) {
   DataModule& db = ctx.db;
-  ctx.LOC.FILTRADO = detail_statement(ctx);
+  ctx.LOC.FILTRADO = order_detail_statement(ctx);
   ctx.LOC.DESCRIPCION.clear();
   const std::string statement(ctx.LOC.FILTRADO.clipped());
   ctx.detail_amounts_read = true;

@@ -10,7 +10,9 @@
 #include "orders/check_amount.hpp"
 #include "orders/lineas_contables.hpp"
 #include "orders/payee.hpp"
+#include "orders/read_ahead.hpp"
 #include "orders/run_settings.hpp"
+#include "services/cont_cig.hpp"
 #include "platform/mail/address_list.hpp"
 
 namespace pgw52 {
@@ -142,6 +144,12 @@ bool registered_cheque_printable(OrderContext& ctx, const std::string& K) {
   std::string error;
   switch (ctx.cheques.for_print(key, error)) {
     case ChequeForPrint::Void:
+      if (ctx.db.rows_answered_ahead(File::CIGD)) {
+        // A reissue may have given the order a new cheque since its rows were read ahead.
+        ctx.read_again = true;
+        ctx.db.rollback();
+        return false;
+      }
       fail(ctx, "ERROR ORDEN " + K + " CHEQUE " + std::to_string(number) + " ANULADO: NO SE IMPRIME");
       return false;
     case ChequeForPrint::Unreadable:
@@ -177,6 +185,10 @@ void queue_notice(OrderContext& ctx) {
 void commit_and_print(OrderContext& ctx, const std::string& K) {
   DataModule& db = ctx.db;
   db.commit();
+  if (db.writes_refused()) {  // the posting's writes, sent with the commit: the posting told why
+    ctx.LOC.ERROR = Byte(db.writes_refused());
+    return;
+  }
   if (db.error_code() != kNoError) {
     // Nothing is printed for an order whose work did not reach the database.
     log_error(db, "ERROR ORDEN " + K + " NO CONFIRMADA: " + std::string(clip(db.file_error())));
@@ -221,6 +233,11 @@ void process_order(OrderContext& ctx) {
   ctx.notice_due = true;
   if (same_text(L.IMPRIME.view(), "0")) {
     L.ERROR = ctx.CONT_CIG(ctx.QCIG, ctx.QMCH, ctx.DTO);
+    if (L.ERROR == kReadAheadStale) {
+      ctx.read_again = true;
+      db.rollback();
+      return;
+    }
     L.N_CBTE = ctx.DTO.N_CBTE.clipped();
     L.N_CHEQUE = ctx.DTO.N_CHEQUE.clipped();
   } else if (!registered_cheque_printable(ctx, K)) {
@@ -264,6 +281,7 @@ void stop_on_fault(OrderContext& ctx, const std::string& cause, std::size_t left
 void GENERAR_CHEQUES(OrderContext& ctx) {
   clear_record(DTO_Desc, &ctx.DTO);
   LEER_AJUSTES_CONTABLES(ctx.db, ctx.CTR);
+  ctx.db.commit_sends_writes = true;  // each order's writes go out with its commit
   const std::size_t count = ctx.db.GLO.QGCIG.size();
   // Room for one notice entry per order, made once.
   if (ctx.hooks.sends_notices()) ctx.QUEEMAIL.reserve(ctx.QUEEMAIL.size() + count);
@@ -273,7 +291,8 @@ void GENERAR_CHEQUES(OrderContext& ctx) {
           to_cp1252(trf("Generación cancelada: {} órdenes no procesadas", std::to_string(count - pos + 1))));
       break;
     }
-    if (const auto cause = platform_fault(ctx)) {  // met before the first order
+    if ((pos - 1) % kReadAheadBatch == 0) read_ahead_orders(ctx, pos, pos + kReadAheadBatch - 1);
+    if (const auto cause = platform_fault(ctx)) {  // met before the first order, or by its read-ahead
       stop_on_fault(ctx, *cause, count - pos + 1);
       break;
     }
@@ -281,7 +300,16 @@ void GENERAR_CHEQUES(OrderContext& ctx) {
     ctx.db.GLO.get_qgcig(pos);
     ctx.db.RRU.TIPO = ctx.db.GLO.QGCIG_ENTRY.TIPO.view();  // the order that the run error log lines are about
     ctx.db.RRU.CNS = ctx.db.GLO.QGCIG_ENTRY.CNS.view();
+    ctx.read_again = false;
     process_order(ctx);
+    if (ctx.read_again && !platform_fault(ctx)) {
+      // What was read ahead for the order has changed: the order is worked
+      // again with every row read inside its transaction.
+      --ctx.CTR.HALLADAS;
+      ctx.db.use_read_ahead(false);
+      process_order(ctx);
+      ctx.db.use_read_ahead(true);
+    }
     const auto cause = platform_fault(ctx);
     if (cause) undo_order_in_flight(ctx, *cause);
     ctx.hooks.order_finished(ctx.LOC.ERROR == 0);
@@ -290,6 +318,8 @@ void GENERAR_CHEQUES(OrderContext& ctx) {
       break;
     }
   }
+  ctx.db.drop_read_ahead();
+  ctx.db.commit_sends_writes = false;
   ctx.db.RRU.TIPO.clear();
   ctx.db.RRU.CNS.clear();
 }

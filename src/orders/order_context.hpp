@@ -69,6 +69,9 @@ struct OrderContext {
   // Whether the order's notice is still to be made: false for a cheque printed
   // again whose notice already lies in the outbox or was sent.
   bool notice_due = true;
+  // Set when what was read ahead for the order is no longer what the database
+  // holds: the order was rolled back, nothing logged, to be worked again.
+  bool read_again = false;
 };
 
 // Appends one line to the run error log (cut or blank-padded to 1500 characters).

@@ -37,6 +37,10 @@ class Statement {
   virtual std::int64_t column_int(int column) const = 0;
   virtual double column_real(int column) const = 0;
   virtual std::int64_t changes() const = 0;  // rows changed by the last step of an INSERT/UPDATE/DELETE
+  // Queues the statement as bound, a write whose only answer is "done", to
+  // run with the connection's next run_queued(); the bindings are cleared,
+  // ready for the next use.
+  virtual void queue() = 0;
 };
 
 class Connection {
@@ -52,6 +56,18 @@ class Connection {
   virtual bool commit() = 0;
   virtual bool rollback() = 0;
   virtual bool in_transaction() const = 0;
+  // Runs the statements queued since the last call, in the order queued, in
+  // one round trip on a server: the first that fails stops them (the later do
+  // not run, its own changes are undone). Its position from 0, with
+  // last_error() telling why; -1 when all ran.
+  virtual int run_queued() = 0;
+  // Runs the queued statements as run_queued() does and, when all ran,
+  // commits in the same round trip: -1 when committed; the position of the
+  // statement that failed (the transaction stays open, as run_queued leaves
+  // it); or the number of statements queued when the commit failed.
+  virtual int commit_queued() = 0;
+  // Forgets the queued statements that have not run.
+  virtual void drop_queued() = 0;
   virtual bool table_exists(std::string_view table) = 0;
   virtual std::string last_error() const = 0;
   // The fault of the platform that this connection met, UTF-8: the database

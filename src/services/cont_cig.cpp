@@ -47,13 +47,6 @@ Statement& statement(DataModule& db, const std::string& sql) {
   return *st;
 }
 
-void run(DataModule& db, Statement& st) {
-  const Step r = st.step();
-  st.reset();
-  if (r == Step::Error)
-    throw Failure{kPostingFault, "ERROR AL CONTABILIZAR: " + to_cp1252(db.connection().last_error())};
-}
-
 std::string fault_text(DataModule& db, const Order& o, const std::string& what) {
   return "ERROR AL CONTABILIZAR ORDEN " + o.cns + ": " + what + " " + to_cp1252(db.connection().last_error());
 }
@@ -65,6 +58,22 @@ std::string fault_text(DataModule& db, const Order& o, const std::string& what) 
 Failure busy(DataModule& db, const Order& o) {
   return Failure{kPostingFault, "ERROR ORDEN " + o.cns + " NO PROCESADA: ARCHIVOS OCUPADOS POR OTRO PROCESO (" +
                                     to_cp1252(db.connection().last_error()) + ")"};
+}
+
+// Claims the order for this posting in one statement: marks it posted and
+// returns it as it is now. False when another posting got there first. An
+// order read ahead of its transaction that has changed since is stale.
+bool claim(DataModule& db, const Order& o) {
+  const File f = o.individual ? File::CIG : File::CIGT;
+  Statement& st = statement(db, "UPDATE " + o.table + " SET CONTABILIZADO = 1 WHERE " + o.key +
+                                    " = ? AND CONTABILIZADO = 0 RETURNING " + db.record_columns(f));
+  st.bind_text(1, to_utf8(o.cns));
+  const Step r = st.step();
+  const bool changed = r == Step::Row && db.answered_ahead(f) && !db.row_matches(f, st, db.buffer(f), "CONTABILIZADO");
+  st.reset();
+  if (r == Step::Error) throw busy(db, o);
+  if (changed) throw Failure{kReadAheadStale, {}};
+  return r == Step::Row;
 }
 
 // Marks the order posted; false when another posting got there first.
@@ -79,14 +88,27 @@ bool mark_posted(DataModule& db, const Order& o) {
   return changed > 0;
 }
 
+// The order's detail lines as they are now. Rows the order cycle had from
+// the read-ahead must be these, one for one, or the order is stale.
 std::vector<PaidLine> paid_lines(DataModule& db, const Order& o) {
-  Statement& st = statement(db, "SELECT CNSFCT, VALOR FROM CIGD WHERE " + o.key + " = ? ORDER BY CNSCIG, CNSFCT");
+  const std::string columns = db.record_columns(File::CIGD);
+  Statement& st = statement(db, "SELECT " + columns + " FROM CIGD WHERE " + o.key + " = ? ORDER BY CNSCIG, CNSFCT");
   st.bind_text(1, to_utf8(o.cns));
+  const auto* ahead = db.rows_answered_ahead(File::CIGD);
   std::vector<PaidLine> lines;
+  bool stale = false;
   Step r;
-  while ((r = st.step()) == Step::Row) lines.push_back({to_cp1252(st.column_text(0)), st.column_real(1), {}, {}, {}});
+  while ((r = st.step()) == Step::Row) {
+    CIGD_Record row;
+    db.read_row(File::CIGD, st, &row);
+    if (ahead)
+      stale = stale || lines.size() >= ahead->size() ||
+              !db.same_fields(File::CIGD, &row, (*ahead)[lines.size()].bytes.data());
+    lines.push_back({row.CNSFCT.str(), row.VALOR, {}, {}, {}});
+  }
   st.reset();
   if (r == Step::Error) throw Failure{kPostingFault, fault_text(db, o, "DETALLE NO LEIDO")};
+  if (ahead && (stale || lines.size() != ahead->size())) throw Failure{kReadAheadStale, {}};
   for (PaidLine& l : lines) {
     db.clear(File::FCT);
     db.FCT.CNSFCT = l.cnsfct;
@@ -135,6 +157,14 @@ ChequeNumbering numbering_refused(const StatementFor& statement, std::string_vie
                      : std::string("ULTIMO NUMERO NO VALIDO"))};
 }
 
+// Why the paying bank account's counter gave no next cheque number.
+ChequeNumbering cheque_number_refused(const StatementFor& statement, std::string_view cns, const std::string& bank,
+                                      const std::string& branch, const std::string& account) {
+  return numbering_refused(statement, cns, "CUENTA BANCARIA " + bank + " " + branch + " " + account,
+                           "SELECT CHEQUE FROM BCT WHERE BANCO = ? AND SUCURSAL = ? AND CTA_BCO = ?",
+                           {bank, branch, account});
+}
+
 // The posting's failure for a counter that gave no number.
 Failure refused_order(DataModule& db, const Order& o, const std::string& counter, const ChequeNumbering& n) {
   if (n.outcome == ChequeNumbering::Refused) return Failure{kNumberingRefused, n.refusal};
@@ -146,47 +176,87 @@ StatementFor cache_of(DataModule& db) {
   return [&db](const std::string& sql) -> Statement& { return statement(db, sql); };
 }
 
-// Next number of a sequence, of at most `digits` digits; a sequence that does
-// not exist yet starts at 1. A last number that is no whole number of at least
-// 0, or whose next has more digits, refuses the order and stays as stored.
-Int64 next_in_sequence(DataModule& db, const Order& o, const std::string& name, std::size_t digits) {
-  Statement& st = statement(db, "INSERT INTO SECUENCIA (NOMBRE, ULTIMO) VALUES (?, 1) ON CONFLICT (NOMBRE) "
-                                "DO UPDATE SET ULTIMO = SECUENCIA.ULTIMO + 1 WHERE SECUENCIA.ULTIMO >= 0 AND "
-                                "SECUENCIA.ULTIMO < ? AND SECUENCIA.ULTIMO = CAST(SECUENCIA.ULTIMO AS BIGINT) "
-                                "RETURNING ULTIMO");
+constexpr const char* kTakeVoucher =
+    "INSERT INTO SECUENCIA (NOMBRE, ULTIMO) VALUES (?, 1) ON CONFLICT (NOMBRE) DO UPDATE SET ULTIMO = SECUENCIA.ULTIMO "
+    "+ 1 WHERE SECUENCIA.ULTIMO >= 0 AND SECUENCIA.ULTIMO < ? AND SECUENCIA.ULTIMO = CAST(SECUENCIA.ULTIMO AS BIGINT) "
+    "RETURNING ULTIMO";
+constexpr const char* kTakeCheque = "UPDATE BCT SET CHEQUE = CHEQUE + 1 WHERE BANCO = ? AND SUCURSAL = ? AND CTA_BCO = "
+                                    "? AND CHEQUE >= 0 AND CHEQUE < ? "
+                                    "AND CHEQUE = CAST(CHEQUE AS BIGINT) RETURNING CHEQUE";
+
+// The refusal of a sequence that gave no next number.
+Failure voucher_refused(DataModule& db, const Order& o, const std::string& name) {
+  const std::string counter = "SECUENCIA " + name;
+  return refused_order(
+      db, o, counter,
+      numbering_refused(cache_of(db), o.cns, counter, "SELECT ULTIMO FROM SECUENCIA WHERE NOMBRE = ?", {name}));
+}
+
+// The refusal of a paying bank account's counter that gave no next cheque number.
+Failure cheque_counter_refused(DataModule& db, const Order& o, const DTO_Record& DTO, const ChequeNumbering& n) {
+  const std::string account = DTO.BANCO.str() + " " + DTO.SUCURSAL.str() + " " + DTO.CTA_BCO.str();
+  return refused_order(db, o, "CUENTA BANCARIA " + account, n);
+}
+
+struct Numbers {
+  Int64 voucher = 0;
+  Int64 cheque = 0;
+};
+
+// The next number of the voucher sequence `name` (of at most `digits`
+// digits; a sequence that does not exist yet starts at 1) and the next
+// cheque number of the paying bank account (found before numbering began),
+// the sequence first, as every run takes them. A last number that is no whole
+// number of at least 0, or whose next does not fit, refuses the order and
+// stays as stored. On a server both are taken by one statement, one round
+// trip, so that the two counters, which every posting of every run takes, are
+// held from their taking only until the commit that follows with the
+// order's writes.
+Numbers take_numbers(DataModule& db, const Order& o, const std::string& name, std::size_t digits,
+                     const DTO_Record& DTO) {
+  const std::string bank = DTO.BANCO.str(), branch = DTO.SUCURSAL.str(), account = DTO.CTA_BCO.str();
+  if (db.connection().backend() == Backend::PostgreSQL) {
+    Statement& st = statement(db, std::string("WITH voucher AS (") + kTakeVoucher + "), cheque AS (" + kTakeCheque +
+                                      ") SELECT (SELECT ULTIMO FROM voucher), (SELECT CHEQUE FROM cheque)");
+    st.bind_text(1, to_utf8(name));
+    st.bind_int(2, largest_number(digits));
+    st.bind_text(3, to_utf8(bank));
+    st.bind_text(4, to_utf8(branch));
+    st.bind_text(5, to_utf8(account));
+    st.bind_int(6, kLargestChequeNumber);
+    const Step r = st.step();
+    const bool voucher = r == Step::Row && !st.column_null(0), cheque = r == Step::Row && !st.column_null(1);
+    const Numbers n{voucher ? st.column_int(0) : 0, cheque ? st.column_int(1) : 0};
+    st.reset();
+    if (r != Step::Row) throw busy(db, o);
+    if (!voucher) throw voucher_refused(db, o, name);
+    if (!cheque)
+      throw cheque_counter_refused(db, o, DTO, cheque_number_refused(cache_of(db), o.cns, bank, branch, account));
+    return n;
+  }
+  Statement& st = statement(db, kTakeVoucher);
   st.bind_text(1, to_utf8(name));
   st.bind_int(2, largest_number(digits));
   const Step r = st.step();
-  const Int64 n = r == Step::Row ? st.column_int(0) : 0;
+  const Int64 voucher = r == Step::Row ? st.column_int(0) : 0;
   st.reset();
   if (r == Step::Error) throw busy(db, o);
-  if (r != Step::Row) {
-    const std::string counter = "SECUENCIA " + name;
-    throw refused_order(
-        db, o, counter,
-        numbering_refused(cache_of(db), o.cns, counter, "SELECT ULTIMO FROM SECUENCIA WHERE NOMBRE = ?", {name}));
-  }
-  return n;
+  if (r != Step::Row) throw voucher_refused(db, o, name);
+  const ChequeNumbering n = take_cheque_number(cache_of(db), o.cns, bank, branch, account);
+  if (n.outcome != ChequeNumbering::Taken) throw cheque_counter_refused(db, o, DTO, n);
+  return {voucher, n.number};
 }
 
-// The next cheque number of the paying bank account (found before numbering began).
-Int64 next_cheque(DataModule& db, const Order& o, const DTO_Record& DTO) {
-  const ChequeNumbering n =
-      take_cheque_number(cache_of(db), o.cns, DTO.BANCO.str(), DTO.SUCURSAL.str(), DTO.CTA_BCO.str());
-  if (n.outcome == ChequeNumbering::Taken) return n.number;
-  const std::string account = DTO.BANCO.str() + " " + DTO.SUCURSAL.str() + " " + DTO.CTA_BCO.str();
-  throw refused_order(db, o, "CUENTA BANCARIA " + account, n);
-}
-
+// Queued with the posting's other writes.
 void update_numbers(DataModule& db, const Order& o, const std::string& voucher, const std::string& cheque) {
   Statement& a = statement(db, "UPDATE " + o.table + " SET N_CBTE = ? WHERE " + o.key + " = ?");
   a.bind_text(1, to_utf8(voucher));
   a.bind_text(2, to_utf8(o.cns));
-  run(db, a);
+  db.queue(a);
   Statement& b = statement(db, "UPDATE CIGD SET N_CHEQUE = ? WHERE " + o.key + " = ?");
   b.bind_text(1, to_utf8(cheque));
   b.bind_text(2, to_utf8(o.cns));
-  run(db, b);
+  db.queue(b);
 }
 
 struct Voucher {
@@ -195,17 +265,32 @@ struct Voucher {
   std::string bank_account;  // ledger account credited
 };
 
-// The cheque's row in the register, in the same transaction as its number; a
-// number the register already holds is never given again.
-void record_cheque(DataModule& db, IssuedCheques& cheques, const Order& o, const Voucher& v, const DTO_Record& DTO) {
+// The failure of a cheque's row that the register did not take: a number
+// the register already holds is never given again.
+Failure cheque_refused(DataModule& db, IssuedCheques& cheques, const Order& o, const ChequeKey& cheque) {
+  if (cheques.registered(cheque)) return Failure{kNumberingRefused, cheque_registered_refusal(o.cns, cheque)};
+  return Failure{kPostingFault, fault_text(db, o, "REGISTRO DE CHEQUES")};
+}
+
+// The cheque's row in the register, in the same transaction as its number,
+// queued with the posting's other writes.
+ChequeKey record_cheque(DataModule& db, IssuedCheques& cheques, const Order& o, const Voucher& v,
+                        const DTO_Record& DTO) {
   const ChequeIssue issue{{DTO.BANCO.str(), DTO.SUCURSAL.str(), DTO.CTA_BCO.str(), std::stoll(v.cheque)},
                           v.number,
                           round_units(o.valor),
                           o.fecha};
-  if (cheques.issue(issue)) return;
-  if (cheques.registered(issue.cheque))
-    throw Failure{kNumberingRefused, cheque_registered_refusal(o.cns, issue.cheque)};
-  throw Failure{kPostingFault, fault_text(db, o, "REGISTRO DE CHEQUES")};
+  if (!cheques.issue(issue)) throw cheque_refused(db, cheques, o, issue.cheque);
+  return issue.cheque;
+}
+
+// The failure of the posting's write at position `failed` of those sent
+// together: the cheque's row first, then the movements, then the numbers.
+Failure write_failure(DataModule& db, IssuedCheques& cheques, const Order& o, const ChequeKey& cheque, int movements,
+                      int failed) {
+  if (failed == 0) return cheque_refused(db, cheques, o, cheque);
+  if (failed <= movements) return Failure{kPostingFault, fault_text(db, o, "MOVIMIENTO")};
+  return Failure{kPostingFault, "ERROR AL CONTABILIZAR: " + to_cp1252(db.connection().last_error())};
 }
 
 MCH_Record movement(DataModule& db, const Order& o, const Voucher& v, const DTO_Record& DTO) {
@@ -291,7 +376,7 @@ void mark_settled_orders(DataModule& db, const Order& o, const std::vector<QCIG_
 Byte post(DataModule& db, IssuedCheques& cheques, const std::vector<QCIG_Record>& QCIG, std::vector<QMCH_Record>& QMCH,
           DTO_Record& DTO) {
   const Order o = current_order(db);
-  if (!mark_posted(db, o)) throw Failure{kAlreadyPosted, "ERROR ORDEN " + o.cns + " YA CONTABILIZADA"};
+  if (!claim(db, o)) throw Failure{kAlreadyPosted, "ERROR ORDEN " + o.cns + " YA CONTABILIZADA"};
   if (!o.individual) mark_settled_orders(db, o, QCIG);
 
   db.clear(File::BCT);
@@ -317,13 +402,27 @@ Byte post(DataModule& db, IssuedCheques& cheques, const std::vector<QCIG_Record>
                                    ? "EGRESO:" + DTO.BANCO.str() + ":" + DTO.SUCURSAL.str() + ":" + DTO.CTA_BCO.str()
                                    : std::string("EGRESO");
   const std::string prefix = DTO.GEN_EGRESO == 2 ? std::to_string(calendar_date(o.fecha).year) + "-" : "";
-  const Int64 number = next_in_sequence(db, o, sequence, kNumberWidth - std::min(prefix.size(), kNumberWidth));
-  v.number = prefix + std::to_string(number);
-  v.cheque = std::to_string(next_cheque(db, o, DTO));
-  record_cheque(db, cheques, o, v, DTO);
+  const Numbers numbers = take_numbers(db, o, sequence, kNumberWidth - std::min(prefix.size(), kNumberWidth), DTO);
+  v.number = prefix + std::to_string(numbers.voucher);
+  v.cheque = std::to_string(numbers.cheque);
 
+  // The writes go out together: the cheque's row, the movements, the numbers.
+  db.hold_writes();
+  const ChequeKey cheque = record_cheque(db, cheques, o, v, DTO);
   write_voucher(db, o, v, DTO, lines, QMCH);
+  const int movements = int(QMCH.size());
   update_numbers(db, o, v.number, v.cheque);
+  if (db.commit_sends_writes) {
+    // They go with the order's commit; a refused one still fails the posting with its own line.
+    db.send_writes_with_commit([&db, &cheques, o, cheque, movements](int failed) -> int {
+      const Failure f = write_failure(db, cheques, o, cheque, movements, failed);
+      db.RRU.MENSAJE = f.text;
+      db.append(File::RRU);
+      return f.code;
+    });
+  } else if (const int failed = db.send_writes(); failed >= 0) {
+    throw write_failure(db, cheques, o, cheque, movements, failed);
+  }
   if (o.individual)
     db.CIG.N_CBTE = v.number;
   else
@@ -337,9 +436,7 @@ Byte post(DataModule& db, IssuedCheques& cheques, const std::vector<QCIG_Record>
 
 ChequeNumbering take_cheque_number(const StatementFor& statement, std::string_view cns, const std::string& bank,
                                    const std::string& branch, const std::string& account) {
-  Statement& st = statement(
-      "UPDATE BCT SET CHEQUE = CHEQUE + 1 WHERE BANCO = ? AND SUCURSAL = ? AND CTA_BCO = ? AND CHEQUE >= 0 AND "
-      "CHEQUE < ? AND CHEQUE = CAST(CHEQUE AS BIGINT) RETURNING CHEQUE");
+  Statement& st = statement(kTakeCheque);
   st.bind_text(1, to_utf8(clip(bank)));
   st.bind_text(2, to_utf8(clip(branch)));
   st.bind_text(3, to_utf8(clip(account)));
@@ -349,9 +446,7 @@ ChequeNumbering take_cheque_number(const StatementFor& statement, std::string_vi
   st.reset();
   if (r == Step::Error) return {ChequeNumbering::Failed, 0, {}};
   if (r == Step::Row) return {ChequeNumbering::Taken, n, {}};
-  return numbering_refused(statement, cns, "CUENTA BANCARIA " + bank + " " + branch + " " + account,
-                           "SELECT CHEQUE FROM BCT WHERE BANCO = ? AND SUCURSAL = ? AND CTA_BCO = ?",
-                           {bank, branch, account});
+  return cheque_number_refused(statement, cns, bank, branch, account);
 }
 
 std::string cheque_registered_refusal(std::string_view cns, const ChequeKey& key) {
@@ -365,6 +460,8 @@ Byte CONT_CIG(DataModule& db, IssuedCheques& cheques, std::vector<QCIG_Record>& 
     return post(db, cheques, QCIG, QMCH, DTO);
   } catch (const Failure& f) {
     QMCH.clear();
+    if (db.holding_writes()) db.send_writes();  // the order is rolled back: what they write does not stay
+    if (f.code == kReadAheadStale) return f.code;
     db.RRU.MENSAJE = f.text;
     db.append(File::RRU);
     return f.code;

@@ -42,6 +42,10 @@ inline constexpr Byte kAmountMismatch = 3;
 inline constexpr Byte kNoPayableAccount = 4;
 inline constexpr Byte kPostingFault = 5;
 inline constexpr Byte kNumberingRefused = 6;
+// The order, or its detail rows, as read ahead before the order's transaction
+// are no longer what the database holds: nothing was posted and nothing
+// logged; the order cycle reads the order again inside a new transaction.
+inline constexpr Byte kReadAheadStale = 7;
 
 // The largest cheque number: the 16 characters where it is printed and stored.
 inline constexpr Int64 kLargestChequeNumber = 9'999'999'999'999'999;

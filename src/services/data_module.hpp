@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <unordered_map>
 #include <optional>
 #include <memory>
 #include <string>
@@ -26,7 +27,7 @@ inline constexpr int kFileBusy = 37;
 inline constexpr int kDatabaseError = 90;
 
 // Operations where a test can make a call fail (the data module's fault seam).
-enum class Operation { Fetch, Get, Sql, Next, Append, Begin, Commit, Rollback };
+enum class Operation { Fetch, Get, Sql, Next, Append, Begin, Commit, Rollback, ReadAhead };
 
 class DataModule {
  public:
@@ -83,6 +84,56 @@ class DataModule {
   // false for a text, a blob, NULL, NaN or an infinity read into it.
   bool number_read(File f, std::string_view field) const;
 
+  // Read-ahead: rows read in bulk, a few statements for the keys of many
+  // orders, before the transactions that use them. A fetch of a key read
+  // ahead is answered from them (found, or not found when no row had it), and
+  // an SQL statement read ahead delivers its rows from them; anything else
+  // goes to the database. A bulk read that fails (the seam's ReadAhead)
+  // leaves its keys to the database, as if never read ahead.
+  //
+  // Reads the records of `f` with these keys, each given as the texts of the
+  // file's key fields (Windows-1252, as the caller would set them in the
+  // buffer); `row`, when given, sees each record found.
+  void read_ahead(File f, const std::vector<std::vector<std::string>>& keys,
+                  const std::function<void(const void* record)>& row = {});
+  // What a statement on `f` that delivers the rows whose `column` holds one
+  // value would deliver, for many such statements at once: each is given as
+  // its text (Windows-1252, as exec_sql gets it) and the value (Windows-1252).
+  // The rows of each keep the order that `order_by` (columns of `f`) gives.
+  struct AheadStatement {
+    std::string statement;
+    std::string value;
+  };
+  void read_ahead_rows(File f, std::string_view column, const std::vector<AheadStatement>& statements,
+                       std::string_view order_by, const std::function<void(const void* record)>& row = {});
+  // Forgets everything read ahead.
+  void drop_read_ahead();
+  // While off, nothing is answered from what was read ahead (an order read again in its transaction).
+  void use_read_ahead(bool on) { ahead_on_ = on; }
+  // Whether the last fetch of `f` was answered from the read-ahead.
+  bool answered_ahead(File f) const { return answered_ahead_[static_cast<int>(f)]; }
+  // The columns of the file's record as its fetch reads them, comma-separated.
+  std::string record_columns(File f) const;
+  // Whether the statement's current row, read as the file's record (columns
+  // in the order of record_columns), holds what `record` holds in every
+  // field except `except`.
+  bool row_matches(File f, const Statement& st, const void* record, std::string_view except = {}) const;
+  // Reads the statement's current row into `record`, as row_matches reads it.
+  void read_row(File f, const Statement& st, void* record) const;
+  // Whether two records of the file hold the same in every field except `except`.
+  bool same_fields(File f, const void* a, const void* b, std::string_view except = {}) const;
+  // A record as a fetch or a statement delivered it.
+  struct AheadRecord {
+    std::string bytes;                                          // laid out as the file's record
+    std::vector<const FieldDesc*> unread;                       // number fields not read as numbers
+    std::vector<std::pair<const FieldDesc*, std::string>> cut;  // texts cut at their field's width
+  };
+  // The rows that the statement read ahead would deliver; nullptr when it was not read ahead.
+  const std::vector<AheadRecord>* rows_ahead(File f, std::string_view statement_1252) const;
+  // The rows the last statement on `f` delivered from the read-ahead; nullptr
+  // when it went to the database.
+  const std::vector<AheadRecord>* rows_answered_ahead(File f) const { return rows_answered_[static_cast<int>(f)]; }
+
   // Adds the buffer as a new record. A run error log line written while a
   // transaction is open is kept aside and written right after the
   // transaction ends, so it outlives a rollback and keeps its order; the
@@ -99,9 +150,35 @@ class DataModule {
     if (faulted(Operation::Append, f)) return;
     if (Statement* st = append_statement(f)) {
       bind_row(*st, row);
-      run_insert(*st);
+      run_insert(f, *st);
     }
   }
+
+  // Writes whose only answer is "done": from hold_writes() on, appends (but
+  // the run error log's) and statements given to queue() wait, and
+  // send_writes() sends them together, one round trip on a server. It gives
+  // the position (from 0) of the first that failed, error_code() and
+  // file_error() telling why, or -1 when all were written.
+  void hold_writes() {
+    holding_ = true;
+    held_ = 0;
+  }
+  bool holding_writes() const { return holding_; }
+  void queue(Statement& st) {
+    st.queue();
+    ++held_;
+  }
+  int send_writes();
+  // Whether the writes held may wait for the commit and go out with it (the
+  // order cycle's transactions); set by the one who commits.
+  bool commit_sends_writes = false;
+  // Leaves the writes held for the commit: should one be refused, the commit
+  // undoes the transaction and `refused` is given its position; it tells why
+  // in the run error log and gives the result the writer would have given
+  // (non-zero), which writes_refused() then returns.
+  void send_writes_with_commit(std::function<int(int failed)> refused);
+  // The result of the writes the last commit refused; 0 when none was.
+  int writes_refused() const { return writes_refused_; }
 
   // Transaction over the files named; waits at most `wait_seconds` for them.
   void begin(int wait_seconds, std::initializer_list<File> files);
@@ -138,6 +215,9 @@ class DataModule {
 
  private:
   struct SqlCursor;
+  void deliver(File f, const AheadRecord& r);
+  bool read_bulk(File f, const std::string& sql, const std::vector<std::string>& values,
+                 const std::function<void(Statement&, AheadRecord&&)>& row);
   bool faulted(Operation op, File f);
   void set_error(int code, std::string text);
   void flush_error_log();
@@ -145,7 +225,7 @@ class DataModule {
   void log_line();
   bool insert_record(File f, const void* buffer);
   Statement* append_statement(File f);  // the file's insert, prepared once
-  bool run_insert(Statement& st);
+  bool run_insert(File f, Statement& st);
   void write_error_log_line(const RRU_Record& line);
 
   std::unique_ptr<Connection> connection_;
@@ -158,6 +238,17 @@ class DataModule {
   bool lost_ = false;
   std::vector<const FieldDesc*> unread_numbers_[kFileCount];               // of the record last delivered
   std::vector<std::pair<const FieldDesc*, std::string>> cut_[kFileCount];  // of the last fetch of each file
+  // Read ahead, per file: records by key (nullopt: no such record), and the
+  // rows of statements by their text.
+  std::unordered_map<std::string, std::optional<AheadRecord>> ahead_keys_[kFileCount];
+  std::unordered_map<std::string, std::vector<AheadRecord>> ahead_rows_[kFileCount];
+  bool ahead_on_ = true;
+  bool holding_ = false;
+  int held_ = 0;
+  std::function<int(int failed)> refused_;
+  int writes_refused_ = 0;
+  bool answered_ahead_[kFileCount] = {};
+  const std::vector<AheadRecord>* rows_answered_[kFileCount] = {};
   int open_[kFileCount] = {};
   bool ready_[kFileCount] = {};
   int error_code_ = 0;

@@ -38,6 +38,14 @@ void store_text(void* buffer, const FieldDesc& f, std::string_view s, std::strin
 
 }  // namespace
 
+std::string bound_text(const FieldDesc& f, const void* buffer) { return to_utf8(text_of(buffer, f)); }
+
+std::string bound_text(const FieldDesc& f, std::string_view value) {
+  std::string record(f.offset + f.size, '\0');
+  store_text(record.data(), f, value, nullptr);
+  return to_utf8(text_of(record.data(), f));
+}
+
 void bind_field(Statement& st, int index, const FieldDesc& f, const void* buffer) {
   switch (f.kind) {
     case Kind::String:

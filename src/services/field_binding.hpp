@@ -15,6 +15,13 @@ void bind_field(Statement& st, int index, const FieldDesc& f, const void* buffer
 // whole text (Windows-1252), else stays as it was.
 bool read_column(const Statement& st, int column, const FieldDesc& f, void* buffer, std::string* whole = nullptr);
 
+// The text a statement is given for a text field of a buffer, as
+// bind_field gives it (UTF-8, trailing blanks removed).
+std::string bound_text(const FieldDesc& f, const void* buffer);
+// The same for a text as it would be stored into the field (Windows-1252):
+// cut at the field's width, trailing blanks removed.
+std::string bound_text(const FieldDesc& f, std::string_view value_1252);
+
 // The SQL type and default value of a field's column.
 std::string column_definition(const FieldDesc& f, Backend backend);
 

@@ -155,6 +155,17 @@ class Session {
     return r && result_ok(r.get());
   }
 
+  // Enters pipeline mode; false with `error` set when the connection cannot.
+  bool enter_pipeline();
+  // Sends a held begin, with its lock wait, first in a pipeline; `begins`
+  // tells whether there was one. False when it could not be sent.
+  bool send_held_begin(bool& begins);
+
+  // Prepares a statement under `name` and reads its description, in one
+  // round trip: inside a transaction under a savepoint (and after a held
+  // begin), which a refused statement undoes. False with `error` set.
+  bool prepare_statement(const std::string& name, const std::string& sql, Result& description);
+
   // Sends a prepared statement under its own savepoint in one round trip: the
   // savepoint, the statement, the release and a sync go out together, and the
   // savepoint's answer is read. False with `error` set when the savepoint
@@ -163,6 +174,15 @@ class Session {
   // Reads what follows a guarded statement's results (the release and the
   // sync) and undoes the savepoint when the statement failed.
   void end_guarded(bool statement_ok);
+
+  // Statements queued to go out together (Statement::queue, run_queued).
+  void queue(const std::string& name, const std::vector<std::optional<std::string>>& values) {
+    queued_.push_back({name, values});
+  }
+  // With `commit`, the commit follows the statements in the same pipeline.
+  int run_queued(bool commit);
+  void drop_queued() { queued_.clear(); }
+  bool has_queued() const { return !queued_.empty(); }
 
   // A savepoint before a statement inside a transaction, resolved after it.
   bool open_savepoint() { return !in_transaction() || run(kSavepoint); }
@@ -198,6 +218,11 @@ class Session {
   std::string lock_wait_;  // its lock wait, sent after it in a pipeline
   long statement_count_ = 0;
   std::vector<std::string> stale_;
+  struct Queued {
+    std::string name;
+    std::vector<std::optional<std::string>> values;
+  };
+  std::vector<Queued> queued_;
 
   // Reads the pipeline up to its sync and leaves pipeline mode; the first
   // result read, if any.
@@ -248,6 +273,11 @@ class PgStatement final : public Statement {
     return column_null(c) ? 0.0 : std::strtod(PQgetvalue(row_.get(), 0, c), nullptr);
   }
   std::int64_t changes() const override { return changes_; }
+  void queue() override {
+    discard();
+    session_->queue(name_, params_);
+    for (auto& p : params_) p.reset();
+  }
 
   // Reads the rest of this statement's results so the connection is free.
   void park();
@@ -283,21 +313,27 @@ void Session::settle() {
   if (streaming_) streaming_->park();
 }
 
-bool Session::send_guarded(const std::string& name, const std::vector<const char*>& values) {
-  if (!PQenterPipelineMode(conn_)) {
-    error = message_of(PQerrorMessage(conn_));
-    note_failure(nullptr, false);
-    return false;
-  }
-  // A held begin goes first, with its lock wait.
-  const bool begins = !begin_.empty();
+bool Session::enter_pipeline() {
+  if (PQenterPipelineMode(conn_)) return true;
+  error = message_of(PQerrorMessage(conn_));
+  note_failure(nullptr, false);
+  return false;
+}
+
+bool Session::send_held_begin(bool& begins) {
+  begins = !begin_.empty();
   begin_.clear();
-  const bool sent =
-      (!begins || (PQsendQueryParams(conn_, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) &&
-                   PQsendQueryParams(conn_, lock_wait_.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0))) &&
-      PQsendQueryPrepared(conn_, kSavepointName, 0, nullptr, nullptr, nullptr, 0) &&
-      PQsendQueryPrepared(conn_, name.c_str(), int(values.size()), values.data(), nullptr, nullptr, 0) &&
-      PQsendQueryPrepared(conn_, kReleaseName, 0, nullptr, nullptr, nullptr, 0) && PQpipelineSync(conn_);
+  return !begins || (PQsendQueryParams(conn_, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) &&
+                     PQsendQueryParams(conn_, lock_wait_.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0));
+}
+
+bool Session::send_guarded(const std::string& name, const std::vector<const char*>& values) {
+  if (!enter_pipeline()) return false;
+  bool begins = false;
+  const bool sent = send_held_begin(begins) &&
+                    PQsendQueryPrepared(conn_, kSavepointName, 0, nullptr, nullptr, nullptr, 0) &&
+                    PQsendQueryPrepared(conn_, name.c_str(), int(values.size()), values.data(), nullptr, nullptr, 0) &&
+                    PQsendQueryPrepared(conn_, kReleaseName, 0, nullptr, nullptr, nullptr, 0) && PQpipelineSync(conn_);
   if (!sent) {
     error = message_of(PQerrorMessage(conn_));
     note_failure(nullptr, false);
@@ -327,6 +363,59 @@ bool Session::send_guarded(const std::string& name, const std::vector<const char
   return true;
 }
 
+bool Session::prepare_statement(const std::string& name, const std::string& sql, Result& description) {
+  const bool wrapped = in_transaction();
+  if (!enter_pipeline()) return false;
+  bool begins = false;
+  const bool sent =
+      send_held_begin(begins) &&
+      (!wrapped || PQsendQueryPrepared(conn_, kSavepointName, 0, nullptr, nullptr, nullptr, 0)) &&
+      PQsendPrepare(conn_, name.c_str(), sql.c_str(), 0, nullptr) && PQsendDescribePrepared(conn_, name.c_str()) &&
+      (!wrapped || PQsendQueryPrepared(conn_, kReleaseName, 0, nullptr, nullptr, nullptr, 0)) && PQpipelineSync(conn_);
+  if (!sent) {
+    error = message_of(PQerrorMessage(conn_));
+    note_failure(nullptr, false);
+    drain_pipeline();
+    if (begins && PQtransactionStatus(conn_) != PQTRANS_IDLE) run_quietly("ROLLBACK");
+    return false;
+  }
+  // The begin, its wait and the savepoint: a failure there leaves nothing to undo but the transaction.
+  for (int command = 0; command < (begins ? 2 : 0) + (wrapped ? 1 : 0); ++command) {
+    Result r(PQgetResult(conn_));
+    if (!r || !result_ok(r.get())) {
+      error = refusal_of(r.get(), conn_);
+      note_failure(r.get(), false);
+      drain_pipeline();
+      if (begins && PQtransactionStatus(conn_) != PQTRANS_IDLE) run_quietly("ROLLBACK");
+      return false;
+    }
+    Result end(PQgetResult(conn_));
+  }
+  Result made(PQgetResult(conn_));
+  if (made) Result end(PQgetResult(conn_));
+  Result described(PQgetResult(conn_));
+  if (described) Result end(PQgetResult(conn_));
+  const Result release = drain_pipeline();  // the release, when there was a savepoint
+  const bool ok = made && result_ok(made.get()) && described && result_ok(described.get());
+  if (!ok) {
+    const PGresult* failed = made && !result_ok(made.get()) ? made.get() : described.get();
+    error = refusal_of(failed, conn_);
+    note_failure(failed, true);
+    if (wrapped) {
+      if (!run_quietly(kUndoSavepoint)) note_failure(nullptr, false);
+    }
+    if (made && result_ok(made.get())) run_quietly(("DEALLOCATE " + name).c_str());
+    return false;
+  }
+  if (wrapped && (!release || !result_ok(release.get()))) {
+    error = refusal_of(release.get(), conn_);
+    note_failure(release.get(), false);
+    return false;
+  }
+  description = std::move(described);
+  return true;
+}
+
 void Session::end_guarded(bool statement_ok) {
   const Result release = drain_pipeline();
   if (!statement_ok) {
@@ -335,6 +424,87 @@ void Session::end_guarded(bool statement_ok) {
     error = refusal_of(release.get(), conn_);
     note_failure(release.get(), false);
   }
+}
+
+int Session::run_queued(bool commit) {
+  std::vector<Queued> queued;
+  queued.swap(queued_);
+  if (queued.empty() && !commit) return -1;
+  settle();
+  const auto values_of = [](const Queued& q) {
+    std::vector<const char*> v;
+    for (const auto& p : q.values) v.push_back(p ? p->c_str() : nullptr);
+    return v;
+  };
+  const auto refused = [this](const PGresult* r) {
+    error = refusal_of(r, conn_);
+    note_failure(r, false);
+  };
+  if (!in_transaction() || queued.empty()) {  // each on its own, as it would run alone
+    for (std::size_t i = 0; i < queued.size(); ++i) {
+      const auto v = values_of(queued[i]);
+      Result r(PQexecPrepared(conn_, queued[i].name.c_str(), int(v.size()), v.data(), nullptr, nullptr, 0));
+      if (!r || !result_ok(r.get())) {
+        refused(r.get());
+        return int(i);
+      }
+    }
+    return -1;
+  }
+  // The held begin if any, a savepoint, the statements, its release and a
+  // sync: one round trip. A failed statement makes the server skip the rest;
+  // the savepoint then undoes what the first ones did.
+  if (!enter_pipeline()) return 0;
+  bool begins = false;
+  bool sent = send_held_begin(begins) && PQsendQueryPrepared(conn_, kSavepointName, 0, nullptr, nullptr, nullptr, 0);
+  for (const Queued& q : queued) {
+    const auto v = values_of(q);
+    sent = sent && PQsendQueryPrepared(conn_, q.name.c_str(), int(v.size()), v.data(), nullptr, nullptr, 0);
+  }
+  sent = sent && PQsendQueryPrepared(conn_, kReleaseName, 0, nullptr, nullptr, nullptr, 0) &&
+         (!commit || PQsendQueryParams(conn_, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0)) &&
+         PQpipelineSync(conn_);
+  if (!sent) {
+    refused(nullptr);
+    drain_pipeline();
+    return 0;
+  }
+  for (int command = 0; command < (begins ? 3 : 1); ++command) {
+    Result made(PQgetResult(conn_));
+    if (!made || !result_ok(made.get())) {
+      refused(made.get());
+      drain_pipeline();
+      return 0;
+    }
+    Result end(PQgetResult(conn_));  // closes the command's results
+  }
+  int failed = -1;
+  for (std::size_t i = 0; i < queued.size(); ++i) {
+    Result r(PQgetResult(conn_));
+    if (r) Result end(PQgetResult(conn_));
+    if (failed < 0 && (!r || !result_ok(r.get()))) {
+      refused(r.get());
+      failed = int(i);
+    }
+  }
+  Result release(PQgetResult(conn_));
+  if (release) Result end(PQgetResult(conn_));
+  const Result committed = drain_pipeline();  // the commit's answer, when it was sent
+  if (failed >= 0) {
+    if (!run_quietly(kUndoSavepoint)) note_failure(nullptr, false);
+  } else if (!release || !result_ok(release.get())) {
+    refused(release.get());
+    failed = int(queued.size()) - 1;
+  } else if (commit && (!committed || !result_ok(committed.get()))) {
+    refused(committed.get());
+    failed = int(queued.size());
+  } else if (commit && std::string_view(PQcmdStatus(committed.get())) == "ROLLBACK") {
+    error = tr("la transacción se deshizo: una de sus sentencias falló");
+    failed = int(queued.size());
+  }
+  if (commit && failed == int(queued.size()) && PQtransactionStatus(conn_) != PQTRANS_IDLE) run_quietly("ROLLBACK");
+  if (commit) forget_stale();
+  return failed;
 }
 
 Result Session::drain_pipeline() {
@@ -506,6 +676,17 @@ class PgConnection final : public Connection {
   bool commit() override;
   bool rollback() override;
   bool in_transaction() const override { return session_->in_transaction(); }
+  int run_queued() override { return session_->run_queued(false); }
+  int commit_queued() override {
+    if (!in_transaction()) {
+      session_->drop_queued();
+      session_->error = tr("no hay una transacción abierta");
+      return 0;
+    }
+    if (!session_->has_queued()) return commit() ? -1 : 0;
+    return session_->run_queued(true);
+  }
+  void drop_queued() override { session_->drop_queued(); }
   bool table_exists(std::string_view table) override;
   std::string last_error() const override { return session_->error; }
   const std::optional<std::string>& platform_fault() const override { return session_->faults.cause(); }
@@ -534,25 +715,9 @@ std::unique_ptr<Statement> PgConnection::prepare(std::string_view sql) {
     return nullptr;
   }
   session_->settle();
-  const bool wrapped = session_->in_transaction();
-  if (wrapped && !session_->open_savepoint()) return nullptr;
-  PGconn* conn = session_->conn();
   const std::string name = session_->new_statement_name();
-  Result made(PQprepare(conn, name.c_str(), text.c_str(), 0, nullptr));
   Result description;
-  bool ok = made && result_ok(made.get());
-  if (ok) {
-    description.reset(PQdescribePrepared(conn, name.c_str()));
-    ok = description && result_ok(description.get());
-    if (!ok) session_->run_quietly(("DEALLOCATE " + name).c_str());
-  }
-  if (!ok) {
-    const PGresult* failed = made && !result_ok(made.get()) ? made.get() : description.get();
-    session_->error = refusal_of(failed, conn);
-    session_->note_failure(failed, true);
-  }
-  if (wrapped) session_->close_savepoint(ok);
-  if (!ok) return nullptr;
+  if (!session_->prepare_statement(name, text, description)) return nullptr;
   return std::make_unique<PgStatement>(session_, name, params, std::move(description), is_select(text));
 }
 

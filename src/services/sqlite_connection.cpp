@@ -24,6 +24,14 @@ namespace {
 // statement whose rows stop through a fault tells why through the connection.
 using ErrorText = std::shared_ptr<std::string>;
 
+// Statements queued on the connection: SQLite runs each at once and keeps the
+// first failure for run_queued().
+struct Queued {
+  int count = 0;
+  int failed = -1;
+  std::string error;
+};
+
 // What a result code says of the platform beneath the database file, if anything.
 std::optional<FaultKind> fault_kind(int rc) {
   switch (rc & 0xff) {
@@ -57,8 +65,8 @@ std::optional<FileIdentity> identity_of(const std::string& path) {
 
 class SqliteStatement final : public Statement {
  public:
-  SqliteStatement(sqlite3* db, sqlite3_stmt* st, ErrorText error, FaultLatch& faults)
-      : db_(db), st_(st), error_(std::move(error)), faults_(faults) {}
+  SqliteStatement(sqlite3* db, sqlite3_stmt* st, ErrorText error, FaultLatch& faults, Queued& queued)
+      : db_(db), st_(st), error_(std::move(error)), faults_(faults), queued_(queued) {}
   ~SqliteStatement() override { sqlite3_finalize(st_); }
 
   void reset() override {
@@ -107,12 +115,21 @@ class SqliteStatement final : public Statement {
   std::int64_t column_int(int c) const override { return sqlite3_column_int64(st_, c); }
   double column_real(int c) const override { return sqlite3_column_double(st_, c); }
   std::int64_t changes() const override { return changes_; }
+  void queue() override {
+    if (queued_.failed < 0 && step() == Step::Error) {
+      queued_.failed = queued_.count;
+      queued_.error = *error_;
+    }
+    reset();
+    ++queued_.count;
+  }
 
  private:
   sqlite3* db_;
   sqlite3_stmt* st_;
   ErrorText error_;
   FaultLatch& faults_;
+  Queued& queued_;
   std::int64_t changes_ = 0;
 };
 
@@ -150,7 +167,7 @@ class SqliteConnection final : public Connection {
       *error_ = tr("sentencia vacía");
       return nullptr;
     }
-    return std::make_unique<SqliteStatement>(db_, st, error_, faults_);
+    return std::make_unique<SqliteStatement>(db_, st, error_, faults_, queued_);
   }
 
   bool execute(std::string_view sql) override {
@@ -188,6 +205,19 @@ class SqliteConnection final : public Connection {
   }
   bool rollback() override { return execute("ROLLBACK"); }
   bool in_transaction() const override { return sqlite3_get_autocommit(db_) == 0; }
+  int run_queued() override {
+    const int failed = queued_.failed;
+    if (failed >= 0) *error_ = queued_.error;
+    queued_ = {};
+    return failed;
+  }
+  int commit_queued() override {
+    const int count = queued_.count;
+    const int failed = run_queued();
+    if (failed >= 0) return failed;
+    return commit() ? -1 : count;
+  }
+  void drop_queued() override { queued_ = {}; }  // each ran when queued: the rollback undoes it
 
   bool table_exists(std::string_view table) override {
     auto st = prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
@@ -246,6 +276,7 @@ class SqliteConnection final : public Connection {
   std::chrono::steady_clock::time_point waiting_since_;
   ErrorText error_ = std::make_shared<std::string>();
   FaultLatch faults_;
+  Queued queued_;
 };
 
 bool write_ahead(sqlite3* db) {
