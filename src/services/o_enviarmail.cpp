@@ -157,8 +157,8 @@ NoticeResult MailService::notice(Byte automatic, Draft& d) {
   NoticeResult result;
   std::string error = d.error;
   Outbox& outbox = outbox_;
-  const bool stored =
-      error.empty() && !d.staged.empty() && outbox.store_staged(d.staged, result.file, error, keep_staged_);
+  const bool stored = error.empty() && !d.staged.empty() &&
+                      outbox.store_staged(d.staged, result.file, error, keep_staged_, !keep_staged_);
   if (stored && keep_staged_) result.staged = d.staged;
   if (stored) d.staged.clear();
   if (!stored) {
@@ -190,6 +190,12 @@ NoticeResult MailService::notice(Byte automatic, Draft& d) {
     result.reason = server_silent_;
     outbox.record_reason(result.file, result.reason, error);
     tell(trf("Aviso de pago a {} no enviado: {}; queda en {}", who, result.reason, result.file.string()));
+    return result;
+  }
+  // A message goes out only once it is on disk under its name.
+  if (!outbox.flush_filed(error)) {
+    result.reason = error;
+    tell(trf("Aviso de pago a {} no guardado: {}", who, error));
     return result;
   }
   NoticeResult sent = send_now(result.file);

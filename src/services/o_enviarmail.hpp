@@ -70,8 +70,12 @@ class MailService {
 
   const MailSettings& settings() const { return settings_; }
   // A filed notice keeps its hidden staged name (NoticeResult::staged), so
-  // that its caller can tell, after a kill, which message it was.
+  // that its caller can tell, after a kill, which message it was. The
+  // caller then makes the names of the notices filed durable with
+  // flush_filed() before it counts them; a notice sent at once is on disk
+  // under its name before it is sent.
   void keep_staged(bool keep) { keep_staged_ = keep; }
+  bool flush_filed(std::string& error) { return outbox_.flush_filed(error); }
 
  private:
   NoticeResult notice(Byte automatic, NoticeDraft::Parts& d);

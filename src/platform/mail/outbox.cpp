@@ -121,7 +121,8 @@ bool Outbox::stage(std::string_view eml, fs::path& staged, std::string& error) c
   return ensure_folder(dir_, error) && write_temporary(dir_, eml, staged, error);
 }
 
-bool Outbox::store_staged(const fs::path& temp, fs::path& stored, std::string& error, bool keep_staged) {
+bool Outbox::store_staged(const fs::path& temp, fs::path& stored, std::string& error, bool keep_staged,
+                          bool flush_folder) {
   if (next_ == 0) next_ = next_number();
   // link() never replaces a file, so a name taken meanwhile by another run is skipped.
   for (unsigned n = next_;; ++n) {
@@ -131,7 +132,8 @@ bool Outbox::store_staged(const fs::path& temp, fs::path& stored, std::string& e
       if (!keep_staged) ::unlink(temp.c_str());
       stored = target;
       next_ = n + 1;
-      return folder_durable(dir_, error);
+      unflushed_ = true;
+      return !flush_folder || flush_filed(error);
     }
     if (errno != EEXIST) {
       error = trf("no se puede guardar el mensaje en {}: {}", dir_.string(), std::strerror(errno));
@@ -139,6 +141,13 @@ bool Outbox::store_staged(const fs::path& temp, fs::path& stored, std::string& e
       return false;
     }
   }
+}
+
+bool Outbox::flush_filed(std::string& error) {
+  if (!unflushed_) return true;
+  if (!folder_durable(dir_, error)) return false;
+  unflushed_ = false;
+  return true;
 }
 
 std::vector<fs::path> Outbox::pending() const {
