@@ -128,7 +128,7 @@ class ComposingAhead {
       drafts_ = compose_();
     compose_ = nullptr;
     if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
-    return std::move(drafts_);
+    return std::exchange(drafts_, {});
   }
 
  private:

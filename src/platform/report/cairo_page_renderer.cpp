@@ -118,7 +118,7 @@ namespace {
 // Where cairo hands over the bytes of a document or an image: in pieces of a
 // few bytes each, gathered here so that the file is written in large blocks.
 struct BufferedFile {
-  static constexpr std::size_t kBlock = 64 * 1024;
+  static constexpr std::size_t kBlock = std::size_t(64) * 1024;
   WholeFile& file;
   std::string pending{};
   int error = 0;
