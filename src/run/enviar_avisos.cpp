@@ -95,6 +95,7 @@ std::vector<NoticeDraft> compose_notices(const std::vector<QueEmailEntry>& queue
   }
   if (threads.empty()) compose();
   for (std::thread& t : threads) t.join();
+  ctx.mail->stage_durable(drafts);
   return drafts;
 }
 

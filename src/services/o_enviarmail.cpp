@@ -130,7 +130,8 @@ NoticeDraft MailService::compose(std::string_view company, std::string_view reci
       d.who = to_utf8(clip(recipients));  // the report is UTF-8, as every text of the notice
       if (settings_.outbox.empty())
         d.error = tr("mail.outbox no está definido");
-      else if (compose_message(d.message, d.eml, d.error) && Outbox(settings_.outbox).stage(d.eml, d.staged, d.error))
+      else if (compose_message(d.message, d.eml, d.error) &&
+               Outbox(settings_.outbox).stage(d.eml, d.staged, d.error, !keep_staged_))
         std::string().swap(d.eml);  // on disk now: the text is not needed again
     } catch (const std::exception& e) {
       d.fault = e.what();
@@ -139,6 +140,34 @@ NoticeDraft MailService::compose(std::string_view company, std::string_view reci
     draft.parts.reset();  // no memory even for the draft: told when it is filed
   }
   return draft;
+}
+
+void MailService::stage_durable(std::vector<NoticeDraft>& drafts) const noexcept {
+  if (!keep_staged_) return;  // each was flushed as it was staged
+  try {
+    std::vector<Draft*> staged;
+    std::vector<fs::path> files;
+    for (NoticeDraft& draft : drafts)
+      if (draft.parts && !draft.parts->staged.empty()) {
+        staged.push_back(draft.parts.get());
+        files.push_back(draft.parts->staged);
+      }
+    std::string error;
+    for (std::size_t k = pgw52::stage_durable(files, error); k < staged.size(); ++k) {
+      std::error_code ec;
+      fs::remove(staged[k]->staged, ec);
+      staged[k]->staged.clear();
+      staged[k]->error = error;
+    }
+  } catch (const std::exception& e) {
+    for (NoticeDraft& draft : drafts) {
+      if (!draft.parts || draft.parts->staged.empty()) continue;
+      std::error_code ec;
+      fs::remove(draft.parts->staged, ec);
+      draft.parts->staged.clear();
+      draft.parts->fault = e.what();
+    }
+  }
 }
 
 NoticeResult MailService::O_ENVIARMAIL(Byte automatic, const NoticeDraft& draft) noexcept {

@@ -47,14 +47,14 @@ std::string numbered_name(unsigned n) {
 }
 
 // Notices are written under hidden names that a killed run's cleanup finds.
-WholeFileOptions hidden_in(const fs::path& folder) {
-  return {.temporary = (folder / ".tmp-XXXXXX").string(), .unnamed = false};
+WholeFileOptions hidden_in(const fs::path& folder, bool flush = true) {
+  return {.temporary = (folder / ".tmp-XXXXXX").string(), .unnamed = false, .flush = flush};
 }
 
-// A hidden temporary file in `folder` holding `content`, flushed to disk.
-bool write_temporary(const fs::path& folder, std::string_view content, fs::path& temp, std::string& error) {
+// A hidden temporary file in `folder` holding `content`, flushed to disk with `flush`.
+bool write_temporary(const fs::path& folder, std::string_view content, fs::path& temp, std::string& error, bool flush) {
   // Never given a name of its own: store_staged links it to its numbered ones.
-  WholeFile file((folder / ".tmp").string(), hidden_in(folder));
+  WholeFile file((folder / ".tmp").string(), hidden_in(folder, flush));
   int e = file.open();
   if (e == 0) e = file.write(content);
   if (e == 0) e = file.finish();
@@ -117,8 +117,15 @@ bool Outbox::store(std::string_view eml, fs::path& stored, std::string& error) {
   return stage(eml, temp, error) && store_staged(temp, stored, error);
 }
 
-bool Outbox::stage(std::string_view eml, fs::path& staged, std::string& error) const {
-  return ensure_folder(dir_, error) && write_temporary(dir_, eml, staged, error);
+bool Outbox::stage(std::string_view eml, fs::path& staged, std::string& error, bool flush) const {
+  return ensure_folder(dir_, error) && write_temporary(dir_, eml, staged, error, flush);
+}
+
+std::size_t stage_durable(const std::vector<fs::path>& staged, std::string& error) {
+  std::vector<std::string> files;
+  files.reserve(staged.size());
+  for (const fs::path& f : staged) files.push_back(f.string());
+  return make_durable(files, error);
 }
 
 bool Outbox::store_staged(const fs::path& temp, fs::path& stored, std::string& error, bool keep_staged,

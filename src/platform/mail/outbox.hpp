@@ -28,7 +28,9 @@ class Outbox {
   // store() in two steps: the message written to a hidden file of the outbox
   // and flushed to disk, which may be done on any thread for several messages
   // at once; then given its number, in the order the messages are to keep.
-  bool stage(std::string_view eml, std::filesystem::path& staged, std::string& error) const;
+  // Without `flush` the message is not flushed: its caller brings a batch of
+  // staged messages to the disk in one pass (stage_durable).
+  bool stage(std::string_view eml, std::filesystem::path& staged, std::string& error, bool flush = true) const;
   // With `keep_staged` the hidden name stays a second name of the stored
   // message, for its user to remove once it knows where the message went.
   // Without `flush_folder` the new name reaches the disk with the next
@@ -55,6 +57,11 @@ class Outbox {
   unsigned next_ = 0;       // the number the next message tries first; 0 = the folders not read yet
   bool unflushed_ = false;  // a message was given its name since the folder was last flushed
 };
+
+// Staged messages written without their flush, brought to the disk together:
+// how many of them are there (all, or those before the first that is not,
+// which `error` names).
+std::size_t stage_durable(const std::vector<std::filesystem::path>& staged, std::string& error);
 
 // The hidden files of unfinished messages and reasons (".tmp-*") in the
 // outbox and its subfolders; for a sole FolderClaim of the outbox they are a
