@@ -56,18 +56,19 @@ std::size_t FileList::slot_of(std::string_view folder, std::string_view name, st
 }
 
 FileList::Entry FileList::keep(std::string_view folder, std::string_view name) {
-  if (name.size() > UINT16_MAX || name.size() > kBlock) throw std::length_error("output file name too long");
+  if (name.size() > UINT16_MAX || name.size() > kBlock)
+    throw std::length_error(trf("el nombre del archivo de salida es demasiado largo: {}", name));
   Entry e{};
   const auto known = std::find(folders_.rbegin(), folders_.rend(), folder);
   if (known != folders_.rend()) {
     e.folder = std::uint16_t(folders_.rend() - known - 1);
   } else {
-    if (folders_.size() > UINT16_MAX) throw std::length_error("too many output folders");
+    if (folders_.size() > UINT16_MAX) throw std::length_error(tr("la corrida escribe en demasiadas carpetas"));
     e.folder = std::uint16_t(folders_.size());
     folders_.emplace_back(folder);
   }
   if (blocks_.empty() || kBlock - used_ < name.size()) {
-    if (blocks_.size() >= UINT32_MAX / kBlock) throw std::length_error("too many output files");
+    if (blocks_.size() >= UINT32_MAX / kBlock) throw std::length_error(tr("la corrida escribe demasiados archivos"));
     blocks_.push_back(std::make_unique<char[]>(kBlock));
     used_ = 0;
   }
