@@ -82,7 +82,7 @@ FileList::Entry FileList::keep(std::string_view folder, std::string_view name) {
 std::uint32_t FileList::add(std::string_view full) {
   const std::size_t cut = full.rfind('/') + 1;  // npos + 1 = 0: no folder
   const std::string_view folder = full.substr(0, cut), name = full.substr(cut);
-  if (2 * (entries_.size() + 1) > slots_.size()) {
+  if (4 * (entries_.size() + 1) > 3 * slots_.size()) {
     slots_.assign(std::max<std::size_t>(64, 2 * slots_.size()), kNoFile);
     for (std::uint32_t place = 0; place < entries_.size(); ++place) {
       const Entry& e = entries_[place];

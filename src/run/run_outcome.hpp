@@ -109,7 +109,7 @@ class FileList {
   std::size_t used_ = 0;                         // bytes used of the last block
   std::vector<Entry> entries_;
   // The places, open-addressed by the hash of their paths (kNoFile where
-  // free, at most half full): a path is found again without comparing it
+  // free, at most three quarters full): a path is found again without comparing it
   // with every file of the run, in 4 bytes a slot.
   std::vector<std::uint32_t> slots_;
 };
