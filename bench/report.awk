@@ -1,7 +1,8 @@
 # The benchmark's table from its figures: one line "ORDERS CASE SECONDS PEAK_KB PAGES" per case.
 # Targets: print-only run <= 2 x its floor, posting runs <= 1.3 x theirs (Email <= 3 x),
 # PostgreSQL runs <= 1.3 x the PostgreSQL floor,
-# time per order flat within 15 % over the sizes, peak memory <= 64 MB + 1 KB per order.
+# time per order flat within 15 % over the sizes, peak memory <= 64 MB + 1 KB per order,
+# and the Email run's peak growing by at most 1 KiB an order from the smallest size to the largest.
 # Against the floors that also write the page output: print <= 1.5 x, post <= 1.2 x.
 function floor_of(c) { return c ~ /^pg-/ ? "pg-floor-" substr(c, 4) : c == "print" ? "floor-print" : "floor-post" }
 function target_of(c) { return c == "print" ? 2.0 : c == "email" ? 3.0 : 1.3 }
@@ -68,6 +69,19 @@ END {
       verdict = spread <= 15 ? "met" : "MISSED"
       if (spread > 15) missed = missed " " c ":flatness"
       printf "  %-8s%s  spread %.1f %% %s\n", c, line, spread, verdict
+    }
+  }
+  if (count > 1) {
+    # What a run's peak memory grows by for each order more, from the smallest size to the largest.
+    printf "\nPeak memory per order, from %d to %d orders (target for email: <= 1.00 KiB):\n", sizes[1], sizes[count]
+    nruns = split("print post email", runs, " ")
+    for (k = 1; k <= nruns; k++) {
+      c = runs[k]
+      if (!((sizes[1], c) in kb) || !((sizes[count], c) in kb)) continue
+      growth = (kb[sizes[count], c] - kb[sizes[1], c]) / (sizes[count] - sizes[1])
+      verdict = c != "email" ? "" : growth <= 1.0 ? " met" : " MISSED"
+      if (c == "email" && growth > 1.0) missed = missed " email:memory-per-order"
+      printf "  %-8s %.2f KiB%s\n", c, growth, verdict
     }
   }
   printf "\nTargets: %s\n", missed == "" ? "all met" : "missed:" missed

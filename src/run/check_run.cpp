@@ -289,6 +289,16 @@ void CheckRun::finish_output() {
     };
     avisos.batch_staged = [this] { register_.flush_staged(); };
     avisos.batch_filed = [this] {
+      // The batch's messages lie under their numbered names on disk before
+      // the register or the summary counts them; if not, their hidden names
+      // stay for the next run to settle.
+      if (std::string error; platform_.mail && !platform_.mail->flush_filed(error)) {
+        const std::string why = trf("Los avisos de pago no quedaron guardados en disco: {}", error);
+        say(why);
+        output_fault(why);
+        staged_.clear();
+        return;
+      }
       if (register_.flush())
         for (const fs::path& staged : staged_) {
           std::error_code ec;

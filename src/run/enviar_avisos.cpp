@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <exception>
+#include <functional>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "platform/messages.hpp"
 #include "services/leervsv.hpp"
@@ -92,8 +95,49 @@ std::vector<NoticeDraft> compose_notices(const std::vector<QueEmailEntry>& queue
   }
   if (threads.empty()) compose();
   for (std::thread& t : threads) t.join();
+  ctx.mail->stage_durable(drafts);
   return drafts;
 }
+
+// The next batch composed on a thread of its own while the run files the
+// one before; with no thread to be had, composed when it is taken.
+class ComposingAhead {
+ public:
+  using Compose = std::function<std::vector<NoticeDraft>()>;
+  ~ComposingAhead() {
+    if (thread_.joinable()) thread_.join();
+  }
+  void start(Compose compose) {
+    compose_ = std::move(compose);
+    try {
+      thread_ = std::thread([this] {
+        try {
+          drafts_ = compose_();
+        } catch (...) {
+          failure_ = std::current_exception();
+        }
+      });
+    } catch (const std::system_error&) {
+      // composed in take()
+    }
+  }
+  std::vector<NoticeDraft> take() {
+    if (!compose_) return {};
+    if (thread_.joinable())
+      thread_.join();
+    else
+      drafts_ = compose_();
+    compose_ = nullptr;
+    if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+    return std::exchange(drafts_, {});
+  }
+
+ private:
+  Compose compose_;
+  std::thread thread_;
+  std::vector<NoticeDraft> drafts_;
+  std::exception_ptr failure_;
+};
 
 }  // namespace
 
@@ -105,17 +149,24 @@ std::string notice_page_base(std::string_view tmpfile, Long nro) {
 
 void ENVIAR_AVISOS(const std::vector<QueEmailEntry>& QUEEMAIL, AvisosContext& ctx) {
   const NoticeSettings settings = read_notice_settings(ctx);
-  // Composed a batch at a time, filed one by one in queue order.
+  // Composed a batch at a time, the next batch while this one is filed one
+  // by one in queue order.
+  std::vector<NoticeDraft> drafts;
+  ComposingAhead ahead;
+  if (!QUEEMAIL.empty()) drafts = compose_notices(QUEEMAIL, 0, std::min(QUEEMAIL.size(), kBatch), settings, ctx);
   for (std::size_t first = 0; first < QUEEMAIL.size(); first += kBatch) {
     const std::size_t last = std::min(QUEEMAIL.size(), first + kBatch);
-    std::vector<NoticeDraft> drafts = compose_notices(QUEEMAIL, first, last, settings, ctx);
+    if (last < QUEEMAIL.size())
+      ahead.start([&, last] {
+        return compose_notices(QUEEMAIL, last, std::min(QUEEMAIL.size(), last + kBatch), settings, ctx);
+      });
     if (ctx.notice_staged)
       for (std::size_t i = first; i < last; ++i)
         if (const auto staged = drafts[i - first].staged(); !staged.empty()) ctx.notice_staged(QUEEMAIL[i], staged);
     if (ctx.batch_staged) ctx.batch_staged();
     for (std::size_t i = first; i < last; ++i) send_notice(QUEEMAIL[i], settings, ctx, drafts[i - first]);
     if (ctx.batch_filed) ctx.batch_filed();
-    drafts.clear();
+    drafts = ahead.take();
     // The batch's messages are freed: their memory goes back to the system
     // rather than lingering between the run's lasting records.
     ::malloc_trim(0);

@@ -5,8 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pgw52 {
@@ -42,6 +45,75 @@ struct OrderOutcome {
   std::uint32_t notice = kNoFile;     // its payment notice (.eml)
 };
 
+// The output files of a run, each once, in the order first written, as
+// absolute paths. A run writes several files an order into a few folders:
+// each folder is kept once, and each file's own name in a block of names
+// end to end, so that a file costs its name's bytes and a few more.
+class FileList {
+ public:
+  std::size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  std::string operator[](std::size_t place) const;  // its full path
+  // The place of `full` (an absolute, normal path), added at the end if new.
+  std::uint32_t add(std::string_view full);
+
+  class const_iterator {
+   public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = std::string;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = std::string;
+    const_iterator() = default;
+    const_iterator(const FileList* list, std::size_t place) : list_(list), place_(place) {}
+    std::string operator*() const { return (*list_)[place_]; }
+    const_iterator& operator++() { return ++place_, *this; }
+    const_iterator operator++(int) { return {list_, place_++}; }
+    const_iterator& operator--() { return --place_, *this; }
+    const_iterator operator--(int) { return {list_, place_--}; }
+    const_iterator& operator+=(difference_type n) { return place_ += std::size_t(n), *this; }
+    const_iterator& operator-=(difference_type n) { return place_ -= std::size_t(n), *this; }
+    const_iterator operator+(difference_type n) const { return {list_, place_ + std::size_t(n)}; }
+    const_iterator operator-(difference_type n) const { return {list_, place_ - std::size_t(n)}; }
+    difference_type operator-(const const_iterator& o) const {
+      return difference_type(place_) - difference_type(o.place_);
+    }
+    std::string operator[](difference_type n) const { return (*list_)[place_ + std::size_t(n)]; }
+    auto operator<=>(const const_iterator& o) const { return place_ <=> o.place_; }
+    bool operator==(const const_iterator& o) const { return place_ == o.place_; }
+
+   private:
+    const FileList* list_ = nullptr;
+    std::size_t place_ = 0;
+  };
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, size()}; }
+  operator std::vector<std::string>() const { return {begin(), end()}; }
+  bool operator==(const std::vector<std::string>& paths) const;
+
+ private:
+  struct Entry {
+    std::uint32_t name;    // where its own name starts in names_
+    std::uint16_t length;  // of its own name
+    std::uint16_t folder;  // its folder in folders_
+  };
+  static constexpr std::size_t kBlock = std::size_t(64) * 1024;
+  std::string_view name_of(const Entry& e) const;
+  bool is(const Entry& e, std::string_view folder, std::string_view name) const;
+  std::size_t slot_of(std::string_view folder, std::string_view name, std::size_t hash) const;
+  std::size_t hash_of(const Entry& e) const;
+  Entry keep(std::string_view folder, std::string_view name);
+
+  std::vector<std::string> folders_;             // with their final "/"
+  std::vector<std::unique_ptr<char[]>> blocks_;  // the names, kBlock bytes a block, none split between two
+  std::size_t used_ = 0;                         // bytes used of the last block
+  std::vector<Entry> entries_;
+  // The places, open-addressed by the hash of their paths (kNoFile where
+  // free, at most three quarters full): a path is found again without comparing it
+  // with every file of the run, in 4 bytes a slot.
+  std::vector<std::uint32_t> slots_;
+};
+
 struct RunOutcome {
   std::string id;              // names the run's lines in the run error log (RRU:CORRIDA)
   std::string started, ended;  // ISO 8601
@@ -51,14 +123,14 @@ struct RunOutcome {
                                      // orders it did not reach are left NotReached
   std::optional<std::string> fault;  // the first fault of the platform: its real cause
   std::vector<OrderOutcome> orders;  // in selection order
-  std::vector<std::string> files;    // every output file written, absolute paths, each once (by add_file)
+  FileList files;                    // every output file written, absolute paths, each once (by add_file)
 
   // The first fault is the one that counts; later ones follow from it.
   void record_fault(std::string cause);
   // A committed order whose check or notice did not reach its destination.
   static void output_failed(OrderOutcome& order, const std::string& why);
-  std::uint32_t add_file(const std::string& path);     // kept once, as its full path; its place in `files`
-  const std::string& file(std::uint32_t place) const;  // "" for kNoFile
+  std::uint32_t add_file(const std::string& path);  // kept once, as its full path; its place in `files`
+  std::string file(std::uint32_t place) const;      // "" for kNoFile
   static std::string full_path(const std::string& path);
   std::size_t count(OrderState state) const;
   // A run that leaves committed checks unprinted has failed its destination
@@ -70,12 +142,6 @@ struct RunOutcome {
 
   int exit_status() const;
   std::string exit_reason() const;
-
- private:
-  // The places in `files`, open-addressed by the hash of their names (kNoFile
-  // where free, at most half full): a name is found again without comparing
-  // it with every file of the run (several an order), in 4 bytes a slot.
-  std::vector<std::uint32_t> file_slots_;
 };
 
 }  // namespace pgw52

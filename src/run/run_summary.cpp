@@ -60,7 +60,7 @@ std::string summary_json(const RunOutcome& r) {
                    {"not_printed", r.count(OrderState::NotPrinted)},
                    {"failed", r.count(OrderState::Failed)},
                    {"not_reached", r.count(OrderState::NotReached)}};
-  doc["files"] = r.files;
+  doc["files"] = std::vector<std::string>(r.files);
   doc["exit"] = {{"status", r.exit_status()}, {"reason", r.exit_reason()}};
   // Texts that are not valid UTF-8 are replaced rather than refused: the summary is always written.
   return doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";

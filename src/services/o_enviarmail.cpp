@@ -132,7 +132,7 @@ NoticeDraft MailService::compose(std::string_view company, std::string_view reci
       if (settings_.outbox.empty())
         d.error = tr("mail.outbox no está definido");
       else if (mail_part().compose(d.message, d.eml, d.error) &&
-               Outbox(settings_.outbox).stage(d.eml, d.staged, d.error))
+               Outbox(settings_.outbox).stage(d.eml, d.staged, d.error, !keep_staged_))
         std::string().swap(d.eml);  // on disk now: the text is not needed again
     } catch (const std::exception& e) {
       d.fault = e.what();
@@ -141,6 +141,34 @@ NoticeDraft MailService::compose(std::string_view company, std::string_view reci
     draft.parts.reset();  // no memory even for the draft: told when it is filed
   }
   return draft;
+}
+
+void MailService::stage_durable(std::vector<NoticeDraft>& drafts) const noexcept {
+  if (!keep_staged_) return;  // each was flushed as it was staged
+  try {
+    std::vector<Draft*> staged;
+    std::vector<fs::path> files;
+    for (NoticeDraft& draft : drafts)
+      if (draft.parts && !draft.parts->staged.empty()) {
+        staged.push_back(draft.parts.get());
+        files.push_back(draft.parts->staged);
+      }
+    std::string error;
+    for (std::size_t k = pgw52::stage_durable(files, error); k < staged.size(); ++k) {
+      std::error_code ec;
+      fs::remove(staged[k]->staged, ec);
+      staged[k]->staged.clear();
+      staged[k]->error = error;
+    }
+  } catch (const std::exception& e) {
+    for (NoticeDraft& draft : drafts) {
+      if (!draft.parts || draft.parts->staged.empty()) continue;
+      std::error_code ec;
+      fs::remove(draft.parts->staged, ec);
+      draft.parts->staged.clear();
+      draft.parts->fault = e.what();
+    }
+  }
 }
 
 NoticeResult MailService::O_ENVIARMAIL(Byte automatic, const NoticeDraft& draft) noexcept {
@@ -159,8 +187,8 @@ NoticeResult MailService::notice(Byte automatic, Draft& d) {
   NoticeResult result;
   std::string error = d.error;
   Outbox& outbox = outbox_;
-  const bool stored =
-      error.empty() && !d.staged.empty() && outbox.store_staged(d.staged, result.file, error, keep_staged_);
+  const bool stored = error.empty() && !d.staged.empty() &&
+                      outbox.store_staged(d.staged, result.file, error, keep_staged_, !keep_staged_);
   if (stored && keep_staged_) result.staged = d.staged;
   if (stored) d.staged.clear();
   if (!stored) {
@@ -192,6 +220,12 @@ NoticeResult MailService::notice(Byte automatic, Draft& d) {
     result.reason = server_silent_;
     outbox.record_reason(result.file, result.reason, error);
     tell(trf("Aviso de pago a {} no enviado: {}; queda en {}", who, result.reason, result.file.string()));
+    return result;
+  }
+  // A message goes out only once it is on disk under its name.
+  if (!outbox.flush_filed(error)) {
+    result.reason = error;
+    tell(trf("Aviso de pago a {} no guardado: {}", who, error));
     return result;
   }
   NoticeResult sent = send_now(result.file);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "data/fields.hpp"
 #include "platform/mail/mail_settings.hpp"
@@ -65,13 +66,22 @@ class MailService {
   // outbox; may run on any thread. Never throws.
   NoticeDraft compose(std::string_view company, std::string_view recipients, std::string_view sender,
                       std::string_view subject, std::string_view attachment) const noexcept;
+  // With keep_staged, compose() leaves each message unflushed under its
+  // hidden name: a batch of drafts is brought to the disk here, in one pass,
+  // before its hidden names are told to anyone. A draft whose message did
+  // not reach the disk is not filed, and O_ENVIARMAIL says why.
+  void stage_durable(std::vector<NoticeDraft>& drafts) const noexcept;
   // O_ENVIARMAIL for a notice composed by compose().
   NoticeResult O_ENVIARMAIL(Byte automatic, const NoticeDraft& draft) noexcept;
 
   const MailSettings& settings() const { return settings_; }
   // A filed notice keeps its hidden staged name (NoticeResult::staged), so
-  // that its caller can tell, after a kill, which message it was.
+  // that its caller can tell, after a kill, which message it was. The
+  // caller then makes the names of the notices filed durable with
+  // flush_filed() before it counts them; a notice sent at once is on disk
+  // under its name before it is sent.
   void keep_staged(bool keep) { keep_staged_ = keep; }
+  bool flush_filed(std::string& error) { return outbox_.flush_filed(error); }
 
  private:
   NoticeResult notice(Byte automatic, NoticeDraft::Parts& d);

@@ -31,6 +31,14 @@ TEST(RunOutcomeFiles, ManyFilesStayApartAndInOrder) {
   EXPECT_EQ(r.files[1234], "/out/c1234.wmf");
 }
 
+TEST(RunOutcomeFiles, TheSameNameInAnotherFolderIsAnotherFile) {
+  RunOutcome r;
+  const std::vector<std::string> paths = {"/a/c001.wmf", "/b/c001.wmf", "/a/b/c001.wmf", "/c001.wmf", "/a/c002.wmf"};
+  for (std::size_t i = 0; i < paths.size(); ++i) EXPECT_EQ(r.add_file(paths[i]), std::uint32_t(i)) << paths[i];
+  for (std::size_t i = paths.size(); i-- > 0;) EXPECT_EQ(r.add_file(paths[i]), std::uint32_t(i)) << paths[i];
+  EXPECT_EQ(r.files, paths);
+}
+
 // A committed check left unprinted fails a run that issued it, and a run whose
 // printing failed; a print-only run whose answer was no has done its work.
 TEST(RunOutcomeExit, UnprintedChecksFailTheRunsThatIssuedThemOrWhosePrintingFailed) {

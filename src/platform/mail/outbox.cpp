@@ -47,14 +47,14 @@ std::string numbered_name(unsigned n) {
 }
 
 // Notices are written under hidden names that a killed run's cleanup finds.
-WholeFileOptions hidden_in(const fs::path& folder) {
-  return {.temporary = (folder / ".tmp-XXXXXX").string(), .unnamed = false};
+WholeFileOptions hidden_in(const fs::path& folder, bool flush = true) {
+  return {.temporary = (folder / ".tmp-XXXXXX").string(), .unnamed = false, .flush = flush};
 }
 
-// A hidden temporary file in `folder` holding `content`, flushed to disk.
-bool write_temporary(const fs::path& folder, std::string_view content, fs::path& temp, std::string& error) {
+// A hidden temporary file in `folder` holding `content`, flushed to disk with `flush`.
+bool write_temporary(const fs::path& folder, std::string_view content, fs::path& temp, std::string& error, bool flush) {
   // Never given a name of its own: store_staged links it to its numbered ones.
-  WholeFile file((folder / ".tmp").string(), hidden_in(folder));
+  WholeFile file((folder / ".tmp").string(), hidden_in(folder, flush));
   int e = file.open();
   if (e == 0) e = file.write(content);
   if (e == 0) e = file.finish();
@@ -117,11 +117,19 @@ bool Outbox::store(std::string_view eml, fs::path& stored, std::string& error) {
   return stage(eml, temp, error) && store_staged(temp, stored, error);
 }
 
-bool Outbox::stage(std::string_view eml, fs::path& staged, std::string& error) const {
-  return ensure_folder(dir_, error) && write_temporary(dir_, eml, staged, error);
+bool Outbox::stage(std::string_view eml, fs::path& staged, std::string& error, bool flush) const {
+  return ensure_folder(dir_, error) && write_temporary(dir_, eml, staged, error, flush);
 }
 
-bool Outbox::store_staged(const fs::path& temp, fs::path& stored, std::string& error, bool keep_staged) {
+std::size_t stage_durable(const std::vector<fs::path>& staged, std::string& error) {
+  std::vector<std::string> files;
+  files.reserve(staged.size());
+  for (const fs::path& f : staged) files.push_back(f.string());
+  return make_durable(files, error);
+}
+
+bool Outbox::store_staged(const fs::path& temp, fs::path& stored, std::string& error, bool keep_staged,
+                          bool flush_folder) {
   if (next_ == 0) next_ = next_number();
   // link() never replaces a file, so a name taken meanwhile by another run is skipped.
   for (unsigned n = next_;; ++n) {
@@ -131,7 +139,8 @@ bool Outbox::store_staged(const fs::path& temp, fs::path& stored, std::string& e
       if (!keep_staged) ::unlink(temp.c_str());
       stored = target;
       next_ = n + 1;
-      return folder_durable(dir_, error);
+      unflushed_ = true;
+      return !flush_folder || flush_filed(error);
     }
     if (errno != EEXIST) {
       error = trf("no se puede guardar el mensaje en {}: {}", dir_.string(), std::strerror(errno));
@@ -139,6 +148,13 @@ bool Outbox::store_staged(const fs::path& temp, fs::path& stored, std::string& e
       return false;
     }
   }
+}
+
+bool Outbox::flush_filed(std::string& error) {
+  if (!unflushed_) return true;
+  if (!folder_durable(dir_, error)) return false;
+  unflushed_ = false;
+  return true;
 }
 
 std::vector<fs::path> Outbox::pending() const {

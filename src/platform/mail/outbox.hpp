@@ -28,11 +28,17 @@ class Outbox {
   // store() in two steps: the message written to a hidden file of the outbox
   // and flushed to disk, which may be done on any thread for several messages
   // at once; then given its number, in the order the messages are to keep.
-  bool stage(std::string_view eml, std::filesystem::path& staged, std::string& error) const;
+  // Without `flush` the message is not flushed: its caller brings a batch of
+  // staged messages to the disk in one pass (stage_durable).
+  bool stage(std::string_view eml, std::filesystem::path& staged, std::string& error, bool flush = true) const;
   // With `keep_staged` the hidden name stays a second name of the stored
   // message, for its user to remove once it knows where the message went.
+  // Without `flush_folder` the new name reaches the disk with the next
+  // flush_filed(), so that a batch of messages costs one flush of the folder.
   bool store_staged(const std::filesystem::path& temp, std::filesystem::path& stored, std::string& error,
-                    bool keep_staged = false);
+                    bool keep_staged = false, bool flush_folder = true);
+  // The names given since the last flush on disk.
+  bool flush_filed(std::string& error);
 
   // The messages waiting to be sent, in name order.
   std::vector<std::filesystem::path> pending() const;
@@ -48,8 +54,14 @@ class Outbox {
   bool move_into(const std::filesystem::path& eml, const std::filesystem::path& folder, std::string& error);
 
   std::filesystem::path dir_;
-  unsigned next_ = 0;  // the number the next message tries first; 0 = the folders not read yet
+  unsigned next_ = 0;       // the number the next message tries first; 0 = the folders not read yet
+  bool unflushed_ = false;  // a message was given its name since the folder was last flushed
 };
+
+// Staged messages written without their flush, brought to the disk together:
+// how many of them are there (all, or those before the first that is not,
+// which `error` names).
+std::size_t stage_durable(const std::vector<std::filesystem::path>& staged, std::string& error);
 
 // The hidden files of unfinished messages and reasons (".tmp-*") in the
 // outbox and its subfolders; for a sole FolderClaim of the outbox they are a

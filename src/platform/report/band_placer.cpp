@@ -94,8 +94,8 @@ double text_start(const PlacedText& t, FontLibrary& fonts) {
 // control of the band begins: a placed text where its text begins, a blank
 // left-aligned control where its designed box does (so that a caption takes
 // one size whether its value is filled or not), a blank value where it ends.
-Long left_box_right(const ReportLayout& layout, const PlacingText& t, const std::vector<ControlBox>& designed,
-                    const std::vector<double>& starts, Long area_right, FontLibrary& fonts) {
+Long left_box_right(const PlacingText& t, const std::vector<ControlBox>& designed, const std::vector<double>& starts,
+                    double blank, Long area_right, FontLibrary& fonts) {
   const PlacedText& p = t.placed;
   double next = double(area_right);
   for (std::size_t i = 0; i < designed.size(); ++i) {
@@ -103,7 +103,7 @@ Long left_box_right(const ReportLayout& layout, const PlacingText& t, const std:
     if (starts[i] > double(p.left)) next = std::min(next, starts[i]);
   }
   // The blank of the designed font: a text set smaller for a large font keeps the designed gap.
-  const Long limit = Long(std::floor(next - fonts.text_width(resolved_font(layout, *t.control, std::nullopt), " ")));
+  const Long limit = Long(std::floor(next - blank));
   Long right = double(t.designed.right) > next ? limit : t.designed.right;
   if (t.control->width == kAutoSize) {
     const Long need = Long(std::ceil(double(p.left + p.indent) + fonts.whole_text_width(p.font, p.text)));
@@ -150,16 +150,38 @@ void split_guarded(const ControlSpec& c, const FieldBinding& fields, PlacingText
 
 }  // namespace
 
+const DesignedBands::Band& DesignedBands::of(const ReportLayout& layout, int band, FontLibrary& fonts) {
+  if (bands_.size() <= std::size_t(band)) bands_.resize(std::size_t(band) + 1);
+  std::optional<Band>& known = bands_[std::size_t(band)];
+  if (!known) {
+    known.emplace();
+    for (const ControlSpec& c : layout.controls) {
+      if (c.band != band) continue;
+      known->boxes.push_back(designed_box(layout, c, fonts));
+      known->blanks.push_back(fonts.text_width(resolved_font(layout, c, std::nullopt), " "));
+    }
+  }
+  return *known;
+}
+
 void place_band(const ReportLayout& layout, int band, const FieldBinding& fields,
                 const std::optional<FontOverride>& override_font, FontLibrary& fonts, Long origin_x, Long origin_y,
                 Page& page) {
+  DesignedBands designed_bands;
+  place_band(layout, band, fields, override_font, fonts, origin_x, origin_y, page, designed_bands);
+}
+
+void place_band(const ReportLayout& layout, int band, const FieldBinding& fields,
+                const std::optional<FontOverride>& override_font, FontLibrary& fonts, Long origin_x, Long origin_y,
+                Page& page, DesignedBands& designed_bands) {
   thread_local std::vector<PlacingText> texts;
   thread_local std::vector<ControlBox> designed;  // of every control of the band, on the page
   texts.clear();
   designed.clear();
+  const DesignedBands::Band& known = designed_bands.of(layout, band, fonts);
   for (const ControlSpec& c : layout.controls) {
     if (c.band != band) continue;
-    const ControlBox box = designed_box(layout, c, fonts);
+    const ControlBox& box = known.boxes[designed.size()];
     designed.push_back({origin_x + box.left, origin_y + box.top, origin_x + box.right, origin_y + box.bottom});
     PlacingText p;
     p.control = &c;
@@ -199,7 +221,8 @@ void place_band(const ReportLayout& layout, int band, const FieldBinding& fields
   }
   for (const PlacingText& p : texts) starts[p.index] = text_start(p.placed, fonts);
   for (PlacingText& p : texts)
-    if (p.placed.align == Align::left) p.placed.right = left_box_right(layout, p, designed, starts, area_right, fonts);
+    if (p.placed.align == Align::left)
+      p.placed.right = left_box_right(p, designed, starts, known.blanks[p.index], area_right, fonts);
   for (PlacingText& p : texts)
     if (p.placed.align == Align::left) p.height_room = height_room(p, designed);
   fit_texts(texts, Align::left, fonts);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "platform/report/field_binding.hpp"
 #include "platform/report/font_library.hpp"
@@ -32,6 +33,22 @@ struct ControlBox {
 };
 ControlBox designed_box(const ReportLayout& layout, const ControlSpec& control, FontLibrary& fonts);
 
+// What placing a band takes from its layout alone: each of its controls'
+// designed box and the width of a blank in its designed font, in the order of
+// the controls. Worked out at a band's first placing and kept for the later
+// ones of the same layout with the same fonts.
+class DesignedBands {
+ public:
+  struct Band {
+    std::vector<ControlBox> boxes;
+    std::vector<double> blanks;
+  };
+  const Band& of(const ReportLayout& layout, int band, FontLibrary& fonts);
+
+ private:
+  std::vector<std::optional<Band>> bands_;
+};
+
 // Adds to `page` the non-blank texts of every control of `band`, the band's
 // top left corner lying at (origin_x, origin_y) on the page. Each text lies in
 // its control's designed box, which ends where the next box on its line
@@ -41,6 +58,10 @@ ControlBox designed_box(const ReportLayout& layout, const ControlSpec& control, 
 void place_band(const ReportLayout& layout, int band, const FieldBinding& fields,
                 const std::optional<FontOverride>& override_font, FontLibrary& fonts, Long origin_x, Long origin_y,
                 Page& page);
+// The same, with what an earlier placing of this layout's bands kept.
+void place_band(const ReportLayout& layout, int band, const FieldBinding& fields,
+                const std::optional<FontOverride>& override_font, FontLibrary& fonts, Long origin_x, Long origin_y,
+                Page& page, DesignedBands& designed_bands);
 
 // Throws std::invalid_argument with one clear message for a layout that cannot
 // be printed: a control in a missing band, an unknown picture, a bound control

@@ -115,11 +115,30 @@ void draw_page(cairo_t* cr, const Page& page, FontLibrary& fonts, const PageCali
 
 namespace {
 
-// Where cairo hands over the bytes of a document or an image.
+// Where cairo hands over the bytes of a document or an image: in pieces of a
+// few bytes each, gathered here so that the file is written in large blocks.
+struct BufferedFile {
+  static constexpr std::size_t kBlock = std::size_t(64) * 1024;
+  WholeFile& file;
+  std::string pending{};
+  int error = 0;
+
+  void put(std::string_view bytes) {
+    if (error != 0) return;
+    pending.append(bytes);
+    if (pending.size() >= kBlock) flush();
+  }
+  int flush() {
+    if (error == 0 && !pending.empty()) error = file.write(pending);
+    pending.clear();
+    return error;
+  }
+};
+
 cairo_status_t write_into(void* closure, const unsigned char* data, unsigned int length) {
-  auto* file = static_cast<WholeFile*>(closure);
-  return file->write(std::string_view(reinterpret_cast<const char*>(data), length)) == 0 ? CAIRO_STATUS_SUCCESS
-                                                                                         : CAIRO_STATUS_WRITE_ERROR;
+  auto* out = static_cast<BufferedFile*>(closure);
+  out->put(std::string_view(reinterpret_cast<const char*>(data), length));
+  return out->error == 0 ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
 }
 
 // Page files reach the disk together, in the run's one pass.
@@ -127,10 +146,13 @@ WholeFileOptions page_file(const std::string& path) { return {.temporary = path 
 
 }  // namespace
 
+struct PdfDocument::Sink : BufferedFile {};
+
 PdfDocument::PdfDocument(std::string path)
     : path_(std::move(path)), file_(std::make_unique<WholeFile>(path_, page_file(path_))) {
   if (const int e = file_->open(); e != 0) fail(path_, trf("no se puede crear {}", path_) + ": " + std::strerror(e));
-  surface_ = cairo_pdf_surface_create_for_stream(write_into, file_.get(), 612, 792);
+  sink_ = std::make_unique<Sink>(Sink{{*file_}});
+  surface_ = cairo_pdf_surface_create_for_stream(write_into, sink_.get(), 612, 792);
   if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(surface_);
     surface_ = nullptr;
@@ -167,6 +189,8 @@ void PdfDocument::finish() {
     file_->discard();
     fail(path_, cairo_status_to_string(status));
   }
+  if (const int e = sink_->flush(); e != 0)
+    fail(path_, trf("no se puede escribir {}", path_) + ": " + std::strerror(e));
   if (const int e = file_->name(); e != 0)
     fail(path_, trf("no se puede poner {} en su lugar", path_) + ": " + std::strerror(e));
 }
@@ -205,9 +229,11 @@ void write_png_page(const Page& page, const std::string& path, FontLibrary& font
     cairo_surface_destroy(surface);
     fail(path, trf("no se puede crear {}", path) + ": " + std::strerror(e));
   }
-  const cairo_status_t status = cairo_surface_write_to_png_stream(surface, write_into, &file);
+  BufferedFile out{file};
+  const cairo_status_t status = cairo_surface_write_to_png_stream(surface, write_into, &out);
   cairo_surface_destroy(surface);
   if (status != CAIRO_STATUS_SUCCESS) fail(path, cairo_status_to_string(status));
+  if ((e = out.flush()) != 0) fail(path, trf("no se puede escribir {}", path) + ": " + std::strerror(e));
   if ((e = file.name()) != 0) fail(path, trf("no se puede poner {} en su lugar", path) + ": " + std::strerror(e));
 }
 

@@ -38,7 +38,9 @@ class PdfDocument {
 
  private:
   std::string path_;
+  struct Sink;
   std::unique_ptr<WholeFile> file_;
+  std::unique_ptr<Sink> sink_;  // the document's bytes on their way to file_
   cairo_surface_t* surface_ = nullptr;
   std::size_t pages_ = 0;
 };

@@ -110,7 +110,7 @@ void ReportEngine::place(int band) {
     cursor_ = 0;
   }
   place_band(layout_, band, fields_, font_, FontLibrary::shared(), layout_.area_left, layout_.area_top + cursor_,
-             *page_);
+             *page_, designed_bands_);
   cursor_ += height;
 }
 
@@ -197,7 +197,8 @@ void ReportEngine::render_detail_alone(const std::string& wmf_path, const std::s
 Page ReportEngine::detail_alone(const std::string& wmf_path) {
   require_open("render_detail_alone");
   Page page = blank_page();
-  place_band(layout_, detail_band_, fields_, font_, FontLibrary::shared(), layout_.area_left, layout_.area_top, page);
+  place_band(layout_, detail_band_, fields_, font_, FontLibrary::shared(), layout_.area_left, layout_.area_top, page,
+             designed_bands_);
   write_wmf_page(page, wmf_path);
   return page;
 }

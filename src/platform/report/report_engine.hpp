@@ -112,6 +112,7 @@ class ReportEngine {
   std::string folder_;
   bool open_ = false, landscape_ = false, drawable_ = true;
   std::optional<FontOverride> font_;
+  DesignedBands designed_bands_;  // what the placing of each band takes from the layout alone
   std::vector<std::string>* queue_ = nullptr;
   std::unique_ptr<PageStore> store_;
   std::optional<Page> page_;         // the page being filled

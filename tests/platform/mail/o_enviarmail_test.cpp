@@ -166,4 +166,39 @@ TEST(MailO_ENVIARMAIL, ServerTroubleKeepsTheNotice) {
 }
 
 }  // namespace
+// A run's notices are staged a batch at a time and reach the disk together;
+// a staged message gone before that pass is not filed, and neither is any
+// after it, each saying why, while the ones before are filed in order.
+TEST(MailO_ENVIARMAIL, ABatchOfStagedNoticesReachesTheDiskTogetherBeforeAnyIsFiled) {
+  NoticeFixture f;
+  f.settings.transport = "outbox";
+  MailService mail = f.service();
+  mail.keep_staged(true);
+  std::vector<NoticeDraft> drafts;
+  for (int i = 0; i < 4; ++i)
+    drafts.push_back(
+        mail.compose("Empresa", "ana@prov.test", "pagos@empresa.test", "Aviso " + std::to_string(i), f.wmf.string()));
+  for (const NoticeDraft& d : drafts) ASSERT_TRUE(fs::exists(d.staged()));
+  fs::remove(drafts[2].staged());
+  mail.stage_durable(drafts);
+  std::vector<NoticeResult> filed;
+  for (const NoticeDraft& d : drafts) filed.push_back(mail.O_ENVIARMAIL(0, d));
+  std::string error;
+  ASSERT_TRUE(mail.flush_filed(error)) << error;
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(filed[i].status, NoticeStatus::Queued) << filed[i].reason;
+    EXPECT_EQ(filed[i].file, fs::path(f.settings.outbox) / ("0000000" + std::to_string(i + 1) + ".eml"));
+    EXPECT_NE(read_file(filed[i].file).find("Aviso " + std::to_string(i)), std::string::npos);
+  }
+  for (int i = 2; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(filed[i].status, NoticeStatus::NotStored);
+    EXPECT_FALSE(filed[i].reason.empty());
+    EXPECT_TRUE(drafts[i].staged().empty());
+  }
+  EXPECT_EQ(f.lines.size(), 2u);
+  EXPECT_EQ(Outbox(f.settings.outbox).pending().size(), 2u);
+}
+
 }  // namespace pgw52

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
+
+#include "platform/atomic_file.hpp"
+#include "platform/report/cairo_page_renderer.hpp"
+#include "platform/report/font_library.hpp"
 
 #include "support/pdf_words.hpp"
 #include "support/temp_dir.hpp"
@@ -60,4 +66,24 @@ TEST(PdfPagePool, PagesComeBackInTheOrderHandedOverEachWithItsOwnOutcome) {
     ASSERT_EQ(words.size(), 1u);
     EXPECT_EQ(words[0].text, "Pagina" + std::to_string(n));
   }
+}
+
+// The PDF's bytes reach its file in large blocks; a block the disk refuses
+// fails the page with the system's reason, and no file is left under its name.
+TEST(PdfPagePool, APdfTheDiskRefusesFailsWithItsReasonAndLeavesNoFile) {
+  const test::TempDir temp;
+  const std::string path = (temp.path() / "full.pdf").string();
+  set_whole_file_fault(
+      [&](WholeFileStep step, const std::string& p) { return step == WholeFileStep::Write && p == path ? ENOSPC : 0; });
+  std::string error;
+  try {
+    write_pdf_page(page_saying("Lleno"), path, FontLibrary::shared());
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  set_whole_file_fault({});
+  EXPECT_NE(error.find(path), std::string::npos) << error;
+  EXPECT_NE(error.find(std::strerror(ENOSPC)), std::string::npos) << error;
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_TRUE(fs::is_empty(temp.path()));
 }
