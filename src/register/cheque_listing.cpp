@@ -19,10 +19,7 @@ using Json = nlohmann::ordered_json;
 
 Json cheque_json(const CHQ_Row& r, const PaidItems& paid) {
   Json o;
-  o["bank"] = r.BANCO;
-  o["branch"] = r.SUCURSAL;
-  o["account"] = r.CTA_BCO;
-  o["number"] = std::to_string(r.N_CHEQUE);
+  put_cheque_key(o, r);
   o["voucher"] = r.N_CBTE;
   o["kind"] = r.TIPO;
   o["order"] = r.CNS;

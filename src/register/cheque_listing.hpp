@@ -29,6 +29,14 @@ void write_cheque_listing(const std::vector<CHQ_Row>& rows, ListingFormat format
                           const PaidItems& paid = {});
 
 // One cheque as JSON and CSV show it, with the keys of kChequeKeys.
+// The key of a cheque (its account and number) as every listing's JSON gives it.
+template <class Row>
+void put_cheque_key(nlohmann::ordered_json& o, const Row& r) {
+  o["bank"] = r.BANCO;
+  o["branch"] = r.SUCURSAL;
+  o["account"] = r.CTA_BCO;
+  o["number"] = std::to_string(r.N_CHEQUE);
+}
 nlohmann::ordered_json cheque_json(const CHQ_Row& r, const PaidItems& paid);
 // One cheque as a CSV line without its line end: the values of cheque_json
 // in the order of kChequeKeys, its amounts written from their cents.

@@ -20,10 +20,7 @@ const std::vector<std::string> kExceptionKeys = {"id",        "bank",   "branch"
 Json exception_json(const CHQEXC_Row& r) {
   Json o;
   o["id"] = r.ID;
-  o["bank"] = r.BANCO;
-  o["branch"] = r.SUCURSAL;
-  o["account"] = r.CTA_BCO;
-  o["number"] = std::to_string(r.N_CHEQUE);
+  put_cheque_key(o, r);
   o["kind"] = r.TIPO;
   o["paid_date"] = r.FECHA_COBRO;
   o["amount"] = double(r.VALOR_COBRO) / 100.0;

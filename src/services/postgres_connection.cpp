@@ -160,6 +160,9 @@ class Session {
   // Sends a held begin, with its lock wait, first in a pipeline; `begins`
   // tells whether there was one. False when it could not be sent.
   bool send_held_begin(bool& begins);
+  // A pipeline that could not be sent whole: `error` tells why, what went
+  // out is drained and a transaction its held begin opened is undone. False.
+  bool pipeline_not_sent(bool begins);
 
   // Prepares a statement under `name` and reads its description, in one
   // round trip: inside a transaction under a savepoint (and after a held
@@ -327,6 +330,14 @@ bool Session::send_held_begin(bool& begins) {
                      PQsendQueryParams(conn_, lock_wait_.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0));
 }
 
+bool Session::pipeline_not_sent(bool begins) {
+  error = message_of(PQerrorMessage(conn_));
+  note_failure(nullptr, false);
+  drain_pipeline();
+  if (begins && PQtransactionStatus(conn_) != PQTRANS_IDLE) run_quietly("ROLLBACK");
+  return false;
+}
+
 bool Session::send_guarded(const std::string& name, const std::vector<const char*>& values) {
   if (!enter_pipeline()) return false;
   bool begins = false;
@@ -334,13 +345,7 @@ bool Session::send_guarded(const std::string& name, const std::vector<const char
                     PQsendQueryPrepared(conn_, kSavepointName, 0, nullptr, nullptr, nullptr, 0) &&
                     PQsendQueryPrepared(conn_, name.c_str(), int(values.size()), values.data(), nullptr, nullptr, 0) &&
                     PQsendQueryPrepared(conn_, kReleaseName, 0, nullptr, nullptr, nullptr, 0) && PQpipelineSync(conn_);
-  if (!sent) {
-    error = message_of(PQerrorMessage(conn_));
-    note_failure(nullptr, false);
-    drain_pipeline();
-    if (begins && PQtransactionStatus(conn_) != PQTRANS_IDLE) run_quietly("ROLLBACK");
-    return false;
-  }
+  if (!sent) return pipeline_not_sent(begins);
   for (int command = 0; begins && command < 2; ++command) {
     Result begun(PQgetResult(conn_));
     if (!begun || !result_ok(begun.get())) {
@@ -372,13 +377,7 @@ bool Session::prepare_statement(const std::string& name, const std::string& sql,
       (!wrapped || PQsendQueryPrepared(conn_, kSavepointName, 0, nullptr, nullptr, nullptr, 0)) &&
       PQsendPrepare(conn_, name.c_str(), sql.c_str(), 0, nullptr) && PQsendDescribePrepared(conn_, name.c_str()) &&
       (!wrapped || PQsendQueryPrepared(conn_, kReleaseName, 0, nullptr, nullptr, nullptr, 0)) && PQpipelineSync(conn_);
-  if (!sent) {
-    error = message_of(PQerrorMessage(conn_));
-    note_failure(nullptr, false);
-    drain_pipeline();
-    if (begins && PQtransactionStatus(conn_) != PQTRANS_IDLE) run_quietly("ROLLBACK");
-    return false;
-  }
+  if (!sent) return pipeline_not_sent(begins);
   // The begin, its wait and the savepoint: a failure there leaves nothing to undo but the transaction.
   for (int command = 0; command < (begins ? 2 : 0) + (wrapped ? 1 : 0); ++command) {
     Result r(PQgetResult(conn_));
