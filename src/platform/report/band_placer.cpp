@@ -94,14 +94,13 @@ double text_start(const PlacedText& t, FontLibrary& fonts) {
 // control of the band begins: a placed text where its text begins, a blank
 // left-aligned control where its designed box does (so that a caption takes
 // one size whether its value is filled or not), a blank value where it ends.
-Long left_box_right(const PlacingText& t, const std::vector<ControlBox>& designed, const std::vector<double>& starts,
-                    double blank, Long area_right, FontLibrary& fonts) {
+Long left_box_right(const PlacingText& t, const DesignedBands::Band& known, const std::vector<double>& starts,
+                    Long area_right, FontLibrary& fonts) {
   const PlacedText& p = t.placed;
   double next = double(area_right);
-  for (std::size_t i = 0; i < designed.size(); ++i) {
-    if (i == t.index || !on_one_line(designed[i], t.designed)) continue;
+  for (const std::size_t i : known.line_mates[t.index])
     if (starts[i] > double(p.left)) next = std::min(next, starts[i]);
-  }
+  const double blank = known.blanks[t.index];
   // The blank of the designed font: a text set smaller for a large font keeps the designed gap.
   const Long limit = Long(std::floor(next - blank));
   Long right = double(t.designed.right) > next ? limit : t.designed.right;
@@ -115,14 +114,20 @@ Long left_box_right(const PlacingText& t, const std::vector<ControlBox>& designe
 // The height room of a text (see PlacingText): for an auto height, down to
 // the top of the next control below whose designed box shares some of its
 // width, filled or not, so that a line takes one size whatever the lines
-// after it hold.
-double height_room(const PlacingText& t, const std::vector<ControlBox>& designed) {
+// after it hold. The controls below are met from the highest down: the first
+// that shares some of its width is the next one.
+double height_room(const PlacingText& t, const std::vector<ControlBox>& designed, const DesignedBands::Band& known) {
   if (t.control->height != kAutoSize) return double(t.control->height);
   const PlacedText& p = t.placed;
   Long below = 0;
-  for (const ControlBox& q : designed) {
-    if (q.top <= p.top || q.right <= p.left || q.left >= p.right) continue;
-    if (below == 0 || q.top < below) below = q.top;
+  const Long top = known.boxes[t.index].top;  // in the band, as the boxes of by_top
+  auto q = std::partition_point(known.by_top.begin(), known.by_top.end(),
+                                [&](std::size_t i) { return known.boxes[i].top <= top; });
+  for (; q != known.by_top.end(); ++q) {
+    const ControlBox& b = designed[*q];
+    if (b.right <= p.left || b.left >= p.right) continue;
+    below = b.top;
+    break;
   }
   if (below == 0) return 0;
   return std::max(double(below - p.top), double(t.designed.bottom - t.designed.top));
@@ -160,6 +165,15 @@ const DesignedBands::Band& DesignedBands::of(const ReportLayout& layout, int ban
       known->boxes.push_back(designed_box(layout, c, fonts));
       known->blanks.push_back(fonts.text_width(resolved_font(layout, c, std::nullopt), " "));
     }
+    const std::vector<ControlBox>& boxes = known->boxes;
+    known->line_mates.resize(boxes.size());
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+      for (std::size_t j = 0; j < boxes.size(); ++j)
+        if (j != i && on_one_line(boxes[j], boxes[i])) known->line_mates[i].push_back(j);
+    known->by_top.resize(boxes.size());
+    for (std::size_t i = 0; i < boxes.size(); ++i) known->by_top[i] = i;
+    std::stable_sort(known->by_top.begin(), known->by_top.end(),
+                     [&](std::size_t a, std::size_t b) { return boxes[a].top < boxes[b].top; });
   }
   return *known;
 }
@@ -208,7 +222,7 @@ void place_band(const ReportLayout& layout, int band, const FieldBinding& fields
   // Values first, in their designed boxes; then each left-aligned text in the
   // room its line leaves it.
   for (PlacingText& p : texts)
-    if (p.placed.align == Align::right) p.height_room = height_room(p, designed);
+    if (p.placed.align == Align::right) p.height_room = height_room(p, designed, known);
   fit_texts(texts, Align::right, fonts);
   const Long area_right =
       layout.area_width > 0 ? origin_x + layout.area_width : origin_x + layout.paper_width - layout.area_left;
@@ -221,10 +235,9 @@ void place_band(const ReportLayout& layout, int band, const FieldBinding& fields
   }
   for (const PlacingText& p : texts) starts[p.index] = text_start(p.placed, fonts);
   for (PlacingText& p : texts)
-    if (p.placed.align == Align::left)
-      p.placed.right = left_box_right(p, designed, starts, known.blanks[p.index], area_right, fonts);
+    if (p.placed.align == Align::left) p.placed.right = left_box_right(p, known, starts, area_right, fonts);
   for (PlacingText& p : texts)
-    if (p.placed.align == Align::left) p.height_room = height_room(p, designed);
+    if (p.placed.align == Align::left) p.height_room = height_room(p, designed, known);
   fit_texts(texts, Align::left, fonts);
   for (PlacingText& p : texts) page.texts.push_back(std::move(p.placed));
 }

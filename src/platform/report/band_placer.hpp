@@ -35,13 +35,16 @@ ControlBox designed_box(const ReportLayout& layout, const ControlSpec& control, 
 
 // What placing a band takes from its layout alone: each of its controls'
 // designed box and the width of a blank in its designed font, in the order of
-// the controls. Worked out at a band's first placing and kept for the later
-// ones of the same layout with the same fonts.
+// the controls; for each control the others on its line; the controls from
+// the highest top down. Worked out at a band's first placing and kept for the
+// later ones of the same layout with the same fonts.
 class DesignedBands {
  public:
   struct Band {
     std::vector<ControlBox> boxes;
     std::vector<double> blanks;
+    std::vector<std::vector<std::size_t>> line_mates;
+    std::vector<std::size_t> by_top;
   };
   const Band& of(const ReportLayout& layout, int band, FontLibrary& fonts);
 
