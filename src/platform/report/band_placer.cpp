@@ -66,9 +66,17 @@ ControlBox designed_box(const ReportLayout& layout, const ControlSpec& control, 
   return box;
 }
 
-std::string control_text(const ControlSpec& control, const FieldBinding& fields) {
+namespace {
+
+std::string shown_text(const ControlSpec& control, const Picture& picture, const FieldBinding& fields) {
   if (control.field.empty()) return control.caption;
-  return format_picture(parsed_picture(control.picture), fields.value(control.field));
+  return format_picture(picture, fields.value(control.field));
+}
+
+}  // namespace
+
+std::string control_text(const ControlSpec& control, const FieldBinding& fields) {
+  return shown_text(control, control.field.empty() ? Picture{} : parsed_picture(control.picture), fields);
 }
 
 namespace {
@@ -137,7 +145,7 @@ bool is_guard_run(char c, char guard) { return c == guard || c == ' '; }
 
 // A guarded text split into its opening run, body (through the picture) and
 // the number of guards closing it.
-void split_guarded(const ControlSpec& c, const FieldBinding& fields, PlacingText& p) {
+void split_guarded(const ControlSpec& c, const Picture& picture, const FieldBinding& fields, PlacingText& p) {
   const std::string value = fields.value(c.field).text;
   std::size_t first = 0;
   while (first < value.size() && is_guard_run(value[first], c.guard)) ++first;
@@ -146,7 +154,7 @@ void split_guarded(const ControlSpec& c, const FieldBinding& fields, PlacingText
   p.opening = value.substr(0, first);
   const std::string body = value.substr(first, last - first);
   p.closing = std::size_t(std::count(value.begin() + std::ptrdiff_t(last), value.end(), c.guard));
-  p.body = format_picture(parsed_picture(c.picture), FieldValue{body});
+  p.body = format_picture(picture, FieldValue{body});
   p.cut = p.body.size() < body.size();
   p.body.resize(clip(p.body).size());
   p.placed.text =
@@ -158,23 +166,25 @@ void split_guarded(const ControlSpec& c, const FieldBinding& fields, PlacingText
 const DesignedBands::Band& DesignedBands::of(const ReportLayout& layout, int band, FontLibrary& fonts) {
   if (bands_.size() <= std::size_t(band)) bands_.resize(std::size_t(band) + 1);
   std::optional<Band>& known = bands_[std::size_t(band)];
-  if (!known) {
-    known.emplace();
-    for (const ControlSpec& c : layout.controls) {
-      if (c.band != band) continue;
-      known->boxes.push_back(designed_box(layout, c, fonts));
-      known->blanks.push_back(fonts.text_width(resolved_font(layout, c, std::nullopt), " "));
-    }
-    const std::vector<ControlBox>& boxes = known->boxes;
-    known->line_mates.resize(boxes.size());
-    for (std::size_t i = 0; i < boxes.size(); ++i)
-      for (std::size_t j = 0; j < boxes.size(); ++j)
-        if (j != i && on_one_line(boxes[j], boxes[i])) known->line_mates[i].push_back(j);
-    known->by_top.resize(boxes.size());
-    for (std::size_t i = 0; i < boxes.size(); ++i) known->by_top[i] = i;
-    std::stable_sort(known->by_top.begin(), known->by_top.end(),
-                     [&](std::size_t a, std::size_t b) { return boxes[a].top < boxes[b].top; });
+  if (known) return *known;
+  // Kept only once whole: a layout that cannot be placed leaves nothing behind.
+  Band b;
+  for (const ControlSpec& c : layout.controls) {
+    if (c.band != band) continue;
+    b.boxes.push_back(designed_box(layout, c, fonts));
+    b.blanks.push_back(fonts.text_width(resolved_font(layout, c, std::nullopt), " "));
+    b.pictures.push_back(c.field.empty() ? Picture{} : parsed_picture(c.picture));
   }
+  const std::size_t n = b.boxes.size();
+  b.line_mates.resize(n);
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = 0; j < n; ++j)
+      if (j != i && on_one_line(b.boxes[j], b.boxes[i])) b.line_mates[i].push_back(j);
+  b.by_top.resize(n);
+  for (std::size_t i = 0; i < n; ++i) b.by_top[i] = i;
+  std::stable_sort(b.by_top.begin(), b.by_top.end(),
+                   [&](std::size_t x, std::size_t y) { return b.boxes[x].top < b.boxes[y].top; });
+  known = std::move(b);
   return *known;
 }
 
@@ -195,20 +205,21 @@ void place_band(const ReportLayout& layout, int band, const FieldBinding& fields
   const DesignedBands::Band& known = designed_bands.of(layout, band, fonts);
   for (const ControlSpec& c : layout.controls) {
     if (c.band != band) continue;
+    const Picture& picture = known.pictures[designed.size()];
     const ControlBox& box = known.boxes[designed.size()];
     designed.push_back({origin_x + box.left, origin_y + box.top, origin_x + box.right, origin_y + box.bottom});
     PlacingText p;
     p.control = &c;
     PlacedText& t = p.placed;
     if (c.guard != 0 && !c.field.empty())
-      split_guarded(c, fields, p);
+      split_guarded(c, picture, fields, p);
     else
-      t.text = control_text(c, fields);
+      t.text = shown_text(c, picture, fields);
     t.text.resize(clip(t.text).size());
     if (t.text.empty()) continue;
     p.designed = designed.back();
     p.index = designed.size() - 1;
-    p.whole = !c.field.empty() && parsed_picture(c.picture).kind == Picture::Kind::number;
+    p.whole = !c.field.empty() && picture.kind == Picture::Kind::number;
     // Sizes are whole thousandths of an inch of em, as a page copy records them.
     t.font = resolved_font(layout, c, override_font);
     t.font.size = std::round(points_to_units(t.font.size)) * 72.0 / 1000.0;
