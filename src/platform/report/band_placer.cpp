@@ -66,9 +66,17 @@ ControlBox designed_box(const ReportLayout& layout, const ControlSpec& control, 
   return box;
 }
 
-std::string control_text(const ControlSpec& control, const FieldBinding& fields) {
+namespace {
+
+std::string shown_text(const ControlSpec& control, const Picture& picture, const FieldBinding& fields) {
   if (control.field.empty()) return control.caption;
-  return format_picture(parsed_picture(control.picture), fields.value(control.field));
+  return format_picture(picture, fields.value(control.field));
+}
+
+}  // namespace
+
+std::string control_text(const ControlSpec& control, const FieldBinding& fields) {
+  return shown_text(control, control.field.empty() ? Picture{} : parsed_picture(control.picture), fields);
 }
 
 namespace {
@@ -94,14 +102,13 @@ double text_start(const PlacedText& t, FontLibrary& fonts) {
 // control of the band begins: a placed text where its text begins, a blank
 // left-aligned control where its designed box does (so that a caption takes
 // one size whether its value is filled or not), a blank value where it ends.
-Long left_box_right(const PlacingText& t, const std::vector<ControlBox>& designed, const std::vector<double>& starts,
-                    double blank, Long area_right, FontLibrary& fonts) {
+Long left_box_right(const PlacingText& t, const DesignedBands::Band& known, const std::vector<double>& starts,
+                    Long area_right, FontLibrary& fonts) {
   const PlacedText& p = t.placed;
   double next = double(area_right);
-  for (std::size_t i = 0; i < designed.size(); ++i) {
-    if (i == t.index || !on_one_line(designed[i], t.designed)) continue;
+  for (const std::size_t i : known.line_mates[t.index])
     if (starts[i] > double(p.left)) next = std::min(next, starts[i]);
-  }
+  const double blank = known.blanks[t.index];
   // The blank of the designed font: a text set smaller for a large font keeps the designed gap.
   const Long limit = Long(std::floor(next - blank));
   Long right = double(t.designed.right) > next ? limit : t.designed.right;
@@ -115,14 +122,20 @@ Long left_box_right(const PlacingText& t, const std::vector<ControlBox>& designe
 // The height room of a text (see PlacingText): for an auto height, down to
 // the top of the next control below whose designed box shares some of its
 // width, filled or not, so that a line takes one size whatever the lines
-// after it hold.
-double height_room(const PlacingText& t, const std::vector<ControlBox>& designed) {
+// after it hold. The controls below are met from the highest down: the first
+// that shares some of its width is the next one.
+double height_room(const PlacingText& t, const std::vector<ControlBox>& designed, const DesignedBands::Band& known) {
   if (t.control->height != kAutoSize) return double(t.control->height);
   const PlacedText& p = t.placed;
   Long below = 0;
-  for (const ControlBox& q : designed) {
-    if (q.top <= p.top || q.right <= p.left || q.left >= p.right) continue;
-    if (below == 0 || q.top < below) below = q.top;
+  const Long top = known.boxes[t.index].top;  // in the band, as the boxes of by_top
+  auto q = std::partition_point(known.by_top.begin(), known.by_top.end(),
+                                [&](std::size_t i) { return known.boxes[i].top <= top; });
+  for (; q != known.by_top.end(); ++q) {
+    const ControlBox& b = designed[*q];
+    if (b.right <= p.left || b.left >= p.right) continue;
+    below = b.top;
+    break;
   }
   if (below == 0) return 0;
   return std::max(double(below - p.top), double(t.designed.bottom - t.designed.top));
@@ -132,7 +145,7 @@ bool is_guard_run(char c, char guard) { return c == guard || c == ' '; }
 
 // A guarded text split into its opening run, body (through the picture) and
 // the number of guards closing it.
-void split_guarded(const ControlSpec& c, const FieldBinding& fields, PlacingText& p) {
+void split_guarded(const ControlSpec& c, const Picture& picture, const FieldBinding& fields, PlacingText& p) {
   const std::string value = fields.value(c.field).text;
   std::size_t first = 0;
   while (first < value.size() && is_guard_run(value[first], c.guard)) ++first;
@@ -141,7 +154,7 @@ void split_guarded(const ControlSpec& c, const FieldBinding& fields, PlacingText
   p.opening = value.substr(0, first);
   const std::string body = value.substr(first, last - first);
   p.closing = std::size_t(std::count(value.begin() + std::ptrdiff_t(last), value.end(), c.guard));
-  p.body = format_picture(parsed_picture(c.picture), FieldValue{body});
+  p.body = format_picture(picture, FieldValue{body});
   p.cut = p.body.size() < body.size();
   p.body.resize(clip(p.body).size());
   p.placed.text =
@@ -153,14 +166,25 @@ void split_guarded(const ControlSpec& c, const FieldBinding& fields, PlacingText
 const DesignedBands::Band& DesignedBands::of(const ReportLayout& layout, int band, FontLibrary& fonts) {
   if (bands_.size() <= std::size_t(band)) bands_.resize(std::size_t(band) + 1);
   std::optional<Band>& known = bands_[std::size_t(band)];
-  if (!known) {
-    known.emplace();
-    for (const ControlSpec& c : layout.controls) {
-      if (c.band != band) continue;
-      known->boxes.push_back(designed_box(layout, c, fonts));
-      known->blanks.push_back(fonts.text_width(resolved_font(layout, c, std::nullopt), " "));
-    }
+  if (known) return *known;
+  // Kept only once whole: a layout that cannot be placed leaves nothing behind.
+  Band b;
+  for (const ControlSpec& c : layout.controls) {
+    if (c.band != band) continue;
+    b.boxes.push_back(designed_box(layout, c, fonts));
+    b.blanks.push_back(fonts.text_width(resolved_font(layout, c, std::nullopt), " "));
+    b.pictures.push_back(c.field.empty() ? Picture{} : parsed_picture(c.picture));
   }
+  const std::size_t n = b.boxes.size();
+  b.line_mates.resize(n);
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = 0; j < n; ++j)
+      if (j != i && on_one_line(b.boxes[j], b.boxes[i])) b.line_mates[i].push_back(j);
+  b.by_top.resize(n);
+  for (std::size_t i = 0; i < n; ++i) b.by_top[i] = i;
+  std::stable_sort(b.by_top.begin(), b.by_top.end(),
+                   [&](std::size_t x, std::size_t y) { return b.boxes[x].top < b.boxes[y].top; });
+  known = std::move(b);
   return *known;
 }
 
@@ -181,20 +205,21 @@ void place_band(const ReportLayout& layout, int band, const FieldBinding& fields
   const DesignedBands::Band& known = designed_bands.of(layout, band, fonts);
   for (const ControlSpec& c : layout.controls) {
     if (c.band != band) continue;
+    const Picture& picture = known.pictures[designed.size()];
     const ControlBox& box = known.boxes[designed.size()];
     designed.push_back({origin_x + box.left, origin_y + box.top, origin_x + box.right, origin_y + box.bottom});
     PlacingText p;
     p.control = &c;
     PlacedText& t = p.placed;
     if (c.guard != 0 && !c.field.empty())
-      split_guarded(c, fields, p);
+      split_guarded(c, picture, fields, p);
     else
-      t.text = control_text(c, fields);
+      t.text = shown_text(c, picture, fields);
     t.text.resize(clip(t.text).size());
     if (t.text.empty()) continue;
     p.designed = designed.back();
     p.index = designed.size() - 1;
-    p.whole = !c.field.empty() && parsed_picture(c.picture).kind == Picture::Kind::number;
+    p.whole = !c.field.empty() && picture.kind == Picture::Kind::number;
     // Sizes are whole thousandths of an inch of em, as a page copy records them.
     t.font = resolved_font(layout, c, override_font);
     t.font.size = std::round(points_to_units(t.font.size)) * 72.0 / 1000.0;
@@ -208,7 +233,7 @@ void place_band(const ReportLayout& layout, int band, const FieldBinding& fields
   // Values first, in their designed boxes; then each left-aligned text in the
   // room its line leaves it.
   for (PlacingText& p : texts)
-    if (p.placed.align == Align::right) p.height_room = height_room(p, designed);
+    if (p.placed.align == Align::right) p.height_room = height_room(p, designed, known);
   fit_texts(texts, Align::right, fonts);
   const Long area_right =
       layout.area_width > 0 ? origin_x + layout.area_width : origin_x + layout.paper_width - layout.area_left;
@@ -221,10 +246,9 @@ void place_band(const ReportLayout& layout, int band, const FieldBinding& fields
   }
   for (const PlacingText& p : texts) starts[p.index] = text_start(p.placed, fonts);
   for (PlacingText& p : texts)
-    if (p.placed.align == Align::left)
-      p.placed.right = left_box_right(p, designed, starts, known.blanks[p.index], area_right, fonts);
+    if (p.placed.align == Align::left) p.placed.right = left_box_right(p, known, starts, area_right, fonts);
   for (PlacingText& p : texts)
-    if (p.placed.align == Align::left) p.height_room = height_room(p, designed);
+    if (p.placed.align == Align::left) p.height_room = height_room(p, designed, known);
   fit_texts(texts, Align::left, fonts);
   for (PlacingText& p : texts) page.texts.push_back(std::move(p.placed));
 }

@@ -7,6 +7,7 @@
 #include "platform/report/field_binding.hpp"
 #include "platform/report/font_library.hpp"
 #include "platform/report/page_model.hpp"
+#include "platform/report/pictures.hpp"
 #include "platform/report/report_layout.hpp"
 
 namespace pgw52 {
@@ -35,13 +36,17 @@ ControlBox designed_box(const ReportLayout& layout, const ControlSpec& control, 
 
 // What placing a band takes from its layout alone: each of its controls'
 // designed box and the width of a blank in its designed font, in the order of
-// the controls. Worked out at a band's first placing and kept for the later
-// ones of the same layout with the same fonts.
+// the controls, and the picture of each bound one read; for each control the
+// others on its line; the controls from the highest top down. Worked out at a band's first placing and kept for the
+// later ones of the same layout with the same fonts.
 class DesignedBands {
  public:
   struct Band {
     std::vector<ControlBox> boxes;
     std::vector<double> blanks;
+    std::vector<Picture> pictures;  // a caption's stays as it is made
+    std::vector<std::vector<std::size_t>> line_mates;
+    std::vector<std::size_t> by_top;
   };
   const Band& of(const ReportLayout& layout, int band, FontLibrary& fonts);
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/report/band_placer.hpp"
+#include "platform/report/report_engine.hpp"
 #include "platform/report/text_fitting.hpp"
 #include "support/map_binding.hpp"
 
@@ -135,4 +136,50 @@ TEST(TextFitting, AnOrdinaryTextIsSetSmallerDownToItsFloorAndOnlyThenCut) {
   t = placed(money, text);
   EXPECT_EQ(t.text, text);
   EXPECT_LT(em_of(t), kFloorEm);
+}
+
+TEST(TextFitting, ABandKeptFromAnEarlierPlacingFitsItsTextsAsAFreshOneAnywhereOnThePage) {
+  // A value followed on its line by a caption and with a caption under it, in
+  // a font too large for both: its box ends before the caption beside it and
+  // its line above the one below, wherever the band lies.
+  const std::string text = "PROVEEDORES NACIONALES DEL SUR";
+  ReportLayout layout = one_control(kAutoSize, 0);
+  ControlSpec& value = layout.controls[0];
+  value.height = kAutoSize;
+  value.indent = 0;
+  ControlSpec beside = value;
+  beside.field.clear();
+  beside.caption = "CTA";
+  beside.x = value.x + Long(width_of(text) * 1.3);
+  ControlSpec below = beside;
+  below.x = value.x;
+  below.y = value.y + 175;
+  layout.controls = {value, beside, below};
+  const std::optional<FontOverride> large = font_override("", 12, -1, 0);
+  test::MapBinding fields;
+  fields.set("FIELD", text);
+  auto texts_at = [&](Long x, Long y, DesignedBands& bands) {
+    Page page;
+    place_band(layout, 0, fields, large, FontLibrary::shared(), x, y, page, bands);
+    EXPECT_EQ(page.texts.size(), 3u);
+    return page.texts;
+  };
+  DesignedBands kept;
+  texts_at(0, 0, kept);
+  DesignedBands fresh;
+  const std::vector<PlacedText> again = texts_at(300, 700, kept), first = texts_at(300, 700, fresh);
+  ASSERT_EQ(again.size(), 3u);
+  ASSERT_EQ(first.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(again[i].text, first[i].text);
+    EXPECT_EQ(again[i].font.size, first[i].font.size);
+    EXPECT_EQ(std::vector<Long>({again[i].left, again[i].top, again[i].right, again[i].bottom}),
+              std::vector<Long>({first[i].left, first[i].top, first[i].right, first[i].bottom}));
+  }
+  const PlacedText& v = again[0];
+  EXPECT_LT(v.right, 300 + beside.x);
+  EXPECT_LE(v.bottom, 700 + below.y);
+  EXPECT_GT(v.bottom, 700 + below.y - 5) << "the line takes all the room down to the caption below";
+  EXPECT_LT(em_of(v), Long(std::lround(points_to_units(12))));
 }
