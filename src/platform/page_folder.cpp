@@ -6,11 +6,13 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -26,6 +28,18 @@ constexpr std::string_view kUnlocked = ".pgw52-pages-new-";
 
 int open_folder(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
 
+// A folder being made is locked and given its live name at once; one that
+// still has its first name, unlocked and empty, a minute after it was made
+// belongs to a run killed in between. Only an empty folder is removed.
+void remove_unfinished(int parent_fd, const char* name) {
+  const int fd = ::openat(parent_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat st {};
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &st) == 0 && st.st_mtime + 60 < std::time(nullptr))
+    ::unlinkat(parent_fd, name, AT_REMOVEDIR);
+  ::close(fd);
+}
+
 // Removes the page folders below `parent` whose lock nobody holds. The
 // entries are read as the folder lists them, and only those of the prefix are
 // looked at further: a temporary folder may hold thousands of other files.
@@ -33,8 +47,13 @@ void remove_abandoned(const std::string& parent) {
   DIR* folder = ::opendir(parent.c_str());
   if (!folder) return;
   while (const dirent* entry = ::readdir(folder)) {
-    if (std::string_view(entry->d_name).substr(0, kPrefix.size()) != kPrefix) continue;
+    const std::string_view name(entry->d_name);
     if (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN) continue;
+    if (name.starts_with(kUnlocked)) {
+      remove_unfinished(::dirfd(folder), entry->d_name);
+      continue;
+    }
+    if (!name.starts_with(kPrefix)) continue;
     // A link of that name is no folder of a run: it is not followed.
     const int fd = ::openat(::dirfd(folder), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) continue;

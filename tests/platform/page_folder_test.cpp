@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "support/files.hpp"
@@ -59,6 +60,24 @@ TEST(PageFolder, TheNextRunRemovesWhatAKilledRunLeftAndNothingOfALivingOne) {
                                     "pgw52-pages-notes.txt"};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(names_in(parent.path()), expected);
+}
+
+// A run killed between making its folder and giving it its live name leaves
+// it empty under its first name: the next run removes it once it is a minute
+// old, and leaves a younger one to the run that may still be making it.
+TEST(PageFolder, AFolderLeftUnderItsFirstNameGoesOnceItIsAMinuteOld) {
+  test::TempDir parent;
+  const fs::path killed = parent.path() / ".pgw52-pages-new-Ab12Cd";
+  const fs::path young = parent.path() / ".pgw52-pages-new-Zz99Yy";
+  fs::create_directory(killed);
+  fs::create_directory(young);
+  fs::last_write_time(killed, fs::file_time_type::clock::now() - std::chrono::minutes(2));
+  fs::last_write_time(young, fs::file_time_type::clock::now() - std::chrono::seconds(30));
+
+  PageFolder next(parent.path().string());
+  ASSERT_EQ(next.error(), "");
+  EXPECT_FALSE(fs::exists(killed));
+  EXPECT_TRUE(fs::exists(young));
 }
 
 TEST(PageFolder, AParentThatTakesNoFolderIsAnErrorAndNoPath) {
