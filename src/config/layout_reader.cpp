@@ -50,6 +50,13 @@ long long LayoutReader::whole(const toml::node& n, const std::string& key, long 
   return n.as_integer()->get();
 }
 
+bool LayoutReader::layout_key(const toml::node& n, const std::string& name, const std::string& prefix,
+                              const std::string& section, const std::vector<std::string>& keys) const {
+  if (name == "bank" && prefix == section) return false;
+  if (std::find(keys.begin(), keys.end(), name) == keys.end()) wrong(n, prefix + name, tr("no se conoce"));
+  return true;
+}
+
 bool LayoutReader::boolean(const toml::node& n, const std::string& key) const {
   if (!n.is_boolean()) wrong(n, key, tr("debe ser true o false"));
   return n.as_boolean()->get();

@@ -34,6 +34,11 @@ class LayoutReader {
   // A whole number from `low` to `high`.
   long long whole(const toml::node& n, const std::string& key, long long low, long long high) const;
   bool boolean(const toml::node& n, const std::string& key) const;
+  // Whether `name`, a key of a layout table at `prefix`, is one of the
+  // layout's own: false for the banks' own tables in the section's top table
+  // (`section`, read apart); a key not among `keys` is wrong.
+  bool layout_key(const toml::node& n, const std::string& name, const std::string& prefix, const std::string& section,
+                  const std::vector<std::string>& keys) const;
   // A merged layout of table `name` that does not hold together (`problem`,
   // not empty), told at the bank's own table when there is one, else the common one.
   [[noreturn]] void wrong_layout(const toml::table& common, const toml::table* own, const std::string& own_prefix,

@@ -24,9 +24,7 @@ class Reader : public LayoutReader {
   void apply(const toml::table& t, const std::string& prefix, PaidItemsLayout& layout) const {
     for (auto&& [k, node] : t) {
       const std::string name(k.str()), key = prefix + name;
-      if (name == "bank" && prefix == "paid_items.") continue;  // the banks' own tables
-      if (std::find(kPaidItemsKeys.begin(), kPaidItemsKeys.end(), name) == kPaidItemsKeys.end())
-        wrong(node, key, tr("no se conoce"));
+      if (!layout_key(node, name, prefix, "paid_items.", kPaidItemsKeys)) continue;
       if (name == "format") {
         layout.fixed = word(node, key, {"delimited", "fixed"}) == "fixed";
       } else if (name == "delimiter") {

@@ -53,9 +53,7 @@ class Reader : public LayoutReader {
   void apply(const toml::table& t, const std::string& prefix, PositivePayLayout& layout, bool& names_given) const {
     for (auto&& [k, node] : t) {
       const std::string name(k.str()), key = prefix + name;
-      if (name == "bank" && prefix == "positive_pay.") continue;  // the banks' own tables
-      if (std::find(kPositivePayKeys.begin(), kPositivePayKeys.end(), name) == kPositivePayKeys.end())
-        wrong(node, key, tr("no se conoce"));
+      if (!layout_key(node, name, prefix, "positive_pay.", kPositivePayKeys)) continue;
       if (name == "format") {
         layout.fixed = word(node, key, {"delimited", "fixed"}) == "fixed";
       } else if (name == "delimiter") {

@@ -131,6 +131,14 @@ class Importer {
       return false;
     }
     CHQPAG_Row r;
+    stamp(r, item);
+    return insert_row(c_, r, error_);
+  }
+
+  // The paid item's cheque, date and amount, and the import that read it,
+  // into a row of the paid items or of the exceptions.
+  template <class Row>
+  void stamp(Row& r, const PaidItem& item) const {
     r.BANCO = rq_.bank;
     r.SUCURSAL = rq_.branch;
     r.CTA_BCO = rq_.account;
@@ -143,7 +151,6 @@ class Importer {
     r.MOMENTO = moment_;
     r.ARCHIVO = rq_.file;
     r.LINEA = Int64(item.line);
-    return insert_row(c_, r, error_);
   }
 
   bool keep_exception(const PaidResult& result) {
@@ -152,20 +159,9 @@ class Importer {
     CHQEXC_Row r;
     r.ID = next->column_int(0);
     next.reset();
-    r.BANCO = rq_.bank;
-    r.SUCURSAL = rq_.branch;
-    r.CTA_BCO = rq_.account;
-    r.N_CHEQUE = result.item.number;
+    stamp(r, result.item);
     r.TIPO = result.exception;
-    r.FECHA_COBRO = iso_date(result.item.paid_date);
-    r.VALOR_COBRO = result.item.cents;
     r.VALOR_EMITIDO = result.issued_cents;
-    r.CORRIDA = run_;
-    r.USUARIO = rq_.user;
-    r.IDENTIDAD = rq_.identity;
-    r.MOMENTO = moment_;
-    r.ARCHIVO = rq_.file;
-    r.LINEA = Int64(result.item.line);
     r.ESTADO = "abierta";
     return insert_row(c_, r, error_);
   }
