@@ -260,7 +260,8 @@ int ChequeCommands::reprint() {
 void warn_pending_checks(const std::string& db) {
   if (db.empty()) return;
   std::string error;
-  const auto c = open_connection(db, false, error);
+  // A look at the register only: the run opens the database for its writes.
+  const auto c = open_connection_to_read(db, error);
   if (!c || !c->table_exists("CHQ")) return;
   const long long n = checks_pending(*c);
   if (n <= 0) return;
