@@ -1,6 +1,7 @@
 #include "orders/generar_cheques.hpp"
 
 #include <charconv>
+#include <optional>
 #include <string>
 
 #include "platform/messages.hpp"
@@ -18,11 +19,17 @@
 namespace pgw52 {
 namespace {
 
+// Undoes the order's work, if its transaction has begun: a posting order
+// begins it only when it claims the order.
+void undo(OrderContext& ctx) {
+  if (ctx.db.in_transaction()) ctx.db.rollback();
+}
+
 // An order that failed: its reason into the run error log, its work undone.
 void fail(OrderContext& ctx, const std::string& text) {
   log_error(ctx.db, text);
   ctx.LOC.ERROR = 1;
-  ctx.db.rollback();
+  undo(ctx);
 }
 
 void reset_order(OrderContext& ctx) {
@@ -115,18 +122,45 @@ bool payee_texts(OrderContext& ctx) {
 }
 
 // Reads the bank that pays the order's detail lines and keeps its name for
-// the cheque. False when the bank is not in the database.
-bool paying_bank(OrderContext& ctx) {
+// the cheque. Empty when it is found; otherwise the bank's code, for the
+// order to fail with once the rest of its work has had its say.
+std::optional<std::string> paying_bank(OrderContext& ctx) {
   DataModule& db = ctx.db;
-  const std::string banco = db.CIGD.BANCO.str();
+  std::string banco = db.CIGD.BANCO.str();
   db.clear(File::BCO);
   db.BCO.BANCO = banco;
-  if (db.fetch(File::BCO) != kNoError) {
-    fail(ctx, "BANCO " + banco + " NO ENCONTRADO");
-    return false;
-  }
+  if (db.fetch(File::BCO) != kNoError) return banco;
   ctx.LOC.BCO_DESCRIPCION = db.BCO.DESCRIPCION.view().substr(0, 30);
-  return true;
+  return std::nullopt;
+}
+
+// What the cheque shows whatever numbers it gets: its date and amount in
+// words, the paying bank and the description's lines. Made before a posting
+// takes its numbers, so that the file and the counters every run shares are
+// held for the posting's own statements only. Gives the paying bank's code
+// when that bank is not in the database.
+std::optional<std::string> cheque_texts(OrderContext& ctx) {
+  DataModule& db = ctx.db;
+  LOC_Record& L = ctx.LOC;
+  L.NETO = db.GLO.individual() ? Real(db.CIG.VALOR) : Real(db.CIGT.VALOR);
+  CAMPOS_CHEQUE(FECHA_PAGO(db.GLO.QGCIG_ENTRY.TIPO.view(), db.CIG.FECHA, db.CIGT.FECHA), L.NETO, ctx.RPT, L.VALOR,
+                ctx.LINMNT1, ctx.LINMNT2, ctx.VLRNET);
+  auto missing_bank = paying_bank(ctx);
+  PARTIR_DESCRIPCION(L.DESCRIPCION, L.DESCRIPCION2);
+  return missing_bank;
+}
+
+// Begins the order's transaction, waiting at most a second for the files.
+// False, with the order's line, when another run keeps them.
+bool begin_order(OrderContext& ctx, const std::string& K) {
+  DataModule& db = ctx.db;
+  db.begin(1, kOrderFiles);
+  if (db.error_code() == kNoError) return true;
+  // The files stay locked by another run: the order is left for a later run.
+  log_error(db, "ERROR ORDEN " + K + " NO PROCESADA: ARCHIVOS OCUPADOS POR OTRO PROCESO (" +
+                    std::string(clip(db.file_error())) + ")");
+  ctx.LOC.ERROR = 1;
+  return false;
 }
 
 // A print-only order prints the cheque its detail rows name, as the register
@@ -203,19 +237,20 @@ void commit_and_print(OrderContext& ctx, const std::string& K) {
   if (ctx.hooks.sends_notices() && ctx.notice_due) queue_notice(ctx);
 }
 
+// A posting order read from the read-ahead is worked out of any
+// transaction up to its claim: the transaction, and with it the write lock
+// of a database file, begins there, and the claim and the posting check
+// against the database what was read ahead. Any other order (print-only,
+// or worked again with every row read from the database) is worked whole
+// inside its transaction.
 void process_order(OrderContext& ctx) {
   DataModule& db = ctx.db;
   LOC_Record& L = ctx.LOC;
   const std::string K = db.GLO.QGCIG_ENTRY.CNS.str();
   L.ERROR = 0;
-  db.begin(1, kOrderFiles);
-  if (db.error_code() != kNoError) {
-    // The files stay locked by another run: the order is left for a later run.
-    log_error(db, "ERROR ORDEN " + K + " NO PROCESADA: ARCHIVOS OCUPADOS POR OTRO PROCESO (" +
-                      std::string(clip(db.file_error())) + ")");
-    L.ERROR = 1;
-    return;
-  }
+  const bool posting = same_text(L.IMPRIME.view(), "0");
+  const bool lock_at_claim = posting && db.reading_ahead();
+  if (!lock_at_claim && !begin_order(ctx, K)) return;
   reset_order(ctx);
   if (!find_order(ctx, K)) return;
   show_progress(ctx);
@@ -223,7 +258,7 @@ void process_order(OrderContext& ctx) {
   db.clear(File::CIGD);  // an order without detail rows carries nothing of the previous one
   CARGAR_DETALLE(ctx);
   if (L.ERROR == 1) {
-    db.rollback();
+    undo(ctx);
     return;
   }
   if (!order_amount_valid(ctx)) {
@@ -231,7 +266,17 @@ void process_order(OrderContext& ctx) {
     return;
   }
   ctx.notice_due = true;
-  if (same_text(L.IMPRIME.view(), "0")) {
+  const std::optional<std::string> missing_bank = cheque_texts(ctx);
+  if (posting) {
+    if (lock_at_claim) {
+      // Only what the read-ahead answered is checked at the claim: an order
+      // read from the database out of its transaction is worked again inside it.
+      if (!db.answered_ahead(db.GLO.individual() ? File::CIG : File::CIGT) || !db.rows_answered_ahead(File::CIGD)) {
+        ctx.read_again = true;
+        return;
+      }
+      if (!begin_order(ctx, K)) return;
+    }
     L.ERROR = ctx.CONT_CIG(ctx.QCIG, ctx.QMCH, ctx.DTO);
     if (L.ERROR == kReadAheadStale) {
       ctx.read_again = true;
@@ -243,11 +288,10 @@ void process_order(OrderContext& ctx) {
   } else if (!registered_cheque_printable(ctx, K)) {
     return;
   }
-  L.NETO = db.GLO.individual() ? Real(db.CIG.VALOR) : Real(db.CIGT.VALOR);
-  CAMPOS_CHEQUE(FECHA_PAGO(db.GLO.QGCIG_ENTRY.TIPO.view(), db.CIG.FECHA, db.CIGT.FECHA), L.NETO, ctx.RPT, L.VALOR,
-                ctx.LINMNT1, ctx.LINMNT2, ctx.VLRNET);
-  if (!paying_bank(ctx)) return;
-  PARTIR_DESCRIPCION(L.DESCRIPCION, L.DESCRIPCION2);
+  if (missing_bank) {
+    fail(ctx, "BANCO " + *missing_bank + " NO ENCONTRADO");
+    return;
+  }
   LINEAS_CONTABLES(ctx);
   if (L.ERROR == 0)
     commit_and_print(ctx, K);

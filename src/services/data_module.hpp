@@ -110,6 +110,7 @@ class DataModule {
   void drop_read_ahead();
   // While off, nothing is answered from what was read ahead (an order read again in its transaction).
   void use_read_ahead(bool on) { ahead_on_ = on; }
+  bool reading_ahead() const { return ahead_on_; }
   // Whether the last fetch of `f` was answered from the read-ahead.
   bool answered_ahead(File f) const { return answered_ahead_[static_cast<int>(f)]; }
   // The columns of the file's record as its fetch reads them, comma-separated.

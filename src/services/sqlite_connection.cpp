@@ -1,6 +1,7 @@
 #include "services/sqlite_connection.hpp"
 
 #include <sqlite3.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -235,22 +236,44 @@ class SqliteConnection final : public Connection {
   // Whether the connection writes ahead into a log beside the file (its -wal).
   void set_write_ahead(bool on) { write_ahead_ = on; }
 
-  // Waits for another writer to let the file go, trying again every quarter
-  // of a millisecond until the wait is over. Runs that share the file each
-  // hold it a few milliseconds an order: a waiter that tried again only after
-  // ever longer sleeps (up to a tenth of a second) would find it taken by one
-  // of the others nearly every time, and give up an order whose file was
-  // never held for long. Trying often, every waiter has the same chance at
-  // each release.
+  // Waits for another writer to let the file go, trying again every 60
+  // microseconds until the wait is over. Runs that share the file each hold
+  // it a few tenths of a millisecond an order: a waiter that tried again
+  // only after ever longer sleeps (up to a tenth of a second) would find it
+  // taken by one of the others nearly every time, and give up an order whose
+  // file was never held for long. Trying often, every waiter has the same
+  // chance at each release, and the file lies idle only until the first of
+  // them tries again.
   void wait_for_writers() { sqlite3_busy_handler(db_, &SqliteConnection::still_waiting, this); }
 
  private:
+  static constexpr auto kRetryEvery = std::chrono::microseconds(60);
+
+  // A sleep of the waiting thread ends when it is due, not up to the
+  // system's usual 50 microseconds later: a tenth of a try's interval
+  // would be lost at every try.
+  class SlackWhileWaiting {
+   public:
+    SlackWhileWaiting() : before_(::prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0)) {
+      if (before_ > 1) ::prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
+    }
+    ~SlackWhileWaiting() {
+      if (before_ > 1) ::prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(before_), 0, 0, 0);
+    }
+    SlackWhileWaiting(const SlackWhileWaiting&) = delete;
+    SlackWhileWaiting& operator=(const SlackWhileWaiting&) = delete;
+
+   private:
+    int before_;
+  };
+
   static int still_waiting(void* self, int tries) {
     auto* c = static_cast<SqliteConnection*>(self);
     const auto now = std::chrono::steady_clock::now();
     if (tries == 0) c->waiting_since_ = now;
     if (now - c->waiting_since_ >= std::chrono::milliseconds(c->wait_ms_)) return 0;
-    std::this_thread::sleep_for(std::chrono::microseconds(250));
+    SlackWhileWaiting slack;
+    std::this_thread::sleep_for(kRetryEvery);
     return 1;
   }
 

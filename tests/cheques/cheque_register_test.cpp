@@ -75,10 +75,9 @@ TEST_F(ChequeRegisterTest, ANoticeIsDueOnlyWhereTheDestinationSendsNotices) {
 
 TEST_F(ChequeRegisterTest, ARolledBackPostingLeavesNoRowAndItsNumberGoesToTheNextPosting) {
   CycleHarness h(db_);
-  // After posting, inside the order's transaction, the paying bank cannot be read.
-  h.db->fault = [&h](Operation op, File f) {
-    return op == Operation::Fetch && f == File::BCO && !h.posted_dto.empty();
-  };
+  // The paying bank cannot be read (its fetch comes once the amount is in
+  // words): the order fails after posting, inside its transaction.
+  h.db->fault = [&h](Operation op, File f) { return op == Operation::Fetch && f == File::BCO && !h.LINMNT1.blank(); };
   h.run({"N:OP-0001"}, true);
   EXPECT_TRUE(h.printed.empty());
   EXPECT_EQ(rows("SELECT count(*) FROM CHQ"), (Rows{{"0"}}));

@@ -140,6 +140,33 @@ TEST(ReadAhead, AFailedBulkReadLeavesEachOrderToItsOwnFetches) {
   }
 }
 
+// A posting order is read out of its transaction, which begins at its
+// claim. One whose batch could not be read ahead was read from the database:
+// when another clerk moves its lines before the claim, it is worked again
+// inside its transaction and posted once, from the account that pays it now.
+TEST(ReadAhead, AnOrderReadWithoutItsBatchAndChangedBeforeItsClaimIsPostedOnceAsItIsNow) {
+  TestDatabase db;
+  fill(db);
+  CycleHarness h(db);
+  auto moved = std::make_shared<bool>(false);
+  h.db->fault = [&h, moved](Operation op, File) {
+    if (op == Operation::ReadAhead) return true;
+    if (op == Operation::Begin && !*moved) {
+      *moved = true;
+      h.database.sql("UPDATE CIGD SET BANCO = 'B3', CTA_BCO = '100-3' WHERE CNSCIG = 'OP-000001'");
+    }
+    return false;
+  };
+  h.run(bulk_selection(1, 3), true);
+  EXPECT_TRUE(*moved);
+  EXPECT_EQ(h.error_log(), std::vector<std::string>{});
+  ASSERT_EQ(h.printed.size(), 3u);
+  EXPECT_EQ(db.value("SELECT COUNT(*) || '|' || MIN(CTA_BCO) FROM CHQ WHERE CNS = 'OP-000001'"), "1|100-3");
+  EXPECT_EQ(db.value("SELECT COUNT(*) FROM MCH WHERE MCPCNS = 'OP-000001' AND CTA_BCO_G = '100-3'"), "4");
+  EXPECT_EQ(db.value("SELECT COUNT(*) FROM MCH WHERE MCPCNS = 'OP-000001'"), "4");
+  EXPECT_EQ(db.value("SELECT COUNT(*) FROM CIG WHERE CONTABILIZADO = 1"), "3");
+}
+
 // The database refuses one of a posting's writes, which went out with the
 // commit: the order is rolled back whole, its numbers go to the next order,
 // and the line names the write.

@@ -231,9 +231,9 @@ TEST_F(ConcurrentPostingTest, TwoRunsOverOneOrderPostItOnceAndTheOtherSaysWhy) {
     CycleHarness first(fresh), second(fresh);
     std::promise<void> holding;
     bool held = false;
-    // After posting, inside its transaction, the first run dwells on the paying bank.
+    // After posting, inside its transaction, the first run dwells on the voucher's accounts.
     first.db->fault = [&](Operation op, File f) {
-      if (op == Operation::Fetch && f == File::BCO && !first.posted_dto.empty() && !held) {
+      if (op == Operation::Fetch && f == File::CUE && !first.posted_dto.empty() && !held) {
         held = true;
         holding.set_value();
         std::this_thread::sleep_for(std::chrono::milliseconds(c.hold_ms));

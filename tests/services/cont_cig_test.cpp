@@ -62,9 +62,9 @@ TEST_F(PostingTest, DetailPerThirdPartyAndVoucherPerBankAccount) {
 
 TEST_F(PostingTest, AFailureAfterPostingLeavesNoTraceButItsLogLine) {
   CycleHarness h(db_);
-  h.db->fault = [&h](Operation op, File f) {
-    return op == Operation::Fetch && f == File::BCO && !h.posted_dto.empty();
-  };
+  // The paying bank cannot be read (its fetch comes once the amount is in
+  // words): the order fails after posting, inside its transaction.
+  h.db->fault = [&h](Operation op, File f) { return op == Operation::Fetch && f == File::BCO && !h.LINMNT1.blank(); };
   h.run({"N:OP-0001"}, true);
   EXPECT_EQ(h.error_log(), (std::vector<std::string>{"BANCO 01 NO ENCONTRADO"}));
   EXPECT_TRUE(h.printed.empty());
