@@ -42,7 +42,7 @@ Outcome interrupted_run(const SampleCompany& c, int first, int second = 0) {
   const std::string orders = add_orders(c);
   Pgw52Process run(
       c.run_args({"--destination", "MetaFile", "--mode", "post", "--tmpfile", c.base(), "--orders", orders}));
-  EXPECT_TRUE(wait_for([&] { return first_page_written(run.scratch_tmp()); }));
+  EXPECT_TRUE(wait_for([&] { return first_page_written(c.base()); }));
   run.send(first);
   if (second) {
     EXPECT_TRUE(wait_for([&] { return run.err_so_far().find("cancelada") != std::string::npos; }));
@@ -120,7 +120,7 @@ TEST(Pgw52Interrupt, APageFolderLeftByAKilledRunIsRemovedByTheNextRun) {
   Pgw52Process killed(company.run_args({"--destination", "MetaFile", "--mode", "post", "--tmpfile", company.base(),
                                         "--orders", orders}),
                       env);
-  ASSERT_TRUE(wait_for([&] { return first_page_written(tmp); }));
+  ASSERT_TRUE(wait_for([&] { return first_page_written(company.base()); }));
   killed.send(SIGSTOP);  // still alive, holding its folder, while another run starts
   const std::vector<std::string> working = files_below(tmp);
 
