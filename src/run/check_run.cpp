@@ -206,7 +206,8 @@ void CheckRun::prepare_report() {
     report_.attach(PREVIEWQUEUE);
     // A page of a destination that keeps copies is written once, under its copy's name.
     if (destination_.keeps_page_copies())
-      report_.name_pages([this] { return nombre_copia_siguiente(output_base(), *copies_now_, PREVIEWQUEUE.size()); });
+      report_.name_pages(
+          [this](std::size_t number) { return nombre_copia_siguiente(output_base(), *copies_now_, number - 1); });
   } catch (const std::exception& e) {
     // A report that cannot be written is a fault of the platform, not of an order.
     outcome_.record_fault(trf("No se puede generar el reporte: {}", e.what()));

@@ -63,10 +63,11 @@ std::string nombre_copia(std::string_view tmpfile, Long k);
 // Name of the page list: the base followed by ".wkv".
 std::string nombre_lista(std::string_view tmpfile);
 
-// The copy name that the next finished page takes if every page finished
-// before it reaches the disk, so that the report can write the page there at
-// once and the copy pass finds it in place; "" where that name does not fit
-// a PREVIEWQUEUE entry (the page then goes through the page folder).
+// The copy name that the next finished page takes if every one of the
+// `finished` pages before it reaches the disk, so that the report can write
+// the page there at once and the copy pass finds it in place; "" where that
+// name does not fit a PREVIEWQUEUE entry (the page then goes through the
+// page folder).
 std::string nombre_copia_siguiente(std::string_view tmpfile, const FinishingResult& result, std::size_t finished);
 
 // One pass of the page copies: the pages finished since the last pass are

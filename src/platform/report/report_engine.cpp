@@ -81,7 +81,7 @@ void ReportEngine::keep_pages_for_drawing(bool keep) { drawable_ = keep; }
 
 void ReportEngine::attach(std::vector<std::string>& PREVIEWQUEUE) { queue_ = &PREVIEWQUEUE; }
 
-void ReportEngine::name_pages(std::function<std::string()> next_name) { next_name_ = std::move(next_name); }
+void ReportEngine::name_pages(std::function<std::string(std::size_t)> next_name) { next_name_ = std::move(next_name); }
 
 PageGeometry page_geometry(const ReportLayout& layout, bool landscape) {
   PageGeometry g;
@@ -128,7 +128,7 @@ void ReportEngine::end_page() {
   require_open("end_page");
   if (!page_) return;
   const std::string own = numbered(folder_, pages_ + 1);
-  std::string path = next_name_ ? next_name_() : std::string();
+  std::string path = next_name_ ? next_name_(pages_ + 1) : std::string();
   if (path.empty()) path = own;
   try {
     write_wmf_page(*page_, path);

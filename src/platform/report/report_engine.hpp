@@ -72,10 +72,11 @@ class ReportEngine {
   // their metafiles.
   void keep_pages_for_drawing(bool keep);
   void attach(std::vector<std::string>& PREVIEWQUEUE);  // finished pages' full file names, in order
-  // Where each finished page is written, asked as the page is finished: a
-  // full file name, or "" for the page folder's own numbered name. A page
-  // that is to end under another name is written there at once, and only once.
-  void name_pages(std::function<std::string()> next_name);
+  // Where each finished page is written, asked with its number (from 1) as
+  // the page is finished: a full file name, or "" for the page folder's own
+  // numbered name. A page that is to end under another name is written there
+  // at once, and only once.
+  void name_pages(std::function<std::string(std::size_t number)> next_name);
 
   void print_detail();  // one detail with the current field values
   void end_page();      // finishes the current page if it holds anything
@@ -121,7 +122,7 @@ class ReportEngine {
   std::optional<FontOverride> font_;
   DesignedBands designed_bands_;  // what the placing of each band takes from the layout alone
   std::vector<std::string>* queue_ = nullptr;
-  std::function<std::string()> next_name_;
+  std::function<std::string(std::size_t)> next_name_;
   std::unique_ptr<PageStore> store_;
   std::optional<Page> page_;         // the page being filled
   Long cursor_ = 0;                  // used height of the print area on that page

@@ -168,7 +168,7 @@ TEST(ReportEngine, PagesNamedElsewhereAreWrittenThereOnceOrElseInThePageFolder) 
   std::vector<std::string> names = {(out / "c001.wmf").string(), (out / "c002.wmf").string(), ""};
   engine.open();
   engine.attach(queue);
-  engine.name_pages([&] { return names.at(queue.size()); });
+  engine.name_pages([&](std::size_t number) { return names.at(number - 1); });
   for (int i = 1; i <= 5; ++i) {
     fields.set("ID", "D" + std::to_string(i));
     engine.print_detail();
