@@ -109,6 +109,29 @@ TEST(Pgw52Interrupt, SecondSignalDoesNoHarm) {
   }
 }
 
+// A page of the copies is written once, under its copy's name: while the run
+// works, its page folder holds no page and each copy is its file's one name.
+TEST(Pgw52Interrupt, WhileTheRunWorksEachPageCopyIsItsPagesOnlyName) {
+  SampleCompany company;
+  const fs::path tmp = company.folder() / "tmp";
+  fs::create_directory(tmp);
+  const std::string orders = add_orders(company);
+  Pgw52Process run(company.run_args({"--destination", "MetaFile", "--mode", "post", "--tmpfile", company.base(),
+                                     "--orders", orders}),
+                   {{"TMPDIR", tmp.string()}});
+  ASSERT_TRUE(wait_for([&] { return first_page_written(company.base()); }));
+  run.send(SIGSTOP);
+  EXPECT_EQ(fs::hard_link_count(company.base() + "001.wmf"), 1u);
+  int folders = 0;
+  for (const auto& e : fs::recursive_directory_iterator(tmp)) {
+    folders += e.is_directory() && e.path().filename().string().starts_with("pgw52-pages-");
+    EXPECT_NE(e.path().extension(), ".wmf") << e.path();
+  }
+  EXPECT_EQ(folders, 1);
+  run.send(SIGCONT);
+  EXPECT_EQ(run.wait().status, 0);
+}
+
 // The page folder of a run killed outright is removed by the next run, and
 // never the folder of a run that is still working.
 TEST(Pgw52Interrupt, APageFolderLeftByAKilledRunIsRemovedByTheNextRun) {
