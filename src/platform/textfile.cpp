@@ -104,7 +104,16 @@ bool TextFile::open_replacing() {
   }
   fd_ = replacing_->fd();
   write_failed_ = false;
+  pending_.clear();
   return true;
+}
+
+bool TextFile::write_pending() {
+  const bool written = pending_.empty() || write_all(fd_, pending_.data(), pending_.size());
+  pending_.clear();
+  if (written) return true;
+  write_failed_ = true;
+  return fail(N_("no se puede escribir {}"));
 }
 
 bool TextFile::add(std::string_view line) {
@@ -112,7 +121,14 @@ bool TextFile::add(std::string_view line) {
     errno = EBADF;
     return fail(N_("{} no está abierto"));
   }
-  std::string record(line.substr(0, std::min(line.size(), line_width)));
+  const std::string_view kept = line.substr(0, std::min(line.size(), line_width));
+  if (replacing_) {
+    // A file named only when complete is written in blocks, not a call a line.
+    constexpr std::size_t kBlock = 1 << 16;
+    pending_.append(kept).append("\r\n");
+    return pending_.size() < kBlock || write_pending();
+  }
+  std::string record(kept);
   record += "\r\n";
   if (write_all(fd_, record.data(), record.size())) return true;
   write_failed_ = true;
@@ -121,6 +137,7 @@ bool TextFile::add(std::string_view line) {
 
 bool TextFile::close() {
   if (fd_ < 0) return !write_failed_;
+  if (replacing_) write_pending();
   const int fd = std::exchange(fd_, -1);
   if (!replacing_) return ::close(fd) == 0 ? !write_failed_ : fail(N_("no se puede cerrar {}"));
   const std::unique_ptr<WholeFile> file = std::move(replacing_);
@@ -134,7 +151,7 @@ bool TextFile::close() {
 std::int64_t TextFile::bytes() const {
   struct stat st {};
   if (fd_ < 0 || ::fstat(fd_, &st) != 0) return -1;
-  return st.st_size;
+  return st.st_size + std::int64_t(pending_.size());
 }
 
 bool copy_file_replacing(const std::string& from, const std::string& to, std::string& error) {

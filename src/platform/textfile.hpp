@@ -48,7 +48,7 @@ class TextFile {
   // Opens a fresh file without a name (or under a temporary one) in the
   // folder of the named file; the lines added go there and close() gives it
   // the name in one step, so that a reader sees the old file or the whole new
-  // one, never half of it.
+  // one, never half of it. Its lines are gathered and written in blocks.
   bool open_replacing();
   // Adds one line (longer text is cut at 255 characters) followed by CR LF.
   bool add(std::string_view line);
@@ -64,10 +64,12 @@ class TextFile {
 
  private:
   bool fail(const char* what);  // a message of the catalogue naming the file ({})
+  bool write_pending();         // the lines gathered for a replacing file
 
   std::string name_;
   std::unique_ptr<WholeFile> replacing_;  // the new file while open_replacing() is in effect
   std::string error_;
+  std::string pending_;  // lines of a replacing file not written yet
   int fd_ = -1;
   bool write_failed_ = false;
 };

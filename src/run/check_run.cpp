@@ -204,6 +204,10 @@ void CheckRun::prepare_report() {
     if (KVT.SLCFONT != 0) report_.set_font_all(KVT.TYPEFACE.clipped(), KVT.FONTSIZE, KVT.FONTCOLOR, KVT.FONTSTYLE);
     if (KVT.LANDSCAPE != 0) report_.set_landscape();
     report_.attach(PREVIEWQUEUE);
+    // A page of a destination that keeps copies is written once, under its copy's name.
+    if (destination_.keeps_page_copies())
+      report_.name_pages(
+          [this](std::size_t number) { return nombre_copia_siguiente(output_base(), *copies_now_, number - 1); });
   } catch (const std::exception& e) {
     // A report that cannot be written is a fault of the platform, not of an order.
     outcome_.record_fault(trf("No se puede generar el reporte: {}", e.what()));
@@ -257,8 +261,10 @@ void CheckRun::copy_finished_pages() {
   const std::string base = output_base();
   FinishingContext ctx = finishing(base, {});
   ctx.result = std::move(delivered_);
+  copies_now_ = &ctx.result;
   output_->pages_finished(ctx);
   delivered_ = std::move(ctx.result);
+  copies_now_ = &delivered_;
 }
 
 void CheckRun::finish_output() {
@@ -310,8 +316,10 @@ void CheckRun::finish_output() {
     register_.flush();
   });
   ctx.result = std::move(delivered_);
+  copies_now_ = &ctx.result;
   imprimir_ = FINALIZAR_SALIDA(ctx);
   delivered_ = std::move(ctx.result);
+  copies_now_ = &delivered_;
   settle_outcome();
 }
 

@@ -158,6 +158,9 @@ class CheckRun final : private CycleHooks, private ReportPages {
   Long seleccionadas_ = 0;                                                  // number of selected orders
   TextFile ASC4;               // the text file of the "Archivo" destination
   FinishingResult delivered_;  // what became of the pages
+  // Where that lives while a pass or the finishing holds it: what names the
+  // next page after its copy.
+  const FinishingResult* copies_now_ = &delivered_;
   std::chrono::steady_clock::time_point last_copy_pass_ = std::chrono::steady_clock::now();
   std::string page_error_;  // why a page could not be written
   std::optional<CancelOnInterrupt> interrupt_;

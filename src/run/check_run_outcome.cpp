@@ -109,8 +109,9 @@ void CheckRun::page_fault(const std::string& why) {
 // printer, when the printer or its print file took the pages.
 void CheckRun::settle_outcome() {
   const FinishingResult& d = delivered_;
-  for (const std::string& copy : d.copies)
-    if (!copy.empty()) output_file(copy);
+  std::vector<std::uint32_t> copy_files(d.copies.size());  // each copy's place in the file list
+  for (std::size_t i = 0; i < d.copies.size(); ++i)
+    if (!d.copies[i].empty()) copy_files[i] = outcome_.add_file(d.copies[i]);
   if (!d.list.empty()) output_file(d.list);
   if (d.printed && platform_.printer.print_to_file()) output_file(platform_.printer.print_file());
   const bool copies = destination_.keeps_page_copies();
@@ -127,7 +128,7 @@ void CheckRun::settle_outcome() {
         RunOutcome::output_failed(o, d.copy_errors[o.page - 1]);
         output_fault(d.copy_errors[o.page - 1]);
       } else {
-        o.page_copy = outcome_.add_file(d.copies[o.page - 1]);
+        o.page_copy = copy_files[o.page - 1];
       }
     }
     if (copies && !d.list_error.empty()) {

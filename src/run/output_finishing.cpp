@@ -5,6 +5,7 @@
 #include "platform/messages.hpp"
 #include "data/cp1252.hpp"
 #include "platform/file_links.hpp"
+#include "platform/report/report_engine.hpp"
 
 namespace pgw52 {
 namespace {
@@ -86,6 +87,12 @@ std::string nombre_copia(std::string_view tmpfile, Long k) { return fmt::format(
 
 std::string nombre_lista(std::string_view tmpfile) { return fmt::format("{}.wkv", clip(tmpfile)); }
 
+std::string nombre_copia_siguiente(std::string_view tmpfile, const FinishingResult& result, std::size_t finished) {
+  const std::size_t waiting = finished > result.copied_entries ? finished - result.copied_entries : 0;
+  std::string name = nombre_copia(tmpfile, result.copy_count + Long(waiting) + 1);
+  return name.size() <= kPageNameLimit ? name : std::string();
+}
+
 void copiar_paginas_hechas(FinishingContext& ctx) {
   FinishingResult& result = ctx.result;
   const std::size_t first = result.copied_entries, last = ctx.PREVIEWQUEUE.size();
@@ -96,14 +103,16 @@ void copiar_paginas_hechas(FinishingContext& ctx) {
   std::vector<std::size_t> entry_of_copy;
   for (std::size_t i = first; i < last; ++i) {
     const std::string page(clip(ctx.PREVIEWQUEUE[i]));
-    if (!pagina_utilizable(ctx.asc4, page)) {
+    const std::string copy = nombre_copia(ctx.tmpfile, result.copy_count + Long(copies.size() + 1));
+    // Written whole under its copy name by the report, which said so or failed.
+    const bool in_place = page == copy;
+    if (!in_place && !pagina_utilizable(ctx.asc4, page)) {
       result.copy_errors[i] = trf("La pagina {} esta vacia o no se puede leer", page);
       continue;
     }
     std::string error;
     // A finished page is never written again: its copy is a second name of the same file.
-    const std::string copy = nombre_copia(ctx.tmpfile, result.copy_count + Long(copies.size() + 1));
-    if (!link_file_replacing(page, copy, error)) {
+    if (!in_place && !link_file_replacing(page, copy, error)) {
       result.copy_errors[i] = trf("No se pudo copiar la pagina {}: {}", page, error);
       tell(ctx, result.copy_errors[i]);
       continue;

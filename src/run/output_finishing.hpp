@@ -63,9 +63,17 @@ std::string nombre_copia(std::string_view tmpfile, Long k);
 // Name of the page list: the base followed by ".wkv".
 std::string nombre_lista(std::string_view tmpfile);
 
-// One pass of the page copies: the pages finished
-// since the last pass are copied and made durable together, and the pages
-// that reached the disk are told at once, while the run goes on.
+// The copy name that the next finished page takes if every one of the
+// `finished` pages before it reaches the disk, so that the report can write
+// the page there at once and the copy pass finds it in place; "" where that
+// name does not fit a PREVIEWQUEUE entry (the page then goes through the
+// page folder).
+std::string nombre_copia_siguiente(std::string_view tmpfile, const FinishingResult& result, std::size_t finished);
+
+// One pass of the page copies: the pages finished since the last pass are
+// copied (a page the report wrote under its copy name already is taken as it
+// is) and made durable together, and the pages that reached the disk are
+// told at once, while the run goes on.
 void copiar_paginas_hechas(FinishingContext& ctx);
 
 // The last pass of the page copies, then their page list; returns the count

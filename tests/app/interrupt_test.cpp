@@ -42,7 +42,7 @@ Outcome interrupted_run(const SampleCompany& c, int first, int second = 0) {
   const std::string orders = add_orders(c);
   Pgw52Process run(
       c.run_args({"--destination", "MetaFile", "--mode", "post", "--tmpfile", c.base(), "--orders", orders}));
-  EXPECT_TRUE(wait_for([&] { return first_page_written(run.scratch_tmp()); }));
+  EXPECT_TRUE(wait_for([&] { return first_page_written(c.base()); }));
   run.send(first);
   if (second) {
     EXPECT_TRUE(wait_for([&] { return run.err_so_far().find("cancelada") != std::string::npos; }));
@@ -109,6 +109,29 @@ TEST(Pgw52Interrupt, SecondSignalDoesNoHarm) {
   }
 }
 
+// A page of the copies is written once, under its copy's name: while the run
+// works, its page folder holds no page and each copy is its file's one name.
+TEST(Pgw52Interrupt, WhileTheRunWorksEachPageCopyIsItsPagesOnlyName) {
+  SampleCompany company;
+  const fs::path tmp = company.folder() / "tmp";
+  fs::create_directory(tmp);
+  const std::string orders = add_orders(company);
+  Pgw52Process run(company.run_args({"--destination", "MetaFile", "--mode", "post", "--tmpfile", company.base(),
+                                     "--orders", orders}),
+                   {{"TMPDIR", tmp.string()}});
+  ASSERT_TRUE(wait_for([&] { return first_page_written(company.base()); }));
+  run.send(SIGSTOP);
+  EXPECT_EQ(fs::hard_link_count(company.base() + "001.wmf"), 1u);
+  int folders = 0;
+  for (const auto& e : fs::recursive_directory_iterator(tmp)) {
+    folders += e.is_directory() && e.path().filename().string().starts_with("pgw52-pages-");
+    EXPECT_NE(e.path().extension(), ".wmf") << e.path();
+  }
+  EXPECT_EQ(folders, 1);
+  run.send(SIGCONT);
+  EXPECT_EQ(run.wait().status, 0);
+}
+
 // The page folder of a run killed outright is removed by the next run, and
 // never the folder of a run that is still working.
 TEST(Pgw52Interrupt, APageFolderLeftByAKilledRunIsRemovedByTheNextRun) {
@@ -120,7 +143,7 @@ TEST(Pgw52Interrupt, APageFolderLeftByAKilledRunIsRemovedByTheNextRun) {
   Pgw52Process killed(company.run_args({"--destination", "MetaFile", "--mode", "post", "--tmpfile", company.base(),
                                         "--orders", orders}),
                       env);
-  ASSERT_TRUE(wait_for([&] { return first_page_written(tmp); }));
+  ASSERT_TRUE(wait_for([&] { return first_page_written(company.base()); }));
   killed.send(SIGSTOP);  // still alive, holding its folder, while another run starts
   const std::vector<std::string> working = files_below(tmp);
 

@@ -164,11 +164,9 @@ bool wait_for(const std::function<bool()>& ready) {
   return false;
 }
 
-bool first_page_written(const fs::path& tmp) {
+bool first_page_written(const std::string& tmpfile) {
   std::error_code ec;
-  for (const auto& e : fs::directory_iterator(tmp, ec))
-    if (fs::exists(e.path() / "page0001.wmf")) return true;
-  return false;
+  return fs::exists(tmpfile + "001.wmf", ec);
 }
 
 Outcome run_pgw52(const std::vector<std::string>& args, std::map<std::string, std::string> env) {

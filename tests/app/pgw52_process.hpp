@@ -61,9 +61,9 @@ class Pgw52Process {
 
 // Polls `ready` for up to ten seconds; whether it became true.
 bool wait_for(const std::function<bool()>& ready);
-// True once a run whose TMPDIR is `tmp` has finished its first page (it is
-// then inside the order cycle).
-bool first_page_written(const std::filesystem::path& tmp);
+// True once a run that keeps page copies at the output base `tmpfile` has
+// finished its first page (it is then inside the order cycle).
+bool first_page_written(const std::string& tmpfile);
 
 // Runs pgw52 to its end.
 Outcome run_pgw52(const std::vector<std::string>& args, std::map<std::string, std::string> env = {});

@@ -7,6 +7,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -65,7 +66,7 @@ void expect_stopped_run(const json& summary, Connection& c, int orders) {
   EXPECT_EQ(summary["exit"]["status"], 3);
   const json& t = summary["totals"];
   EXPECT_EQ(t["selected"], orders);
-  EXPECT_EQ(int(t["printed"]) + int(t["failed"]) + int(t["not_reached"]), orders);
+  EXPECT_EQ(int(t["printed"]) + int(t["not_printed"]) + int(t["failed"]) + int(t["not_reached"]), orders);
   EXPECT_GT(int(t["not_reached"]), 0) << "the run did not stop";
   const test::PostingState state = test::expect_posting_invariants(c);
   long committed = 0;
@@ -90,7 +91,7 @@ TEST(Pgw52RunFaults, TheDatabaseServerLostMidRunStopsTheCycleAfterTheOrderInFlig
   const std::string summary_file = folder.file("resumen.json");
 
   Pgw52Process run(orders.args("MetaFile", {"--summary", summary_file}));
-  ASSERT_TRUE(wait_for([&] { return first_page_written(run.scratch_tmp()); }));
+  ASSERT_TRUE(wait_for([&] { return first_page_written(orders.tmpfile()); }));
   ASSERT_TRUE(server.halt());
   const Outcome o = run.wait();
   ASSERT_TRUE(server.resume());
@@ -157,12 +158,7 @@ TEST(Pgw52RunFaults, APrimaryLostToItsStandbyStopsTheRunAndTheRerunPostsTheRestO
   // falls behind, as one across a slow network would: its WAL receiver
   // stopped, a commit the primary answered in the meantime would be lost with
   // it. Then the primary goes, and the standby loses what it had not written.
-  ASSERT_TRUE(wait_for([&] {
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(run.scratch_tmp(), ec))
-      if (std::filesystem::exists(e.path() / "page0040.wmf")) return true;
-    return false;
-  }));
+  ASSERT_TRUE(wait_for([&] { return std::filesystem::exists(orders.tmpfile() + "040.wmf"); }));
   const pid_t receiver = wal_receiver_of(standby.uri());
   ASSERT_GT(receiver, 0);
   ASSERT_EQ(::kill(receiver, SIGSTOP), 0);
@@ -223,7 +219,8 @@ TEST(Pgw52RunFaults, ADiskThatFillsUpStopsPostingAtTheFirstPageItCannotTake) {
     const char* size;
     bool page_store;  // the disk holds the run's temporary folder, else the output folder
   } cases[] = {
-      {"page store", "MetaFile", "96k", true},
+      // The pages and their store for printing them at the end: the print file's.
+      {"page store", "Disco", "96k", true},
       {"output folder", "Email", "384k", false},
   };
   constexpr int kOrders = 300;
@@ -237,7 +234,12 @@ TEST(Pgw52RunFaults, ADiskThatFillsUpStopsPostingAtTheFirstPageItCannotTake) {
     const std::string tmpfile = c.page_store ? orders.tmpfile() : (disk.path() / "cheques").string();
     std::map<std::string, std::string> env;
     if (c.page_store) env["TMPDIR"] = disk.path().string();
-    const Outcome o = run_pgw52(orders.args(c.destination, {"--summary", summary_file}, tmpfile), env);
+    std::vector<std::string> args = orders.args(c.destination, {"--summary", summary_file}, tmpfile);
+    if (c.page_store) {
+      *(std::find(args.begin(), args.end(), "--print") + 1) = "yes";
+      args.insert(args.end(), {"--genprint", "PDF en disco"});
+    }
+    const Outcome o = run_pgw52(args, env);
     EXPECT_EQ(o.status, 3) << o.err;
     ASSERT_GE(not_reached_said(o.err), 0) << o.err;
     const json summary = json::parse(file_text(summary_file));
@@ -266,7 +268,7 @@ TEST(Pgw52RunFaults, ADatabaseFileDeletedOrItsLogRemovedUnderTheRunStopsItBefore
     if (c.whole_file) fs::create_hard_link(db, kept);
 
     Pgw52Process run(orders.args("MetaFile", {"--summary", summary_file}));
-    ASSERT_TRUE(wait_for([&] { return first_page_written(run.scratch_tmp()); }));
+    ASSERT_TRUE(wait_for([&] { return first_page_written(orders.tmpfile()); }));
     run.send(SIGSTOP);
     ASSERT_TRUE(fs::remove(c.whole_file ? db : db + "-wal"));
     run.send(SIGCONT);

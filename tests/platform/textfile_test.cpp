@@ -87,6 +87,23 @@ TEST_F(TextFileTest, ReplacingShowsTheOldFileUntilCloseThenTheWholeNewOne) {
   EXPECT_EQ(names(), std::vector<std::string>{"lista.wkv"});
 }
 
+// Lines are written in blocks: a list of many blocks comes whole and in order,
+// each line cut at 255 characters.
+TEST_F(TextFileTest, ReplacingWithManyBlocksOfLinesWritesEveryLineInOrder) {
+  TextFile f;
+  f.set_name((dir / "lista.wkv").string());
+  ASSERT_TRUE(f.open_replacing());
+  std::string want;
+  for (int i = 0; i < 1000; ++i) {
+    const std::string line = std::to_string(i) + std::string(300, 'x');
+    ASSERT_TRUE(f.add(line));
+    want += line.substr(0, 255) + "\r\n";
+  }
+  EXPECT_EQ(f.bytes(), std::int64_t(want.size()));
+  ASSERT_TRUE(f.close());
+  EXPECT_EQ(slurp(dir / "lista.wkv"), want);
+}
+
 TEST_F(TextFileTest, ReplacingInAFolderThatIsNotThereFails) {
   TextFile f;
   f.set_name((dir / "falta" / "lista.wkv").string());

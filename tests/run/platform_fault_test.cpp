@@ -137,40 +137,39 @@ TEST(OutputNotWritable, PostingStopsAtTheFirstPageOrNoticePageThatCannotBeWritte
   struct Case {
     const char* name;
     const char* destination;
-    bool in_page_folder;    // else in the output folder
-    const char* blocked;    // the file that cannot be written
-    std::size_t failed_at;  // the last order posted: its check could not be written
-    std::size_t printed;    // orders before it whose checks reached the destination
+    const char* in_output;       // the name blocked in the output folder
+    const char* in_page_folder;  // and in the run's page folder, or none
+    std::size_t failed_at;       // the last order posted: its check could not be written
+    std::size_t printed;         // orders before it whose checks reached the destination
   } cases[] = {
-      // Two checks a page: page 2, of orders 3 and 4, is written when order 5 is printed.
-      {"page folder", "MetaFile", true, "page0002.wmf", 5, 2},
+      // Two checks a page: page 2, of orders 3 and 4, is written when order 5
+      // is printed, under its copy's name, else in the page folder.
+      {"page", "MetaFile", "cheques002.wmf", "page0002.wmf", 5, 2},
       // Each order of an "Email" run writes its notice page into the output folder.
-      {"output folder", "Email", false, "cheques_aviso004.wmf", 4, 3},
+      {"notice page", "Email", "cheques_aviso004.wmf", nullptr, 4, 3},
   };
   constexpr int kOrders = 8;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     BulkCompany company(kOrders);
+    const fs::path in_output = company.out() / c.in_output;
+    fs::create_directories(in_output);
     // The run's page folder exists only once the run does: the blocking
     // folder goes into it at the run's first database operation.
     fs::path blocked;
-    if (!c.in_page_folder) {
-      blocked = company.out() / c.blocked;
-      fs::create_directories(blocked);
-    }
     const RunOutcome o = company.run(c.destination, [&](DataModule& dm) {
       if (!c.in_page_folder) return;
       dm.fault = [&](Operation, File) {
         if (blocked.empty())
           for (const fs::directory_entry& e : fs::directory_iterator(company.pages()))
             if (e.path().filename().string().rfind("pgw52-pages-", 0) == 0) {
-              blocked = e.path() / c.blocked;
+              blocked = e.path() / c.in_page_folder;
               fs::create_directories(blocked);
             }
         return false;
       };
     });
-    ASSERT_FALSE(blocked.empty()) << "no page folder was made";
+    ASSERT_TRUE(!c.in_page_folder || !blocked.empty()) << "no page folder was made";
     EXPECT_EQ(o.exit_status(), kExitFault);
     ASSERT_TRUE(o.fault);
     EXPECT_EQ(expect_stopped_after_one_order(o), c.failed_at);
@@ -183,7 +182,7 @@ TEST(OutputNotWritable, PostingStopsAtTheFirstPageOrNoticePageThatCannotBeWritte
     }
     const PostingState state = expect_posting_invariants(*company.db.connect());
     EXPECT_EQ(state.posted.size(), c.failed_at);
-    if (!c.in_page_folder) fs::remove(blocked);
+    fs::remove(in_output);
     expect_rerun_posts_the_rest(company, c.failed_at, kOrders);
   }
 }

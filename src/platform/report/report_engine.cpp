@@ -14,8 +14,6 @@ namespace fs = std::filesystem;
 namespace pgw52 {
 namespace {
 
-constexpr std::size_t kPageNameLimit = 256;  // a PREVIEWQUEUE entry holds 256 characters
-
 int first_band(const ReportLayout& layout, BandKind kind) {
   for (std::size_t i = 0; i < layout.bands.size(); ++i)
     if (layout.bands[i].kind == kind) return int(i);
@@ -83,6 +81,8 @@ void ReportEngine::keep_pages_for_drawing(bool keep) { drawable_ = keep; }
 
 void ReportEngine::attach(std::vector<std::string>& PREVIEWQUEUE) { queue_ = &PREVIEWQUEUE; }
 
+void ReportEngine::name_pages(std::function<std::string(std::size_t)> next_name) { next_name_ = std::move(next_name); }
+
 PageGeometry page_geometry(const ReportLayout& layout, bool landscape) {
   PageGeometry g;
   g.paper_width = landscape ? layout.paper_height : layout.paper_width;
@@ -127,8 +127,18 @@ void ReportEngine::print_detail() {
 void ReportEngine::end_page() {
   require_open("end_page");
   if (!page_) return;
-  const std::string path = numbered(folder_, pages_ + 1);
-  write_wmf_page(*page_, path);
+  const std::string own = numbered(folder_, pages_ + 1);
+  std::string path = next_name_ ? next_name_(pages_ + 1) : std::string();
+  if (path.empty()) path = own;
+  try {
+    write_wmf_page(*page_, path);
+  } catch (const std::runtime_error&) {
+    // A page that cannot take the name it was to end with is written in the
+    // page folder; whoever named it tells why it did not get there.
+    if (path == own) throw;
+    path = own;
+    write_wmf_page(*page_, path);
+  }
   if (store_) store_->append(*page_);
   ++pages_;
   page_.reset();

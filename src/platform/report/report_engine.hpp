@@ -17,6 +17,7 @@
 // which the PDF is drawn.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +34,8 @@
 namespace pgw52 {
 
 class PageStore;
+
+inline constexpr std::size_t kPageNameLimit = 256;  // a PREVIEWQUEUE entry holds 256 characters
 
 // KVT:FONTSTYLE: the weight in its low twelve bits (400 regular, 700 bold;
 // 0 keeps each control's weight) plus these flags.
@@ -56,7 +59,7 @@ PageGeometry page_geometry(const ReportLayout& layout, bool landscape);
 class ReportEngine {
  public:
   // Page files are written in page_folder (created by open() if missing) as
-  // "page0001.wmf", "page0002.wmf", ...
+  // "page0001.wmf", "page0002.wmf", ..., unless name_pages names them.
   ReportEngine(const ReportLayout& layout, const FieldBinding& fields, std::string page_folder);
   ~ReportEngine();
 
@@ -69,6 +72,11 @@ class ReportEngine {
   // their metafiles.
   void keep_pages_for_drawing(bool keep);
   void attach(std::vector<std::string>& PREVIEWQUEUE);  // finished pages' full file names, in order
+  // Where each finished page is written, asked with its number (from 1) as
+  // the page is finished: a full file name, or "" for the page folder's own
+  // numbered name. A page that is to end under another name is written there
+  // at once, and only once.
+  void name_pages(std::function<std::string(std::size_t number)> next_name);
 
   void print_detail();  // one detail with the current field values
   void end_page();      // finishes the current page if it holds anything
@@ -92,7 +100,7 @@ class ReportEngine {
   void close();  // ends the current page; the finished pages stay readable
 
   std::size_t finished_pages() const { return pages_; }
-  std::string page_file(std::size_t number) const;  // full name of page `number`'s metafile
+  std::string page_file(std::size_t number) const;  // page `number`'s numbered name in the page folder
   Long paper_width() const;
   Long paper_height() const;
 
@@ -114,6 +122,7 @@ class ReportEngine {
   std::optional<FontOverride> font_;
   DesignedBands designed_bands_;  // what the placing of each band takes from the layout alone
   std::vector<std::string>* queue_ = nullptr;
+  std::function<std::string(std::size_t)> next_name_;
   std::unique_ptr<PageStore> store_;
   std::optional<Page> page_;         // the page being filled
   Long cursor_ = 0;                  // used height of the print area on that page

@@ -156,6 +156,33 @@ TEST(ReportEngine, ListsEachFinishedPageFileInOrder) {
   EXPECT_THROW(engine.print_detail(), std::logic_error);
 }
 
+// Named pages are written once, where they end; a page that cannot take its
+// name goes to the page folder, and a name given as "" means the folder's own.
+TEST(ReportEngine, PagesNamedElsewhereAreWrittenThereOnceOrElseInThePageFolder) {
+  const ReportLayout layout = small_layout();
+  MapBinding fields;
+  const fs::path dir = fresh_folder("named"), out = dir / "salida";
+  fs::create_directories(out / "c002.wmf");  // a folder holds the second name
+  ReportEngine engine(layout, fields, (dir / "paginas").string());
+  std::vector<std::string> queue;
+  std::vector<std::string> names = {(out / "c001.wmf").string(), (out / "c002.wmf").string(), ""};
+  engine.open();
+  engine.attach(queue);
+  engine.name_pages([&](std::size_t number) { return names.at(number - 1); });
+  for (int i = 1; i <= 5; ++i) {
+    fields.set("ID", "D" + std::to_string(i));
+    engine.print_detail();
+  }
+  engine.close();
+  EXPECT_EQ(queue, (std::vector<std::string>{names[0], engine.page_file(2), engine.page_file(3)}));
+  EXPECT_EQ(test::read_wmf(names[0]).texts.size(), 4u);  // D1, D2 and their captions
+  EXPECT_FALSE(fs::exists(engine.page_file(1)));         // written once, not in the page folder too
+  EXPECT_EQ(test::read_wmf(engine.page_file(2)).texts.size(), 4u);
+  EXPECT_TRUE(fs::is_directory(names[1]));
+  EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 2);  // nothing half-written
+  fs::remove_all(dir);
+}
+
 TEST(ReportEngine, FontOverrideReplacesTheFontOfEveryControl) {
   const ReportLayout layout = small_layout();
   MapBinding fields;
