@@ -48,6 +48,18 @@ std::string notice_file_name(const fs::path& eml) {
   return (ec ? fs::absolute(eml).lexically_normal() : resolved).string();
 }
 
+std::string RegisterWriter::notice_name(const fs::path& eml) {
+  // A message's own name is never a link: the outbox names its files itself.
+  const fs::path folder = eml.parent_path();
+  if (folder.empty() || !eml.has_filename() || eml.filename() == "." || eml.filename() == "..")
+    return notice_file_name(eml);
+  if (folder != notice_folder_ || notice_folder_name_.empty()) {
+    notice_folder_name_ = notice_file_name(folder);
+    notice_folder_ = folder;
+  }
+  return (fs::path(notice_folder_name_) / eml.filename()).string();
+}
+
 RegisterWriter::RegisterWriter(DataModule& db, Tell tell) : db_(db), tell_(std::move(tell)) {}
 
 void RegisterWriter::placed(Long position, std::size_t page, std::string_view bank, std::string_view branch,
@@ -136,7 +148,7 @@ void RegisterWriter::notice_made(Long position, const NoticeResult& result) {
     case NoticeStatus::Pending: state = kNoticeInOutbox; break;
     default: return;  // not in the outbox to be sent: still to be made
   }
-  notices_.push_back({cheque_of(*p), state, notice_file_name(result.file)});
+  notices_.push_back({cheque_of(*p), state, notice_name(result.file)});
   if (notices_.size() >= kNoticeBatch) flush();
 }
 

@@ -77,6 +77,9 @@ class RegisterWriter {
   const Placed* at_position(Long position) const;
   ChequeKey cheque_of(const Placed& p) const;
   bool write(const std::string& what, const std::function<bool()>& updates);
+  // notice_file_name() of a message in the folder of the one before, its
+  // folder resolved once rather than link by link for every notice.
+  std::string notice_name(const std::filesystem::path& eml);
 
   DataModule& db_;
   Tell tell_;
@@ -85,6 +88,8 @@ class RegisterWriter {
   std::map<Account, std::uint32_t> account_index_;
   std::vector<NoticeState> notices_;
   std::vector<NoticeState> staged_;
+  std::filesystem::path notice_folder_;  // the folder of the last notice named, as given
+  std::string notice_folder_name_;       // and as the register names it
 };
 
 // How the register names a notice's message file: its full path with links

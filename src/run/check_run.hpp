@@ -147,7 +147,7 @@ class CheckRun final : private CycleHooks, private ReportPages {
   RunFieldBinding fields_;
   PageFolder page_folder_;  // the report's page files, removed with the run
   ReportEngine report_;
-  PdfPagePool notice_pdfs_;  // the notices' PDFs, drawn while the orders go on
+  PdfPagePool notice_pdfs_;  // the notices' metafiles and PDFs, written while the orders go on
   std::vector<std::string> PREVIEWQUEUE;
   PrintPreviewClass preview_;
   Byte imprimir_ = 1;  // print decision

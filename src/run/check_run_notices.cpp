@@ -1,6 +1,7 @@
-// The page that each payment notice of an "Email" run carries: its metafile
-// written with the order, its PDF drawn on the pool's workers and counted as
-// an output of the run, in the order of the orders, once it is under its name.
+// The page that each payment notice of an "Email" run carries: placed with
+// the order, its metafile and PDF written on the pool's workers and counted
+// as outputs of the run, in the order of the orders, once they are under
+// their names.
 #include "run/check_run.hpp"
 #include "platform/messages.hpp"
 #include "run/enviar_avisos.hpp"
@@ -10,7 +11,7 @@ namespace pgw52 {
 void CheckRun::notice_page(OrderOutcome& order) {
   const std::string base = notice_page_base(output_base(), CTR.POSICION);
   try {
-    notice_pdfs_.draw(CTR.POSICION, report_.detail_alone(base + ".wmf"), base + ".pdf");
+    notice_pdfs_.draw(CTR.POSICION, report_.detail_alone({}), base + ".pdf", base + ".wmf");
   } catch (const std::exception& e) {
     notice_pages_drawn(true);  // the notices of the orders before it are told first
     notice_page_failed(order, e.what());

@@ -18,7 +18,7 @@ namespace pgw52 {
 namespace {
 
 constexpr int kStockIcon = 4;
-constexpr std::size_t kBatch = 64;     // notices composed ahead of their filing
+constexpr std::size_t kBatch = 256;    // notices composed ahead of their filing
 constexpr std::size_t kComposers = 8;  // threads composing them, at most
 
 struct NoticeSettings {

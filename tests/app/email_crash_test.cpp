@@ -74,7 +74,7 @@ void expect_whole(const fs::path& eml) {
   EXPECT_NE(text.find("--" + boundary + "--"), std::string::npos) << "no closing boundary " << boundary;
 }
 
-constexpr int kOrders = 200;
+constexpr int kOrders = 300;  // enough that their notices are composed and filed in more than one batch
 constexpr int kRandomKills = 8;
 
 // A fresh company of bulk orders whose "Email" runs file their notices in an outbox.

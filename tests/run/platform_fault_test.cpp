@@ -131,7 +131,7 @@ TEST(DatabaseLost, AtAnyStepTheCycleStopsAfterTheOrderInFlightWithTheRealCause) 
   }
 }
 
-TEST(OutputNotWritable, PostingStopsAtTheFirstPageOrNoticePageThatCannotBeWritten) {
+TEST(OutputNotWritable, PostingStopsAtTheFirstPageThatCannotBeWritten) {
   // A folder where the run's next file must go makes that file unwritable,
   // as a full disk would, while the files written before stay.
   struct Case {
@@ -145,8 +145,6 @@ TEST(OutputNotWritable, PostingStopsAtTheFirstPageOrNoticePageThatCannotBeWritte
       // Two checks a page: page 2, of orders 3 and 4, is written when order 5
       // is printed, under its copy's name, else in the page folder.
       {"page", "MetaFile", "cheques002.wmf", "page0002.wmf", 5, 2},
-      // Each order of an "Email" run writes its notice page into the output folder.
-      {"notice page", "Email", "cheques_aviso004.wmf", nullptr, 4, 3},
   };
   constexpr int kOrders = 8;
   for (const Case& c : cases) {
@@ -187,38 +185,50 @@ TEST(OutputNotWritable, PostingStopsAtTheFirstPageOrNoticePageThatCannotBeWritte
   }
 }
 
-TEST(OutputNotWritable, ANoticePdfThatCannotBeWrittenFailsItsOrderAndStopsTheRun) {
-  // The notices' PDFs are drawn while later orders go on: the one that cannot
-  // be written fails its order and stops the cycle, the others still go out.
+TEST(OutputNotWritable, ANoticePageThatCannotBeWrittenFailsItsOrderAndStopsTheRun) {
+  // The notices' metafiles and PDFs are written while later orders go on:
+  // the one that cannot be written fails its order and stops the cycle, the
+  // others still go out, each with both its files.
   constexpr int kOrders = 8;
-  BulkCompany company(kOrders);
-  const fs::path blocked = company.out() / "cheques_aviso004.pdf";
-  fs::create_directories(blocked);
-  const RunOutcome o = company.run("Email");
-  EXPECT_EQ(o.exit_status(), kExitFault);
-  ASSERT_TRUE(o.fault);
-  EXPECT_TRUE(has(*o.fault, "No se pudo preparar el aviso de pago: ")) << *o.fault;
-  EXPECT_TRUE(has(*o.fault, blocked.string())) << *o.fault;
-  const std::size_t committed = expect_stopped_after_one_order(o);
-  ASSERT_GE(committed, 4u);
-  for (std::size_t i = 0; i < committed; ++i) {
-    SCOPED_TRACE(o.orders[i].cns);
-    const std::string pdf = (company.out() / ("cheques_aviso00" + std::to_string(i + 1) + ".pdf")).string();
-    const bool listed = std::find(o.files.begin(), o.files.end(), pdf) != o.files.end();
-    if (i == 3) {
-      EXPECT_EQ(o.orders[i].state, OrderState::Failed);
-      EXPECT_EQ(o.orders[i].reason, *o.fault);
-      EXPECT_FALSE(listed);
-    } else {
-      EXPECT_EQ(o.orders[i].state, OrderState::Printed) << o.orders[i].reason;
-      EXPECT_TRUE(listed);
-      EXPECT_TRUE(fs::is_regular_file(pdf));
+  for (const char* blocked_name : {"cheques_aviso004.wmf", "cheques_aviso004.pdf"}) {
+    SCOPED_TRACE(blocked_name);
+    BulkCompany company(kOrders);
+    const fs::path blocked = company.out() / blocked_name;
+    fs::create_directories(blocked);
+    const RunOutcome o = company.run("Email");
+    EXPECT_EQ(o.exit_status(), kExitFault);
+    ASSERT_TRUE(o.fault);
+    EXPECT_TRUE(has(*o.fault, "No se pudo preparar el aviso de pago: ")) << *o.fault;
+    EXPECT_TRUE(has(*o.fault, blocked.string())) << *o.fault;
+    const std::size_t committed = expect_stopped_after_one_order(o);
+    ASSERT_GE(committed, 4u);
+    for (std::size_t i = 0; i < committed; ++i) {
+      SCOPED_TRACE(o.orders[i].cns);
+      for (const char* extension : {".wmf", ".pdf"}) {
+        const std::string file = (company.out() / ("cheques_aviso00" + std::to_string(i + 1) + extension)).string();
+        const bool listed = std::find(o.files.begin(), o.files.end(), file) != o.files.end();
+        if (i == 3) {
+          EXPECT_FALSE(listed) << file;
+          if (file != blocked.string()) {
+            EXPECT_FALSE(fs::exists(file)) << file;
+          }
+        } else {
+          EXPECT_TRUE(listed) << file;
+          EXPECT_TRUE(fs::is_regular_file(file)) << file;
+        }
+      }
+      if (i == 3) {
+        EXPECT_EQ(o.orders[i].state, OrderState::Failed);
+        EXPECT_EQ(o.orders[i].reason, *o.fault);
+      } else {
+        EXPECT_EQ(o.orders[i].state, OrderState::Printed) << o.orders[i].reason;
+      }
     }
+    const PostingState state = expect_posting_invariants(*company.db.connect());
+    EXPECT_EQ(state.posted.size(), committed);
+    fs::remove(blocked);
+    expect_rerun_posts_the_rest(company, committed, kOrders);
   }
-  const PostingState state = expect_posting_invariants(*company.db.connect());
-  EXPECT_EQ(state.posted.size(), committed);
-  fs::remove(blocked);
-  expect_rerun_posts_the_rest(company, committed, kOrders);
 }
 
 }  // namespace

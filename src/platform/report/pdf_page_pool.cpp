@@ -1,11 +1,14 @@
 #include "platform/report/pdf_page_pool.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <exception>
 #include <system_error>
 
 #include "platform/report/cairo_page_renderer.hpp"
 #include "platform/report/font_library.hpp"
+#include "platform/report/wmf_page_writer.hpp"
 
 namespace pgw52 {
 namespace {
@@ -31,11 +34,12 @@ PdfPagePool::~PdfPagePool() {
   for (std::thread& t : workers_) t.join();
 }
 
-void PdfPagePool::draw(Long key, Page page, std::string path) {
+void PdfPagePool::draw(Long key, Page page, std::string path, std::string wmf_path) {
   auto job = std::make_shared<Job>();
   job->key = key;
   job->page = std::move(page);
   job->path = std::move(path);
+  job->wmf_path = std::move(wmf_path);
   std::unique_lock lock(mutex_);
   if (workers_.empty()) {
     // The fonts are set up before any worker draws with them.
@@ -75,11 +79,18 @@ std::vector<PdfPagePool::Drawn> PdfPagePool::take_drawn(bool wait) {
   return out;
 }
 
-// The page written to its PDF: empty, or why it could not be.
+// The page written to its files: empty, or why it could not be.
 std::string PdfPagePool::drawn(const Job& job) {
+  bool wmf_written = false;
   try {
+    if (!job.wmf_path.empty()) {
+      write_wmf_page(job.page, job.wmf_path);
+      wmf_written = true;
+    }
     write_pdf_page(job.page, job.path, FontLibrary::shared());
   } catch (const std::exception& e) {
+    // A page is given back with both its files or with neither.
+    if (wmf_written) ::unlink(job.wmf_path.c_str());
     return e.what();
   }
   return {};

@@ -1,5 +1,6 @@
-// Draws one-page PDFs on worker threads while the run goes on, and gives
-// back what became of each page in the order the pages were handed over.
+// Writes one-page PDFs, each with its page's metafile if asked, on worker
+// threads while the run goes on, and gives back what became of each page in
+// the order the pages were handed over.
 #pragma once
 
 #include <condition_variable>
@@ -19,7 +20,7 @@ class PdfPagePool {
  public:
   struct Drawn {
     Long key = 0;       // as handed over with the page
-    std::string error;  // empty when the PDF is under its name
+    std::string error;  // empty when the page's files are under their names
   };
 
   // `threads` workers, started with the first page; 0 = as many as the
@@ -27,9 +28,11 @@ class PdfPagePool {
   explicit PdfPagePool(std::size_t threads = 0);
   ~PdfPagePool();  // waits for every page handed over
 
-  // The page, to be written to `path` (write_pdf_page). Waits while a few
-  // pages per worker are still to be drawn, so that pages do not pile up.
-  void draw(Long key, Page page, std::string path);
+  // The page, to be written as its metafile to `wmf_path` (write_wmf_page;
+  // none for an empty path) and then as its PDF to `path` (write_pdf_page):
+  // a page whose metafile or PDF cannot be written leaves neither. Waits while a few pages
+  // per worker are still to be drawn, so that pages do not pile up.
+  void draw(Long key, Page page, std::string path, std::string wmf_path = {});
   // The pages drawn, from the oldest not yet given back up to the first
   // still being drawn; with `wait`, every page handed over.
   std::vector<Drawn> take_drawn(bool wait);
@@ -41,7 +44,7 @@ class PdfPagePool {
   struct Job {
     Long key = 0;
     Page page;
-    std::string path;
+    std::string path, wmf_path;
     bool done = false;
     std::string error;
   };

@@ -209,7 +209,7 @@ Page ReportEngine::detail_alone(const std::string& wmf_path) {
   Page page = blank_page();
   place_band(layout_, detail_band_, fields_, font_, FontLibrary::shared(), layout_.area_left, layout_.area_top, page,
              designed_bands_);
-  write_wmf_page(page, wmf_path);
+  if (!wmf_path.empty()) write_wmf_page(page, wmf_path);
   return page;
 }
 

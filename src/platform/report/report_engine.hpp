@@ -93,8 +93,8 @@ class ReportEngine {
   // One detail alone on a page of its own, with the current field values; it
   // takes no part in the pagination or the break group.
   void render_detail_alone(const std::string& wmf_path, const std::string& pdf_path);
-  // The same page written as its metafile only, and given back for its PDF
-  // to be drawn elsewhere (write_pdf_page).
+  // The same page written as its metafile only (none for an empty path), and
+  // given back for its files to be written elsewhere (write_pdf_page).
   Page detail_alone(const std::string& wmf_path);
 
   void close();  // ends the current page; the finished pages stay readable

@@ -34,6 +34,8 @@ Page page_saying(const std::string& word) {
 
 }  // namespace
 
+// Each page comes back with its metafile and its PDF under their names, or,
+// when one of them cannot be written, with its reason and neither file.
 TEST(PdfPagePool, PagesComeBackInTheOrderHandedOverEachWithItsOwnOutcome) {
   const test::TempDir temp;
   const fs::path& dir = temp.path();
@@ -44,7 +46,9 @@ TEST(PdfPagePool, PagesComeBackInTheOrderHandedOverEachWithItsOwnOutcome) {
     PdfPagePool pool(4);
     std::vector<PdfPagePool::Drawn> drawn;
     for (Long n = 1; n <= kPages; ++n) {
-      pool.draw(n, page_saying("Pagina" + std::to_string(n)), (dir / ("page" + std::to_string(n) + ".pdf")).string());
+      const std::string name = "page" + std::to_string(n);
+      pool.draw(n, page_saying("Pagina" + std::to_string(n)), (dir / (name + ".pdf")).string(),
+                (dir / (name + ".wmf")).string());
       for (auto& d : pool.take_drawn(false)) drawn.push_back(std::move(d));
     }
     for (auto& d : pool.take_drawn(true)) drawn.push_back(std::move(d));
@@ -58,6 +62,8 @@ TEST(PdfPagePool, PagesComeBackInTheOrderHandedOverEachWithItsOwnOutcome) {
     EXPECT_NE(drawn[kUnwritable - 1].error.find((dir / "page7.pdf").string()), std::string::npos);
     EXPECT_TRUE(pool.take_drawn(true).empty());
   }
+  for (Long n = 1; n <= kPages; ++n)
+    EXPECT_EQ(fs::is_regular_file(dir / ("page" + std::to_string(n) + ".wmf")), n != kUnwritable) << n;
   if (!test::have_pdftotext()) GTEST_SKIP() << "pdftotext is not installed";
   for (Long n = 1; n <= kPages; ++n) {
     if (n == kUnwritable) continue;
