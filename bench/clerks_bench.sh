@@ -1,13 +1,16 @@
 # Eight clerks posting at once on one database, sourced by bench/run_bench.sh
 # (after bench/pg_bench.sh when PostgreSQL is measured). The database holds
-# 8 x N orders (default N 1,000); each clerk posts its own N. One clerk alone
-# is timed on a fresh copy, then the eight at once on another: the figure is
-# the eight runs' orders per second against the one run's. Every run must end
+# 8 x N orders (default N 1,000); each clerk posts its own N. In each of
+# CLERK_REPEAT rounds (default the benchmark's --repeat, else 3) one clerk
+# alone is timed on a fresh copy, then the eight at once on another: the
+# figure is the eight runs' orders per second against the one run's, the
+# median of the rounds with the least and the greatest. Every run must end
 # with no line in the run error log (no order left for a busy database) and
 # every order posted.
 
 CLERKS=8
 CLERK_ORDERS=${CLERK_ORDERS:-1000}
+CLERK_REPEAT=${CLERK_REPEAT:-${repeat:-3}}
 
 # clerks_run DB_OF_COPY K: runs clerks 0..K-1 at once on the copy; sets clerk_secs.
 clerks_run() {
@@ -29,25 +32,40 @@ clerks_run() {
   done
 }
 
-# clerks_case LABEL PREPARE_COPY COUNT_POSTED: PREPARE_COPY NAME echoes the target of a fresh copy.
+# median_of: "median (least-greatest)" of the numbers on standard input, one a line.
+median_of() {
+  sort -g | awk '{v[NR] = $1} END {m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+    printf "%.2f (%.2f-%.2f)\n", m, v[1], v[NR]}'
+}
+
+# clerks_case LABEL PREPARE_COPY COUNT_POSTED: PREPARE_COPY NAME echoes the
+# target of a fresh copy. CLERK_REPEAT rounds, each one clerk alone and then
+# the eight, each on a fresh copy; the ratio is each round's own.
 clerks_case() {
-  local label=$1 copy=$2 count=$3 dir=$work/clerks one eight k i
-  for k in 1 $CLERKS; do
-    for ((i = 0; i < k; i++)); do mkdir -p "$dir/out-$k-$i"; done
-    local target
-    target=$("$copy" "$k")
-    sync
-    clerks_run "$target" "$k"
-    local posted
-    posted=$("$count" "$target")
-    [ "$posted" -eq $((k * CLERK_ORDERS)) ] || fail "$label: $k clerks posted $posted of $((k * CLERK_ORDERS))"
-    if [ "$k" = 1 ]; then one=$clerk_secs; else eight=$clerk_secs; fi
+  local label=$1 copy=$2 count=$3 dir=$work/clerks one eight k i round
+  local ones="" eights="" ratios=""
+  for ((round = 0; round < CLERK_REPEAT; round++)); do
+    for k in 1 $CLERKS; do
+      for ((i = 0; i < k; i++)); do rm -rf "$dir/out-$k-$i" && mkdir -p "$dir/out-$k-$i"; done
+      local target
+      target=$("$copy" "$k")
+      sync
+      clerks_run "$target" "$k"
+      local posted
+      posted=$("$count" "$target")
+      [ "$posted" -eq $((k * CLERK_ORDERS)) ] || fail "$label: $k clerks posted $posted of $((k * CLERK_ORDERS))"
+      if [ "$k" = 1 ]; then one=$clerk_secs; else eight=$clerk_secs; fi
+    done
+    ones+="$one"$'\n'
+    eights+="$eight"$'\n'
+    ratios+="$(awk "BEGIN{print $CLERKS * $one / $eight}")"$'\n'
   done
-  local ratio least=2.5
+  local least=2.5 ratio
   [ "$label" = sqlite ] && least=1.0
-  ratio=$(awk "BEGIN{printf \"%.2f\", $CLERKS * $one / $eight}")
-  printf '  %-10s one clerk %6.2f s, %d clerks %6.2f s: %s x one run (target >= %s: %s)\n' "$label" "$one" "$CLERKS" \
-    "$eight" "$ratio" "$least" "$(awk "BEGIN{print ($ratio >= $least) ? \"met\" : \"MISSED\"}")"
+  ratio=$(printf '%s' "$ratios" | median_of)
+  printf '  %-10s one clerk %s s, %d clerks %s s: %s x one run (target >= %s: %s)\n' "$label" \
+    "$(printf '%s' "$ones" | median_of)" "$CLERKS" "$(printf '%s' "$eights" | median_of)" "$ratio" "$least" \
+    "$(awk "BEGIN{print (${ratio%% *} >= $least) ? \"met\" : \"MISSED\"}")"
 }
 
 sqlite_clerk_copy() { cp "$work/clerks/base.db" "$work/clerks/copy-$1.db" && echo "$work/clerks/copy-$1.db"; }
@@ -63,22 +81,24 @@ pg_clerk_posted() { pg_sql "$1" -c "SELECT count(*) FROM CIG WHERE CONTABILIZADO
 # The PostgreSQL floor, one and eight at once over the same selections: what
 # the shared counters leave of eight runs when nothing else is done.
 pg_floor_clerks() {
-  local dir=$work/clerks one eight k i target
-  for k in 1 $CLERKS; do
-    target=$(pg_clerk_copy "$k")
-    local pids=() t0 t1
-    t0=$(date +%s.%N)
-    for ((i = 0; i < k; i++)); do
-      "$PG_FLOOR" --db "$target" --orders "$dir/selection-$i.txt" --mode post >/dev/null 2>"$dir/floor-$k-$i.txt" &
-      pids+=($!)
+  local dir=$work/clerks one eight k i target round ratios=""
+  for ((round = 0; round < CLERK_REPEAT; round++)); do
+    for k in 1 $CLERKS; do
+      target=$(pg_clerk_copy "$k")
+      local pids=() t0 t1
+      t0=$(date +%s.%N)
+      for ((i = 0; i < k; i++)); do
+        "$PG_FLOOR" --db "$target" --orders "$dir/selection-$i.txt" --mode post >/dev/null 2>"$dir/floor-$k-$i.txt" &
+        pids+=($!)
+      done
+      for ((i = 0; i < k; i++)); do wait "${pids[$i]}" || fail "floor $i of $k failed: $(tail -3 "$dir/floor-$k-$i.txt")"; done
+      t1=$(date +%s.%N)
+      [ "$(pg_clerk_posted "$target")" -eq $((k * CLERK_ORDERS)) ] || fail "the floor of $k clerks did not post every order"
+      if [ "$k" = 1 ]; then one=$(awk "BEGIN{print $t1 - $t0}"); else eight=$(awk "BEGIN{print $t1 - $t0}"); fi
     done
-    for ((i = 0; i < k; i++)); do wait "${pids[$i]}" || fail "floor $i of $k failed: $(tail -3 "$dir/floor-$k-$i.txt")"; done
-    t1=$(date +%s.%N)
-    [ "$(pg_clerk_posted "$target")" -eq $((k * CLERK_ORDERS)) ] || fail "the floor of $k clerks did not post every order"
-    if [ "$k" = 1 ]; then one=$(awk "BEGIN{print $t1 - $t0}"); else eight=$(awk "BEGIN{print $t1 - $t0}"); fi
+    ratios+="$(awk "BEGIN{print $CLERKS * $one / $eight}")"$'\n'
   done
-  printf '  %-10s one floor %6.2f s, %d floors %6.2f s: %.2f x one floor\n' pg-floor "$one" "$CLERKS" "$eight" \
-    "$(awk "BEGIN{print $CLERKS * $one / $eight}")"
+  printf '  %-10s %d floors at once: %s x one floor\n' pg-floor "$CLERKS" "$(printf '%s' "$ratios" | median_of)"
 }
 
 clerks_bench() {

@@ -1,5 +1,5 @@
 # The PostgreSQL cases of the benchmark, sourced by bench/run_bench.sh (which
-# sets ROOT, BUILD, work, PGW52, FILL, TIMER, RUN_AS, fail and measure):
+# sets ROOT, BUILD, work, PGW52, FILL, TIMER, RUN_AS, fail and measure_cases):
 #   pg-floor-print  pgw52_floor_postgres --mode print on the posted database
 #   pg-print        pgw52 run --mode print --destination MetaFile on it
 #   pg-floor-post   pgw52_floor_postgres --mode post on the unposted database
@@ -86,10 +86,10 @@ pg_measure_once() {
   [ "$pages" -gt 0 ] || fail "$case with $n orders wrote no page"
 }
 
-# The four cases for N orders, each the best of R runs (run_bench.sh's measure).
+# The four cases for N orders, in R rounds (run_bench.sh's measure_cases).
 pg_bench_size() {
   local n=$1 case
   echo "Filling $n orders on PostgreSQL ..."
   pg_prepare "$n"
-  for case in pg-floor-print pg-print pg-floor-post pg-post; do measure "$n" "$case"; done
+  measure_cases "$n" pg-floor-print pg-print pg-floor-post pg-post
 }

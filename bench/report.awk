@@ -1,30 +1,59 @@
-# The benchmark's table from its figures: one line "ORDERS CASE SECONDS PEAK_KB PAGES" per case.
+# The benchmark's table from its figures: one line "ORDERS CASE ROUND SECONDS PEAK_KB PAGES" per run,
+# each case run once a round, so that a run and its floors are paired in a round.
+# Each time is the median of the rounds; each ratio the median of the rounds' own ratios,
+# with the least and the greatest; each peak the greatest.
 # Targets: print-only run <= 2 x its floor, posting runs <= 1.3 x theirs (Email <= 3 x),
 # PostgreSQL runs <= 1.3 x the PostgreSQL floor,
 # time per order flat within 15 % over the sizes, peak memory <= 64 MB + 1 KB per order,
 # and the Email run's peak growing by at most 1 KiB an order from the smallest size to the largest.
 # Against the floors that also write the page output: print <= 1.5 x, post <= 1.2 x.
+# The median of the numbers in the text list `l` (separated by spaces); sets lo and hi.
+function median(l,   v, m, i, j, t) {
+  m = split(l, v, " ")
+  for (i = 2; i <= m; i++) {
+    t = v[i] + 0
+    for (j = i - 1; j >= 1 && v[j] + 0 > t; j--) v[j + 1] = v[j]
+    v[j + 1] = t
+  }
+  lo = v[1] + 0; hi = v[m] + 0
+  return m % 2 ? v[(m + 1) / 2] + 0 : (v[m / 2] + v[m / 2 + 1]) / 2
+}
+# The ratio of case c to case f at n orders over their paired rounds, "median (lo-hi)"; sets r.
+function paired(n, c, f,   k, l, out) {
+  l = ""
+  for (k = 0; k < rounds; k++)
+    if ((n, c, k) in t && (n, f, k) in t) l = l " " t[n, c, k] / t[n, f, k]
+  if (l == "") { r = secs[n, c] / secs[n, f]; return sprintf("%.2f", r) }
+  r = median(l)
+  return sprintf("%.2f (%.2f-%.2f)", r, lo, hi)
+}
 function floor_of(c) { return c ~ /^pg-/ ? "pg-floor-" substr(c, 4) : c == "print" ? "floor-print" : "floor-post" }
 function target_of(c) { return c == "print" ? 2.0 : c == "email" ? 3.0 : 1.3 }
 function pages_floor_of(c) { return floor_of(c) "-pages" }
 function pages_target_of(c) { return c == "print" ? 1.5 : c == "post" ? 1.2 : 0 }
 # The ratio to the floor with pages, and its verdict where there is a target.
-function pages_cells(n, c,   f, ratio, t) {
+function pages_cells(n, c,   f, ratio, target, cell) {
   if (!((n, pages_floor_of(c)) in secs)) return " | |"
   f = secs[n, pages_floor_of(c)]
-  ratio = secs[n, c] / f
-  t = pages_target_of(c)
-  if (t == 0) return sprintf(" %.3f | %.2f |", f, ratio)
-  if (ratio > t) missed = missed " " c "@" n ":pages-ratio"
-  return sprintf(" %.3f | %.2f <= %.1f %s |", f, ratio, t, ratio <= t ? "met" : "MISSED")
+  cell = paired(n, c, pages_floor_of(c))
+  ratio = r
+  target = pages_target_of(c)
+  if (target == 0) return sprintf(" %.3f | %s |", f, cell)
+  if (ratio > target) missed = missed " " c "@" n ":pages-ratio"
+  return sprintf(" %.3f | %s <= %.1f %s |", f, cell, target, ratio <= target ? "met" : "MISSED")
 }
 {
   n = $1; c = $2
-  secs[n, c] = $3; kb[n, c] = $4; pages[n, c] = $5
+  t[n, c, $3] = $4; times[n, c] = times[n, c] " " $4
+  if (!((n, c) in kb) || $5 > kb[n, c]) kb[n, c] = $5
+  pages[n, c] = $6
+  if ($3 + 1 > rounds) rounds = $3 + 1
   if (!(n in seen)) { seen[n] = 1; sizes[++count] = n }
 }
 END {
   missed = ""
+  for (key in times) secs[key] = median(times[key])
+  printf "Each time the median of %d rounds; each ratio the median of the rounds' ratios (least-greatest).\n\n", rounds
   printf "| orders | run | s | us/order | orders/s | pages/s | peak MB | limit MB | floor s | ratio | target | floor+pages s | ratio, target |\n"
   printf "|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---|---:|---|\n"
   ncases = split("floor-print print floor-print-pages floor-post post floor-post-pages email pg-floor-print pg-print pg-floor-post pg-post", cases, " ")
@@ -42,12 +71,13 @@ END {
       }
       limit = (65536 + n) / 1024
       f = secs[n, floor_of(c)]
-      ratio = s / f
+      cell = paired(n, c, floor_of(c))
+      ratio = r
       verdict = ratio <= target_of(c) ? "met" : "MISSED"
       if (kb[n, c] > 65536 + n) { verdict = verdict ", memory MISSED"; missed = missed " " c "@" n ":memory" }
       if (ratio > target_of(c)) missed = missed " " c "@" n ":ratio"
-      printf "| %d | %s | %.3f | %.1f | %.0f | %.0f | %.1f | %.1f | %.3f | %.2f | <= %.1f %s |%s\n",
-             n, c, s, per, n / s, pages[n, c] / s, mb, limit, f, ratio, target_of(c), verdict, pages_cells(n, c)
+      printf "| %d | %s | %.3f | %.1f | %.0f | %.0f | %.1f | %.1f | %.3f | %s | <= %.1f %s |%s\n",
+             n, c, s, per, n / s, pages[n, c] / s, mb, limit, f, cell, target_of(c), verdict, pages_cells(n, c)
       per_order[c, i] = per
     }
   }

@@ -20,7 +20,9 @@
 #                PostgreSQL; on PostgreSQL also the floor eight at once)
 #   floor-print-pages, floor-post-pages  the floors with the run's page output (bench/page_floor.sh)
 # and, after the table, the one-check run and instructions per order (bench/one_check.sh).
-# Each figure is the best of R runs (default 3 up to 10,000 orders, 1 above).
+# The cases run in R rounds (default 3 up to 10,000 orders, 1 above), each
+# case once a round, so that a run and its floor are paired; each figure is the
+# median of the rounds, each ratio the median of the rounds' ratios (min-max).
 # Every run writes into a folder of its own, and nothing is deleted until the
 # last run has been timed: on a file system without a journal, files deleted
 # a moment ago make every file created after them slower, and the runs must
@@ -92,7 +94,7 @@ prepare() {
   done
 }
 
-# measure N CASE I: runs CASE once on a fresh copy of its database; sets secs, kb, pages.
+# measure_once N CASE I: runs CASE once on a fresh copy of its database; sets secs, kb, pages.
 measure_once() {
   case $2 in pg-*) pg_measure_once "$@"; return ;; esac  # bench/pg_bench.sh
   local n=$1 case=$2 dir=$work/$1 run=$work/$1/$2.$3
@@ -139,18 +141,22 @@ measure_once() {
   fi
 }
 
-# Best of R runs.
-measure() {
-  local n=$1 case=$2 r=${repeat:-$([ "$1" -le 10000 ] && echo 3 || echo 1)}
-  local best_secs="" best_kb=0 best_pages=0
+# measure_cases N CASE...: R rounds, each running every CASE once in turn, so
+# that each run and its floor are paired in the same round. Each run is one
+# line "N CASE ROUND SECONDS PEAK_KB PAGES" of figures.txt; the table takes
+# the median of the rounds, and each ratio as the median of its rounds' ratios
+# with their least and greatest.
+measure_cases() {
+  local n=$1 r=${repeat:-$([ "$1" -le 10000 ] && echo 3 || echo 1)} i case
+  shift
   for ((i = 0; i < r; i++)); do
-    measure_once "$n" "$case" "$i"
-    if [ -z "$best_secs" ] || awk "BEGIN{exit !($secs < $best_secs)}"; then best_secs=$secs; fi
-    [ "$kb" -gt "$best_kb" ] && best_kb=$kb
-    best_pages=$pages
+    for case in "$@"; do
+      measure_once "$n" "$case" "$i"
+      echo "$n $case $i $secs $kb $pages" >>"$work/figures.txt"
+      printf '  round %d %-17s %8d orders %10.3f s %8.1f MB peak\n' "$((i + 1))" "$case" "$n" "$secs" \
+        "$(awk "BEGIN{print $kb/1024}")"
+    done
   done
-  echo "$n $case $best_secs $best_kb $best_pages" >>"$work/figures.txt"
-  printf '  %-17s %8d orders %10.3f s %8.1f MB peak\n' "$case" "$n" "$best_secs" "$(awk "BEGIN{print $best_kb/1024}")"
 }
 
 : >"$work/figures.txt"
@@ -159,7 +165,7 @@ measure() {
 for n in $sizes; do
   echo "Filling $n orders ..."
   prepare "$n"
-  for case in floor-print print floor-print-pages floor-post post floor-post-pages email; do measure "$n" "$case"; done
+  measure_cases "$n" floor-print print floor-print-pages floor-post post floor-post-pages email
   [ "$postgres" = 0 ] || pg_bench_size "$n"
 done
 # shellcheck source=bench/clerks_bench.sh
