@@ -13,6 +13,17 @@
 #include "texts.hpp"
 
 namespace pgw52::desktop {
+namespace {
+
+// Why the login did not go on, in a box of its own name.
+void warn(QWidget* parent, const QString& text) {
+  QMessageBox box(QMessageBox::Warning, qtr("Ingreso"), text, QMessageBox::Ok, parent);
+  box.setObjectName("aviso_ingreso");
+  box.button(QMessageBox::Ok)->setText(qtr("&Aceptar"));
+  box.exec();
+}
+
+}  // namespace
 
 LoginDialog::LoginDialog(DeskSession& session, QWidget* parent) : QDialog(parent), session_(session) {
   setObjectName("ingreso");
@@ -90,9 +101,7 @@ void LoginDialog::accept() {
       error = e.message;
     }
     if (!connected) {
-      QMessageBox::warning(this, qtr("Ingreso"),
-                           error.empty()
-                               ? qtr("El servidor no aceptó la clave del rol %1.").arg(from_utf8(session_.role()))
+      warn(this, error.empty() ? qtr("El servidor no aceptó la clave del rol %1.").arg(from_utf8(session_.role()))
                                : from_utf8(error));
       password_->selectAll();
       password_->setFocus();
@@ -104,8 +113,7 @@ void LoginDialog::accept() {
   }
   const QString name = user_->currentText();
   if (name.isEmpty()) {
-    QMessageBox::warning(this, qtr("Ingreso"),
-                         qtr("No hay un usuario de la aplicación como el que esta identidad pueda actuar."));
+    warn(this, qtr("No hay un usuario de la aplicación como el que esta identidad pueda actuar."));
     return;
   }
   Printer unused;  // the access check shows message boxes only

@@ -21,6 +21,54 @@ using namespace pgw52::desktop::test;
 
 namespace {
 
+// A demo company in a database of its own on the test server, and a clerk's
+// role on it that acts as "tesorero": trusted, or, given a password, one of
+// the roles the server asks for theirs. Both go with the object.
+struct ClerkOnServer {
+  ClerkOnServer(const std::string& admin_uri, std::string role_password) : password(std::move(role_password)) {
+    name = "pgw52_desk" + std::to_string(::getpid()) + (password.empty() ? "" : "_clave");
+    role = name + "_clerk";
+    admin = open_connection(admin_uri, false, error);
+    if (!admin) return;
+    if (!admin->execute("CREATE DATABASE " + name)) {
+      error = admin->last_error();
+      return;
+    }
+    // postgresql://postgres@HOST:PORT/DB: the same server, the new database, then the clerk's role.
+    const std::string db = admin_uri.substr(0, admin_uri.rfind('/') + 1) + name;
+    const e2e::Outcome init = e2e::run_pgw52({"init", "--db", db, "--demo"});
+    if (init.status != 0) {
+      error = init.err;
+      return;
+    }
+    auto c = open_connection(db, false, error);
+    if (!c) return;
+    const std::string login =
+        password.empty() ? " LOGIN" : " LOGIN PASSWORD '" + password + "' IN ROLE pgw52_con_clave";
+    if (!password.empty() && !c->execute("DO $$BEGIN CREATE ROLE pgw52_con_clave NOLOGIN; EXCEPTION WHEN "
+                                         "duplicate_object THEN NULL; END$$")) {
+      error = c->last_error();
+      return;
+    }
+    if (!c->execute("CREATE ROLE " + role + login + "; GRANT ALL ON ALL TABLES IN SCHEMA public TO " + role +
+                    "; GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO " + role +
+                    "; INSERT INTO IDENT (IDENTIDAD, USUARIO) VALUES ('" + role +
+                    "', 'tesorero'), ('postgres', 'cajero')"))
+      error = c->last_error();
+    uri = db.substr(0, db.find("://") + 3) + role + db.substr(db.find('@'));
+  }
+  ~ClerkOnServer() {
+    if (!admin) return;
+    admin->execute("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
+    admin->execute("DROP ROLE IF EXISTS " + role);
+  }
+  ClerkOnServer(const ClerkOnServer&) = delete;
+  ClerkOnServer& operator=(const ClerkOnServer&) = delete;
+
+  std::string password, name, role, uri, error;
+  std::unique_ptr<Connection> admin;
+};
+
 // The orders the table shows, as KIND:CNS, top to bottom.
 QStringList shown_orders(SelectionWindow& w) {
   auto* table = child<QTableView>(&w, "ordenes");
@@ -132,44 +180,74 @@ class DesktopSelection : public QObject {
   void loginOnPostgresConnectsAsTheClerksOwnRoleAndOffersItsUsers() {
     const char* server = std::getenv("PGW52_TEST_POSTGRES");
     if (!server || !*server) QSKIP("PGW52_TEST_POSTGRES names no test server");
-    const std::string admin_uri = server, name = "pgw52_desk" + std::to_string(::getpid()), role = name + "_clerk";
-    std::string error;
-    auto admin = open_connection(admin_uri, false, error);
-    QVERIFY2(admin, error.c_str());
-    struct Cleanup {
-      Connection& admin;
-      std::string name, role;
-      ~Cleanup() {
-        admin.execute("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
-        admin.execute("DROP ROLE IF EXISTS " + role);
-      }
-    } cleanup{*admin, name, role};
-    QVERIFY2(admin->execute("CREATE DATABASE " + name), admin->last_error().c_str());
-    // postgresql://postgres@HOST:PORT/DB: the same server, the new database, then the clerk's role.
-    const std::string uri = admin_uri.substr(0, admin_uri.rfind('/') + 1) + name;
-    const e2e::Outcome init = e2e::run_pgw52({"init", "--db", uri, "--demo"});
-    QVERIFY2(init.status == 0, init.err.c_str());
-    {
-      auto c = open_connection(uri, false, error);
-      QVERIFY2(c, error.c_str());
-      QVERIFY2(c->execute("CREATE ROLE " + role + " LOGIN; GRANT ALL ON ALL TABLES IN SCHEMA public TO " + role +
-                          "; GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO " + role +
-                          "; INSERT INTO IDENT (IDENTIDAD, USUARIO) VALUES ('" + role +
-                          "', 'tesorero'), ('postgres', 'cajero')"),
-               c->last_error().c_str());
-    }
-    const std::string clerk = uri.substr(0, uri.find("://") + 3) + role + uri.substr(uri.find('@'));
+    const ClerkOnServer clerk(server, "");
+    QVERIFY2(clerk.error.empty(), clerk.error.c_str());
     DesktopCompany c;
-    e2e::write_text(c.config, "db = \"" + clerk + "\"\napplication = \"TESORERIA\"\ncompany = \"EMP01\"\n");
+    e2e::write_text(c.config, "db = \"" + clerk.uri + "\"\napplication = \"TESORERIA\"\ncompany = \"EMP01\"\n");
     DeskSession session(read_settings(c.config, ""));
-    QVERIFY(session.connected());  // the test server trusts its roles: no password is due
-    QCOMPARE(session.role(), role);
+    QVERIFY(session.connected());  // the test server trusts this role: no password is due
+    QCOMPARE(session.role(), clerk.role);
     LoginDialog login(session);
     login.show();
     QCOMPARE(items(child<QComboBox>(&login, "usuario")), QStringList{"tesorero"});
     QTest::keyClick(child<QComboBox>(&login, "usuario"), Qt::Key_Return);
     QCOMPARE(login.result(), int(QDialog::Accepted));
-    QCOMPARE(session.identity(), role);
+    QCOMPARE(session.identity(), clerk.role);
+  }
+
+  void loginOnPostgresAsksTheRolesPasswordAndSaysWhenTheServerRefusesIt() {
+    const char* server = std::getenv("PGW52_TEST_POSTGRES");
+    if (!server || !*server) QSKIP("PGW52_TEST_POSTGRES names no test server");
+    const ClerkOnServer clerk(server, "clave de prueba ñ");
+    QVERIFY2(clerk.error.empty(), clerk.error.c_str());
+    // Neither a password file nor the environment gives it: the clerk types it.
+    const QByteArray passfile = qgetenv("PGPASSFILE"), password = qgetenv("PGPASSWORD");
+    qputenv("PGPASSFILE", "/nonexistent/pgpass");
+    qunsetenv("PGPASSWORD");
+    struct Restore {
+      QByteArray passfile, password;
+      ~Restore() {
+        passfile.isNull() ? qunsetenv("PGPASSFILE") : qputenv("PGPASSFILE", passfile);
+        if (!password.isNull()) qputenv("PGPASSWORD", password);
+      }
+    } restore{passfile, password};
+    DesktopCompany c;
+    e2e::write_text(c.config, "db = \"" + clerk.uri + "\"\napplication = \"TESORERIA\"\ncompany = \"EMP01\"\n");
+    DeskSession session(read_settings(c.config, ""));
+    QVERIFY(!session.connected());
+    LoginDialog login(session);
+    login.show();
+    QVERIFY(QTest::qWaitForWindowActive(&login));
+    auto* clave = child<QLineEdit>(&login, "clave");
+    QVERIFY(clave->isVisible());
+    QVERIFY(!child<QComboBox>(&login, "usuario")->isVisible());
+    QVERIFY(child<QLabel>(&login, "identidad")->text().contains(QString::fromStdString(clerk.role)));
+
+    // A wrong password: one message with the server's reason, and the login stays for another try.
+    QString said;
+    WindowScript script;
+    script.then("aviso_ingreso", [&](QWidget* box) {
+      said = static_cast<QMessageBox*>(box)->text();
+      QTest::keyClick(box, Qt::Key_Return);
+    });
+    type_text(clave, "otra clave");
+    QTest::keyClick(clave, Qt::Key_Return);
+    QVERIFY2(script.finished(), qPrintable(script.left()));
+    QVERIFY2(
+        said.startsWith("no se puede conectar con la base de datos") && said.contains("password authentication failed"),
+        qPrintable(said));
+    QVERIFY(!session.connected());
+    QVERIFY(login.isVisible());
+
+    clave->clear();
+    type_text(clave, QString::fromStdString(clerk.password));
+    QTest::keyClick(clave, Qt::Key_Return);
+    QVERIFY(session.connected());
+    QVERIFY(clave->text().isEmpty());  // the password is not kept in the window
+    QCOMPARE(items(child<QComboBox>(&login, "usuario")), QStringList{"tesorero"});
+    QTest::keyClick(child<QComboBox>(&login, "usuario"), Qt::Key_Return);
+    QCOMPARE(login.result(), int(QDialog::Accepted));
+    QCOMPARE(session.identity(), clerk.role);
   }
 
   void filtersNarrowTheListByBankDateAndText() {

@@ -17,7 +17,8 @@
 #   postgres_server.sh promote URI   makes the standby of URI the primary
 #
 # The server listens on 127.0.0.1 at a free port and on a Unix socket inside
-# its folder, with trust authentication for the local user "postgres" only.
+# its folder, with trust authentication for every role but the members of
+# pgw52_con_clave, which give their password (scram-sha-256).
 # It runs as the system user "postgres" (the server refuses to run as root).
 # Its databases sort texts in Spanish by default, as a clerks' server would:
 # whatever relies on that order instead of the bytes shows up in the tests.
@@ -62,6 +63,9 @@ start() {
     rm -rf "$dir"
     fail "initdb failed"
   fi
+  # The members of the role pgw52_con_clave log in with their password, as
+  # a clerk's role on a real server does; every other role is trusted.
+  as_server_user sh -c "{ printf 'local all +pgw52_con_clave scram-sha-256\nhost all +pgw52_con_clave 127.0.0.1/32 scram-sha-256\n'; cat '$dir/data/pg_hba.conf'; } >'$dir/data/pg_hba.new' && mv '$dir/data/pg_hba.new' '$dir/data/pg_hba.conf'"
   dir=$(launch "$dir" "") || fail "server did not start"
   echo "postgresql://postgres@127.0.0.1:$(port_of_dir "$dir")/postgres"
 }
