@@ -197,20 +197,23 @@ class Session {
   }
 
   std::string new_statement_name() { return "pgw52_s" + std::to_string(++statement_count_); }
-  // Drops a prepared statement on the server; inside an aborted transaction
-  // that has to wait until the transaction ends.
+  // Drops a prepared statement on the server, together with others a round
+  // trip at a time: its name is never given again, so it may wait there until
+  // a few more are dropped, and those left when the session ends go with it.
   void forget(const std::string& name) {
-    settle();
-    if (PQtransactionStatus(conn_) == PQTRANS_INERROR) {
-      stale_.push_back(name);
-      return;
-    }
-    run_quietly(("DEALLOCATE " + name).c_str());
+    stale_.push_back(name);
+    if (stale_.size() >= kStaleAtOnce) forget_stale();
   }
+  // Drops the statements waiting to be dropped once enough of them wait;
+  // inside an aborted transaction they wait until the transaction ends.
   void forget_stale() {
-    std::vector<std::string> names;
-    names.swap(stale_);
-    for (const std::string& n : names) forget(n);
+    if (stale_.size() < kStaleAtOnce) return;
+    settle();
+    if (PQtransactionStatus(conn_) == PQTRANS_INERROR) return;
+    std::string sql;
+    for (const std::string& n : stale_) sql += "DEALLOCATE " + n + ";";
+    stale_.clear();
+    run_quietly(sql.c_str());
   }
 
  private:
@@ -220,6 +223,7 @@ class Session {
   std::string begin_;      // a begin held until the transaction's first command
   std::string lock_wait_;  // its lock wait, sent after it in a pipeline
   long statement_count_ = 0;
+  static constexpr std::size_t kStaleAtOnce = 32;  // statements dropped in one round trip
   std::vector<std::string> stale_;
   struct Queued {
     std::string name;
@@ -696,8 +700,9 @@ class PgConnection final : public Connection {
         session_->conn(), [](void*, const char*) {}, nullptr);
     // Every statement waits at most the run's one second for a lock held by
     // another session; a transaction's begin sets its own wait.
-    return session_->run("SET standard_conforming_strings = on") && session_->run("SET client_encoding = 'UTF8'") &&
-           session_->run("SET lock_timeout = '1000ms'") && session_->prepare_command(kSavepointName, kSavepoint) &&
+    return session_->run(
+               "SET standard_conforming_strings = on; SET client_encoding = 'UTF8'; SET lock_timeout = '1000ms'") &&
+           session_->prepare_command(kSavepointName, kSavepoint) &&
            session_->prepare_command(kReleaseName, kReleaseSavepoint);
   }
 
