@@ -49,7 +49,11 @@ std::string bound_text(const FieldDesc& f, std::string_view value) {
 void bind_field(Statement& st, int index, const FieldDesc& f, const void* buffer) {
   switch (f.kind) {
     case Kind::String:
-    case Kind::CString: st.bind_text(index, to_utf8(text_of(buffer, f))); break;
+    case Kind::CString: {
+      std::string scratch;
+      st.bind_text(index, utf8_view(text_of(buffer, f), scratch));
+      break;
+    }
     case Kind::Byte: st.bind_int(index, load<Byte>(buffer, f)); break;
     case Kind::Short: st.bind_int(index, load<Short>(buffer, f)); break;
     case Kind::Long:
@@ -73,8 +77,7 @@ bool read_column(const Statement& st, int c, const FieldDesc& f, void* buffer, s
     case Kind::CString: {
       const std::string_view t = st.column_view(c);
       // Plain ASCII reads the same in UTF-8 and Windows-1252.
-      const bool ascii = std::all_of(t.begin(), t.end(), [](char ch) { return (unsigned char)ch < 0x80; });
-      if (ascii)
+      if (ascii_prefix(t) == t.size())
         store_text(buffer, f, t, whole);
       else
         store_text(buffer, f, to_cp1252(t), whole);

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "platform/messages.hpp"
 
@@ -67,7 +68,12 @@ std::optional<FileIdentity> identity_of(const std::string& path) {
 class SqliteStatement final : public Statement {
  public:
   SqliteStatement(sqlite3* db, sqlite3_stmt* st, ErrorText error, FaultLatch& faults, Queued& queued)
-      : db_(db), st_(st), error_(std::move(error)), faults_(faults), queued_(queued) {}
+      : db_(db),
+        st_(st),
+        error_(std::move(error)),
+        faults_(faults),
+        queued_(queued),
+        texts_(std::size_t(sqlite3_bind_parameter_count(st))) {}
   ~SqliteStatement() override { sqlite3_finalize(st_); }
 
   void reset() override {
@@ -77,10 +83,21 @@ class SqliteStatement final : public Statement {
   void bind_null(int i) override { sqlite3_bind_null(st_, i); }
   void bind_text(int i, std::string_view s) override {
     // Most fields of a record are blank: an empty text needs no copy of its own.
-    if (s.empty())
+    if (s.empty()) {
       sqlite3_bind_text(st_, i, "", 0, SQLITE_STATIC);
-    else
+      return;
+    }
+    // The statement keeps the text in a place of its own for that parameter,
+    // reused from one binding to the next, so that a binding allocates nothing
+    // once the place is large enough. A statement that is still running keeps
+    // its binding (SQLite refuses the new one), and so its text.
+    if (i < 1 || std::size_t(i) > texts_.size() || sqlite3_stmt_busy(st_)) {
       sqlite3_bind_text(st_, i, s.data(), int(s.size()), SQLITE_TRANSIENT);
+      return;
+    }
+    std::string& kept = texts_[std::size_t(i) - 1];
+    kept.assign(s);
+    sqlite3_bind_text(st_, i, kept.data(), int(kept.size()), SQLITE_STATIC);
   }
   void bind_int(int i, std::int64_t v) override { sqlite3_bind_int64(st_, i, v); }
   void bind_real(int i, double v) override { sqlite3_bind_double(st_, i, v); }
@@ -132,6 +149,8 @@ class SqliteStatement final : public Statement {
   FaultLatch& faults_;
   Queued& queued_;
   std::int64_t changes_ = 0;
+  // The bound texts, one place a parameter (never resized: SQLite points into them).
+  std::vector<std::string> texts_;
 };
 
 class SqliteConnection final : public Connection {
@@ -334,7 +353,18 @@ std::string immutable_uri(const std::string& file) {
   return uri + "?immutable=1";
 }
 
+// SQLite keeps no count of the memory it holds: nothing reads it, and the
+// count takes a lock at every allocation. Set once, before the first open.
+void keep_no_memory_count() {
+  static const bool once = [] {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return true;
+  }();
+  (void)once;
+}
+
 std::unique_ptr<Connection> open_file(const std::string& path, bool create, Access access, std::string& error) {
+  keep_no_memory_count();
   // The file is known by its whole path: it is checked again before every commit.
   std::error_code ec;
   const std::string file = std::filesystem::absolute(path, ec).lexically_normal().string();
