@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -157,6 +158,7 @@ class SqliteConnection final : public Connection {
  public:
   SqliteConnection(sqlite3* db, std::string path) : db_(db), path_(std::move(path)), file_(identity_of(path_)) {}
   ~SqliteConnection() override {
+    for (sqlite3_stmt*& st : kept_) sqlite3_finalize(st);
     if (in_transaction()) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close_v2(db_);
   }
@@ -205,7 +207,7 @@ class SqliteConnection final : public Connection {
 
   bool begin(int wait_ms) override {
     wait_ms_ = wait_ms;
-    const bool ok = execute("BEGIN IMMEDIATE");
+    const bool ok = run_kept(Kept::Begin);
     wait_ms_ = kLockWaitMs;
     return ok;
   }
@@ -221,9 +223,9 @@ class SqliteConnection final : public Connection {
       sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
       return false;
     }
-    return execute("COMMIT");
+    return run_kept(Kept::Commit);
   }
-  bool rollback() override { return execute("ROLLBACK"); }
+  bool rollback() override { return run_kept(Kept::Rollback); }
   bool in_transaction() const override { return sqlite3_get_autocommit(db_) == 0; }
   int run_queued() override {
     const int failed = queued_.failed;
@@ -267,6 +269,27 @@ class SqliteConnection final : public Connection {
 
  private:
   static constexpr auto kRetryEvery = std::chrono::microseconds(60);
+
+  // The begin, commit and rollback of every transaction, prepared once.
+  enum class Kept { Begin, Commit, Rollback };
+
+  bool run_kept(Kept which) {
+    static constexpr std::array<const char*, 3> kText = {"BEGIN IMMEDIATE", "COMMIT", "ROLLBACK"};
+    sqlite3_stmt*& st = kept_[static_cast<std::size_t>(which)];
+    if (!st && sqlite3_prepare_v3(db_, kText[static_cast<std::size_t>(which)], -1, SQLITE_PREPARE_PERSISTENT, &st,
+                                  nullptr) != SQLITE_OK) {
+      const int rc = sqlite3_errcode(db_);
+      *error_ = sqlite3_errmsg(db_);
+      note_fault(faults_, rc, db_);
+      return false;
+    }
+    const int rc = sqlite3_step(st);
+    if (rc != SQLITE_DONE) *error_ = sqlite3_errmsg(db_);
+    sqlite3_reset(st);
+    if (rc == SQLITE_DONE) return true;
+    note_fault(faults_, rc, db_);
+    return false;
+  }
 
   // A sleep of the waiting thread ends when it is due, not up to the
   // system's usual 50 microseconds later: a tenth of a try's interval
@@ -319,6 +342,7 @@ class SqliteConnection final : public Connection {
   ErrorText error_ = std::make_shared<std::string>();
   FaultLatch faults_;
   Queued queued_;
+  std::array<sqlite3_stmt*, 3> kept_{};
 };
 
 bool write_ahead(sqlite3* db) {
