@@ -66,23 +66,25 @@ void bind_field(Statement& st, int index, const FieldDesc& f, const void* buffer
 }
 
 bool read_column(const Statement& st, int c, const FieldDesc& f, void* buffer, std::string* whole) {
-  const bool text = f.kind == Kind::String || f.kind == Kind::CString || f.kind == Kind::Date;
+  if (f.kind == Kind::String || f.kind == Kind::CString) {
+    const std::optional<std::string_view> t = st.column_view_or_null(c);
+    if (!t)
+      std::memset(static_cast<char*>(buffer) + f.offset, f.kind == Kind::String ? ' ' : 0, f.size);
+    else if (ascii_prefix(*t) == t->size())  // plain ASCII reads the same in UTF-8 and Windows-1252
+      store_text(buffer, f, *t, whole);
+    else
+      store_text(buffer, f, to_cp1252(*t), whole);
+    return true;
+  }
+  const bool text = f.kind == Kind::Date;
   if (st.column_null(c)) {
-    std::memset(static_cast<char*>(buffer) + f.offset, f.kind == Kind::String ? ' ' : 0, f.size);
+    std::memset(static_cast<char*>(buffer) + f.offset, 0, f.size);
     return text || f.kind == Kind::Filler;
   }
   const bool number = text || st.column_is_number(c);
   switch (f.kind) {
     case Kind::String:
-    case Kind::CString: {
-      const std::string_view t = st.column_view(c);
-      // Plain ASCII reads the same in UTF-8 and Windows-1252.
-      if (ascii_prefix(t) == t.size())
-        store_text(buffer, f, t, whole);
-      else
-        store_text(buffer, f, to_cp1252(t), whole);
-      break;
-    }
+    case Kind::CString: break;  // read above
     case Kind::Byte: store<Byte>(buffer, f, Byte(st.column_int(c))); break;
     case Kind::Short: store<Short>(buffer, f, Short(st.column_int(c))); break;
     case Kind::Long:

@@ -131,6 +131,13 @@ class SqliteStatement final : public Statement {
     const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st_, c));
     return t ? std::string_view(t, std::size_t(sqlite3_column_bytes(st_, c))) : std::string_view();
   }
+  // SQLite gives no text for a NULL, and only for a NULL (or when it runs out
+  // of memory, which leaves the field blank as a NULL does).
+  std::optional<std::string_view> column_view_or_null(int c) const override {
+    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st_, c));
+    if (!t) return std::nullopt;
+    return std::string_view(t, std::size_t(sqlite3_column_bytes(st_, c)));
+  }
   std::int64_t column_int(int c) const override { return sqlite3_column_int64(st_, c); }
   double column_real(int c) const override { return sqlite3_column_double(st_, c); }
   std::int64_t changes() const override { return changes_; }
