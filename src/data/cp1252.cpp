@@ -41,11 +41,26 @@ char32_t cp1252_code_point(unsigned char b) {
   return b;
 }
 
+std::size_t ascii_prefix(std::string_view text) {
+  std::size_t n = 0;
+  while (n < text.size() && static_cast<unsigned char>(text[n]) < 0x80) ++n;
+  return n;
+}
+
 std::string to_utf8(std::string_view cp1252) {
-  std::string out;
-  out.reserve(cp1252.size());
-  for (char ch : cp1252) append_utf8(out, cp1252_code_point(static_cast<unsigned char>(ch)));
+  // Plain ASCII reads the same in both: it is copied as it is.
+  const std::size_t plain = ascii_prefix(cp1252);
+  std::string out(cp1252.substr(0, plain));
+  if (plain == cp1252.size()) return out;
+  out.reserve(cp1252.size() + (cp1252.size() - plain) * 2);
+  for (char ch : cp1252.substr(plain)) append_utf8(out, cp1252_code_point(static_cast<unsigned char>(ch)));
   return out;
+}
+
+std::string_view utf8_view(std::string_view cp1252, std::string& scratch) {
+  if (ascii_prefix(cp1252) == cp1252.size()) return cp1252;
+  scratch = to_utf8(cp1252);
+  return scratch;
 }
 
 std::string to_cp1252(std::string_view utf8, bool* lossless) {

@@ -11,6 +11,13 @@ namespace pgw52 {
 // the C1 controls of the same number), so this direction never loses anything.
 std::string to_utf8(std::string_view cp1252);
 
+// The same text in UTF-8 without a copy when it is plain ASCII (the text
+// itself), otherwise converted into `scratch`.
+std::string_view utf8_view(std::string_view cp1252, std::string& scratch);
+
+// How many bytes at the start of `text` are plain ASCII.
+std::size_t ascii_prefix(std::string_view text);
+
 // A record field's text in UTF-8, without its trailing blanks: how a legacy
 // record's text enters a plain row of the application's own tables.
 std::string field_utf8(std::string_view cp1252);

@@ -44,9 +44,20 @@ Ymd calendar_date(Long n) {
 std::string iso_date(Long n) {
   if (n == 0) return {};
   const Ymd d = calendar_date(n);
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, d.month, d.day);
-  return buf;
+  if (d.year < 0 || d.year > 9999) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, d.month, d.day);
+    return buf;
+  }
+  // Every record's dates are written at each posting: digit by digit, not through a format.
+  std::string out = "0000-00-00";
+  auto put = [&](std::size_t end, int v, int digits) {
+    for (int i = 0; i < digits; ++i, v /= 10) out[end - std::size_t(i)] = char('0' + v % 10);
+  };
+  put(3, d.year, 4);
+  put(6, d.month, 2);
+  put(9, d.day, 2);
+  return out;
 }
 
 bool parse_iso_date(std::string_view s, Long& out) {

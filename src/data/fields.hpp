@@ -92,6 +92,15 @@ struct CStr {
     set(s);
     return *this;
   }
+  // The same as set for a field whose bytes after its text are all clear (a
+  // field cleared or set before): only the bytes of the text it held are
+  // cleared again, not the whole of a long field at every use.
+  void set_over(std::string_view s) {
+    const std::size_t held = ::strnlen(b, N - 1);
+    const std::size_t n = std::min(N - 1, s.size());
+    if (n) std::memcpy(b, s.data(), n);
+    std::memset(b + n, 0, std::max(held, n) - n + 1);
+  }
   std::string_view view() const { return {b, ::strnlen(b, N - 1)}; }
   std::string_view clipped() const { return clip(view()); }
   std::string str() const { return std::string(clipped()); }

@@ -100,7 +100,7 @@ void gather(OrderContext& ctx) {
 
 void CARGAR_DETALLE(OrderContext& ctx) {
   DataModule& db = ctx.db;
-  ctx.LOC.FILTRADO = order_detail_statement(ctx);
+  ctx.LOC.FILTRADO.set_over(order_detail_statement(ctx));
   ctx.LOC.DESCRIPCION.clear();
   const std::string statement(ctx.LOC.FILTRADO.clipped());
   ctx.detail_amounts_read = true;

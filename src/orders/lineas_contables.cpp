@@ -20,7 +20,7 @@ inline constexpr std::size_t kVoucherLines = 18;
 void load_movements(OrderContext& ctx) {
   DataModule& db = ctx.db;
   const std::string_view cns = db.GLO.individual() ? db.CIG.CNSCIG.clipped() : db.CIGT.CNSCIGT.clipped();
-  ctx.LOC.FILTRADO = movements_statement(cns);
+  ctx.LOC.FILTRADO.set_over(movements_statement(cns));
   const std::string statement(ctx.LOC.FILTRADO.clipped());
   db.exec_sql(File::MCH, statement);
   if (db.error_code() == kNoError) {

@@ -34,6 +34,12 @@ class Statement {
   virtual std::string column_text(int column) const = 0;
   // The same text without a copy: valid until the next step, reset or column call.
   virtual std::string_view column_view(int column) const = 0;
+  // The column's text as column_view gives it, or nothing when it is NULL:
+  // one look at the column where asking column_null first takes two.
+  virtual std::optional<std::string_view> column_view_or_null(int column) const {
+    if (column_null(column)) return std::nullopt;
+    return column_view(column);
+  }
   virtual std::int64_t column_int(int column) const = 0;
   virtual double column_real(int column) const = 0;
   virtual std::int64_t changes() const = 0;  // rows changed by the last step of an INSERT/UPDATE/DELETE

@@ -49,7 +49,11 @@ std::string bound_text(const FieldDesc& f, std::string_view value) {
 void bind_field(Statement& st, int index, const FieldDesc& f, const void* buffer) {
   switch (f.kind) {
     case Kind::String:
-    case Kind::CString: st.bind_text(index, to_utf8(text_of(buffer, f))); break;
+    case Kind::CString: {
+      std::string scratch;
+      st.bind_text(index, utf8_view(text_of(buffer, f), scratch));
+      break;
+    }
     case Kind::Byte: st.bind_int(index, load<Byte>(buffer, f)); break;
     case Kind::Short: st.bind_int(index, load<Short>(buffer, f)); break;
     case Kind::Long:
@@ -62,24 +66,25 @@ void bind_field(Statement& st, int index, const FieldDesc& f, const void* buffer
 }
 
 bool read_column(const Statement& st, int c, const FieldDesc& f, void* buffer, std::string* whole) {
-  const bool text = f.kind == Kind::String || f.kind == Kind::CString || f.kind == Kind::Date;
+  if (f.kind == Kind::String || f.kind == Kind::CString) {
+    const std::optional<std::string_view> t = st.column_view_or_null(c);
+    if (!t)
+      std::memset(static_cast<char*>(buffer) + f.offset, f.kind == Kind::String ? ' ' : 0, f.size);
+    else if (ascii_prefix(*t) == t->size())  // plain ASCII reads the same in UTF-8 and Windows-1252
+      store_text(buffer, f, *t, whole);
+    else
+      store_text(buffer, f, to_cp1252(*t), whole);
+    return true;
+  }
+  const bool text = f.kind == Kind::Date;
   if (st.column_null(c)) {
-    std::memset(static_cast<char*>(buffer) + f.offset, f.kind == Kind::String ? ' ' : 0, f.size);
+    std::memset(static_cast<char*>(buffer) + f.offset, 0, f.size);
     return text || f.kind == Kind::Filler;
   }
   const bool number = text || st.column_is_number(c);
   switch (f.kind) {
     case Kind::String:
-    case Kind::CString: {
-      const std::string_view t = st.column_view(c);
-      // Plain ASCII reads the same in UTF-8 and Windows-1252.
-      const bool ascii = std::all_of(t.begin(), t.end(), [](char ch) { return (unsigned char)ch < 0x80; });
-      if (ascii)
-        store_text(buffer, f, t, whole);
-      else
-        store_text(buffer, f, to_cp1252(t), whole);
-      break;
-    }
+    case Kind::CString: break;  // read above
     case Kind::Byte: store<Byte>(buffer, f, Byte(st.column_int(c))); break;
     case Kind::Short: store<Short>(buffer, f, Short(st.column_int(c))); break;
     case Kind::Long:

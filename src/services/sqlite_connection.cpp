@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "platform/messages.hpp"
 
@@ -67,7 +69,12 @@ std::optional<FileIdentity> identity_of(const std::string& path) {
 class SqliteStatement final : public Statement {
  public:
   SqliteStatement(sqlite3* db, sqlite3_stmt* st, ErrorText error, FaultLatch& faults, Queued& queued)
-      : db_(db), st_(st), error_(std::move(error)), faults_(faults), queued_(queued) {}
+      : db_(db),
+        st_(st),
+        error_(std::move(error)),
+        faults_(faults),
+        queued_(queued),
+        texts_(std::size_t(sqlite3_bind_parameter_count(st))) {}
   ~SqliteStatement() override { sqlite3_finalize(st_); }
 
   void reset() override {
@@ -77,10 +84,21 @@ class SqliteStatement final : public Statement {
   void bind_null(int i) override { sqlite3_bind_null(st_, i); }
   void bind_text(int i, std::string_view s) override {
     // Most fields of a record are blank: an empty text needs no copy of its own.
-    if (s.empty())
+    if (s.empty()) {
       sqlite3_bind_text(st_, i, "", 0, SQLITE_STATIC);
-    else
+      return;
+    }
+    // The statement keeps the text in a place of its own for that parameter,
+    // reused from one binding to the next, so that a binding allocates nothing
+    // once the place is large enough. A statement that is still running keeps
+    // its binding (SQLite refuses the new one), and so its text.
+    if (i < 1 || std::size_t(i) > texts_.size() || sqlite3_stmt_busy(st_)) {
       sqlite3_bind_text(st_, i, s.data(), int(s.size()), SQLITE_TRANSIENT);
+      return;
+    }
+    std::string& kept = texts_[std::size_t(i) - 1];
+    kept.assign(s);
+    sqlite3_bind_text(st_, i, kept.data(), int(kept.size()), SQLITE_STATIC);
   }
   void bind_int(int i, std::int64_t v) override { sqlite3_bind_int64(st_, i, v); }
   void bind_real(int i, double v) override { sqlite3_bind_double(st_, i, v); }
@@ -113,6 +131,13 @@ class SqliteStatement final : public Statement {
     const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st_, c));
     return t ? std::string_view(t, std::size_t(sqlite3_column_bytes(st_, c))) : std::string_view();
   }
+  // SQLite gives no text for a NULL, and only for a NULL (or when it runs out
+  // of memory, which leaves the field blank as a NULL does).
+  std::optional<std::string_view> column_view_or_null(int c) const override {
+    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st_, c));
+    if (!t) return std::nullopt;
+    return std::string_view(t, std::size_t(sqlite3_column_bytes(st_, c)));
+  }
   std::int64_t column_int(int c) const override { return sqlite3_column_int64(st_, c); }
   double column_real(int c) const override { return sqlite3_column_double(st_, c); }
   std::int64_t changes() const override { return changes_; }
@@ -132,12 +157,15 @@ class SqliteStatement final : public Statement {
   FaultLatch& faults_;
   Queued& queued_;
   std::int64_t changes_ = 0;
+  // The bound texts, one place a parameter (never resized: SQLite points into them).
+  std::vector<std::string> texts_;
 };
 
 class SqliteConnection final : public Connection {
  public:
   SqliteConnection(sqlite3* db, std::string path) : db_(db), path_(std::move(path)), file_(identity_of(path_)) {}
   ~SqliteConnection() override {
+    for (sqlite3_stmt*& st : kept_) sqlite3_finalize(st);
     if (in_transaction()) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close_v2(db_);
   }
@@ -186,7 +214,7 @@ class SqliteConnection final : public Connection {
 
   bool begin(int wait_ms) override {
     wait_ms_ = wait_ms;
-    const bool ok = execute("BEGIN IMMEDIATE");
+    const bool ok = run_kept(Kept::Begin);
     wait_ms_ = kLockWaitMs;
     return ok;
   }
@@ -202,9 +230,9 @@ class SqliteConnection final : public Connection {
       sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
       return false;
     }
-    return execute("COMMIT");
+    return run_kept(Kept::Commit);
   }
-  bool rollback() override { return execute("ROLLBACK"); }
+  bool rollback() override { return run_kept(Kept::Rollback); }
   bool in_transaction() const override { return sqlite3_get_autocommit(db_) == 0; }
   int run_queued() override {
     const int failed = queued_.failed;
@@ -248,6 +276,27 @@ class SqliteConnection final : public Connection {
 
  private:
   static constexpr auto kRetryEvery = std::chrono::microseconds(60);
+
+  // The begin, commit and rollback of every transaction, prepared once.
+  enum class Kept { Begin, Commit, Rollback };
+
+  bool run_kept(Kept which) {
+    static constexpr std::array<const char*, 3> kText = {"BEGIN IMMEDIATE", "COMMIT", "ROLLBACK"};
+    sqlite3_stmt*& st = kept_[static_cast<std::size_t>(which)];
+    if (!st && sqlite3_prepare_v3(db_, kText[static_cast<std::size_t>(which)], -1, SQLITE_PREPARE_PERSISTENT, &st,
+                                  nullptr) != SQLITE_OK) {
+      const int rc = sqlite3_errcode(db_);
+      *error_ = sqlite3_errmsg(db_);
+      note_fault(faults_, rc, db_);
+      return false;
+    }
+    const int rc = sqlite3_step(st);
+    if (rc != SQLITE_DONE) *error_ = sqlite3_errmsg(db_);
+    sqlite3_reset(st);
+    if (rc == SQLITE_DONE) return true;
+    note_fault(faults_, rc, db_);
+    return false;
+  }
 
   // A sleep of the waiting thread ends when it is due, not up to the
   // system's usual 50 microseconds later: a tenth of a try's interval
@@ -300,6 +349,7 @@ class SqliteConnection final : public Connection {
   ErrorText error_ = std::make_shared<std::string>();
   FaultLatch faults_;
   Queued queued_;
+  std::array<sqlite3_stmt*, 3> kept_{};
 };
 
 bool write_ahead(sqlite3* db) {
@@ -334,7 +384,18 @@ std::string immutable_uri(const std::string& file) {
   return uri + "?immutable=1";
 }
 
+// SQLite keeps no count of the memory it holds: nothing reads it, and the
+// count takes a lock at every allocation. Set once, before the first open.
+void keep_no_memory_count() {
+  static const bool once = [] {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return true;
+  }();
+  (void)once;
+}
+
 std::unique_ptr<Connection> open_file(const std::string& path, bool create, Access access, std::string& error) {
+  keep_no_memory_count();
   // The file is known by its whole path: it is checked again before every commit.
   std::error_code ec;
   const std::string file = std::filesystem::absolute(path, ec).lexically_normal().string();

@@ -20,6 +20,20 @@ TEST(Fields, CStringKeepsItsTerminatorInsideItsBytes) {
   EXPECT_EQ(c.b[20], '\0');
 }
 
+// A long field written again and again over a cleared one ends byte for byte
+// as if set whole.
+TEST(Fields, ACStringSetOverItsTextHoldsTheBytesOfASetOne) {
+  CStr<12> over, whole;
+  over.clear();
+  for (const std::string& text :
+       {std::string("SELECT 1"), std::string("SEL"), std::string(""), std::string(20, 'x'), std::string("AB")}) {
+    SCOPED_TRACE(text);
+    over.set_over(text);
+    whole.set(text);
+    EXPECT_EQ(std::string(over.b, 12), std::string(whole.b, 12));
+  }
+}
+
 TEST(Fields, TextRules) {
   EXPECT_TRUE(same_text("N ", "N"));
   EXPECT_FALSE(same_text("n", "N"));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <regex>
 
@@ -172,6 +173,39 @@ TEST_F(DataModuleTest, TextThatWindows1252CannotHoldIsNotChangedInTheDatabase) {
   auto st = c->prepare("SELECT DESCRIPCION FROM BCO WHERE BANCO = '07'");
   ASSERT_EQ(st->step(), Step::Row);
   EXPECT_EQ(st->column_text(0), "Banco Ωmega");
+}
+
+// A statement keeps its own copy of each text bound to it: the caller's text
+// may be gone or changed before the statement runs, and a statement that is
+// still running keeps the text it started with.
+TEST_F(DataModuleTest, AStatementKeepsTheTextsBoundToIt) {
+  auto c = db_.connect();
+  auto insert = c->prepare("INSERT INTO BCO (BANCO, DESCRIPCION) VALUES (?, ?)");
+  ASSERT_TRUE(insert);
+  const std::array<std::array<const char*, 2>, 2> banks = {{{"08", "Banco de los Ocho"}, {"09", "B9"}}};
+  for (const auto& [code, description] : banks) {
+    std::string bank = code, name = description;
+    insert->bind_text(1, bank);
+    insert->bind_text(2, name);
+    bank.assign(bank.size(), 'x');
+    name = std::string(40, 'y');
+    ASSERT_EQ(insert->step(), Step::Done);
+    insert->reset();
+  }
+  auto names = c->prepare("SELECT BANCO, DESCRIPCION FROM BCO WHERE BANCO IN ('08', '09') ORDER BY BANCO");
+  ASSERT_EQ(names->step(), Step::Row);
+  EXPECT_EQ(names->column_text(0) + "|" + names->column_text(1), "08|Banco de los Ocho");
+  ASSERT_EQ(names->step(), Step::Row);
+  EXPECT_EQ(names->column_text(0) + "|" + names->column_text(1), "09|B9");
+
+  auto lines = c->prepare("SELECT CNSFCT FROM CIGD WHERE CNSCIG = ? ORDER BY CNSFCT");
+  lines->bind_text(1, "O'1");
+  ASSERT_EQ(lines->step(), Step::Row);
+  EXPECT_EQ(lines->column_text(0), "F1");
+  lines->bind_text(1, "O");  // refused while the statement runs
+  ASSERT_EQ(lines->step(), Step::Row);
+  EXPECT_EQ(lines->column_text(0), "F2");
+  EXPECT_EQ(lines->step(), Step::Done);
 }
 
 }  // namespace
