@@ -48,6 +48,30 @@ void add_key_part(std::string& key, std::string_view part) {
   key += part;
 }
 
+// Reads a row's columns, in the order of the record's fields, into
+// `record`: the number fields not read as numbers go to `unread`, the texts
+// cut at their field's width to `cut`.
+void read_record(const RecordDesc& d, const Statement& st, void* record, std::vector<const FieldDesc*>& unread,
+                 std::vector<std::pair<const FieldDesc*, std::string>>& cut) {
+  int c = 0;
+  for (const FieldDesc& fd : d.fields) {
+    if (fd.kind == Kind::Filler) continue;
+    std::string whole;
+    if (!read_column(st, c++, fd, record, &whole)) unread.push_back(&fd);
+    if (!whole.empty()) cut.emplace_back(&fd, std::move(whole));
+  }
+}
+
+// The position of the field `fd` among the record's columns (its fillers have none).
+int column_of(const RecordDesc& d, const FieldDesc* fd) {
+  int c = 0;
+  for (const FieldDesc& other : d.fields) {
+    if (&other == fd) break;
+    if (other.kind != Kind::Filler) ++c;
+  }
+  return c;
+}
+
 void copy_fields(const RecordDesc& d, const void* from, void* to) {
   for (const FieldDesc& fd : d.fields)
     if (fd.kind != Kind::Filler)
@@ -207,14 +231,7 @@ int DataModule::fetch(File f) {
   }
   auto& unread = unread_numbers_[static_cast<int>(f)];
   unread.clear();
-  int c = 0;
-  auto& cut = cut_[static_cast<int>(f)];
-  for (const FieldDesc& fd : fi.desc->fields) {
-    if (fd.kind == Kind::Filler) continue;
-    std::string whole;
-    if (!read_column(*st, c++, fd, buf, &whole)) unread.push_back(&fd);
-    if (!whole.empty()) cut.emplace_back(&fd, std::move(whole));
-  }
+  read_record(*fi.desc, *st, buf, unread, cut_[static_cast<int>(f)]);
   st->reset();
   set_error(kNoError, {});
   return kNoError;
@@ -319,13 +336,7 @@ bool DataModule::read_bulk(File f, const std::string& sql, const std::vector<std
     AheadRecord rec;
     rec.bytes.assign(d.size, '\0');
     clear_record(d, rec.bytes.data());
-    int c = 0;
-    for (const FieldDesc& fd : d.fields) {
-      if (fd.kind == Kind::Filler) continue;
-      std::string whole;
-      if (!read_column(*st, c++, fd, rec.bytes.data(), &whole)) rec.unread.push_back(&fd);
-      if (!whole.empty()) rec.cut.emplace_back(&fd, std::move(whole));
-    }
+    read_record(d, *st, rec.bytes.data(), rec.unread, rec.cut);
     row(*st, std::move(rec));
   }
   st->reset();
@@ -342,12 +353,7 @@ void DataModule::read_ahead(File f, const std::vector<std::vector<std::string>>&
     const FieldDesc* fd = fi.desc->find(fi.key_fields[k]);
     if (!fd || !text_field(*fd)) return;  // only keys of texts are read ahead
     key_fields.push_back(fd);
-    int c = 0;
-    for (const FieldDesc& other : fi.desc->fields) {
-      if (&other == fd) break;
-      if (other.kind != Kind::Filler) ++c;
-    }
-    key_columns.push_back(c);
+    key_columns.push_back(column_of(*fi.desc, fd));
   }
   const int code = error_code_;
   const std::string text = file_error_;
@@ -414,11 +420,7 @@ void DataModule::read_ahead_rows(File f, std::string_view column, const std::vec
   const FileInfo& fi = file_info(f);
   const FieldDesc* fd = fi.desc ? fi.desc->find(column) : nullptr;
   if (!fd || !text_field(*fd) || statements.empty()) return;
-  int column_at = 0;
-  for (const FieldDesc& other : fi.desc->fields) {
-    if (&other == fd) break;
-    if (other.kind != Kind::Filler) ++column_at;
-  }
+  const int column_at = column_of(*fi.desc, fd);
   const int code = error_code_;
   const std::string text = file_error_;
   auto& held = ahead_rows_[static_cast<int>(f)];
