@@ -222,12 +222,14 @@ class DesktopSelection : public QObject {
     QVERIFY(clave->isVisible());
     QVERIFY(!child<QComboBox>(&login, "usuario")->isVisible());
     QVERIFY(child<QLabel>(&login, "identidad")->text().contains(QString::fromStdString(clerk.role)));
+    screenshot(&login, "ingreso_clave");
 
     // A wrong password: one message with the server's reason, and the login stays for another try.
     QString said;
     WindowScript script;
     script.then("aviso_ingreso", [&](QWidget* box) {
       said = static_cast<QMessageBox*>(box)->text();
+      screenshot(box, "ingreso_clave_rechazada");
       QTest::keyClick(box, Qt::Key_Return);
     });
     type_text(clave, "otra clave");
